@@ -1,0 +1,41 @@
+#include "driver/cmdline.h"
+
+#include <cstring>
+
+namespace hx::driver {
+
+cmdline splitcmdline(int argc, const char *const *argv)
+{
+    cmdline c;
+    c.engineline = "halvex";
+    int i = 1;
+    auto add = [&](const char *w) {
+        c.engineline += ' ';
+        c.engineline += w;
+    };
+    while (i < argc) {
+        const char *w = argv[i];
+        if (std::strcmp(w, "--") == 0) {
+            ++i;
+            break;
+        }
+        if (w[0] != '-' || w[1] == '\0') break;
+        add(w);
+        ++i;
+        // The option letter is the first known letter after the '-'.
+        const char *p = w + 1;
+        while (*p != '\0' && std::strchr("h@vmd#iotn", *p) == nullptr) ++p;
+        if (*p == '\0') continue;
+        if (std::strchr("d#iotn", *p) != nullptr && p[1] == '\0' && i < argc) {
+            add(argv[i]);
+            ++i;
+        } else if (*p == 'h' && p[1] == '\0' && i < argc) {
+            add(argv[i]);
+            ++i;
+        }
+    }
+    for (; i < argc; ++i) c.files.emplace_back(argv[i]);
+    return c;
+}
+
+}  // namespace hx::driver

@@ -1,0 +1,82 @@
+// The halvex command: reads the input from the file named on the command line
+// or from standard input, runs the engine over it, writes the output to the
+// named output file or standard output and the messages to standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "driver/cmdline.h"
+#include "engine/mtext.h"
+#include "engine/options.h"
+
+namespace {
+
+bool readall(std::istream &in, std::string &text)
+{
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    hx::driver::cmdline c = hx::driver::splitcmdline(argc, argv);
+    if (c.files.size() > 2) {
+        std::fprintf(stderr, "ERROR: At most an input and an output file name may be given\n");
+        std::fprintf(stderr, "Type \"halvex -h\" for online help\n");
+        return 1;
+    }
+    std::string input;
+    if (!c.files.empty() && c.files[0] != "-") {
+        std::ifstream in(c.files[0], std::ios::binary);
+        if (!in || !readall(in, input)) {
+            std::fprintf(stderr, "ERROR: Can't read input file %s\n", c.files[0].c_str());
+            return 1;
+        }
+    } else {
+        std::ios::sync_with_stdio(false);
+        if (!readall(std::cin, input)) {
+            std::fprintf(stderr, "ERROR: Can't read standard input\n");
+            return 1;
+        }
+    }
+    // An input text ends at its first NUL byte; binary input is cut there.
+    input.resize(std::strlen(input.c_str()));
+
+    char *cmd = static_cast<char *>(std::malloc(c.engineline.size() + 1));
+    std::memcpy(cmd, c.engineline.c_str(), c.engineline.size() + 1);
+    char *out = nullptr;
+    char *msg = nullptr;
+    runapi(cmd, input.data(), &out, &msg);
+
+    if (msg != nullptr) std::fputs(msg, stderr);
+    int rc = 0;
+    if (out != nullptr) {
+        if (c.files.size() == 2) {
+            std::FILE *f = std::fopen(c.files[1].c_str(), hx::genopt.append ? "ab" : "wb");
+            if (f == nullptr) {
+                std::fprintf(stderr, "ERROR: Can't open output file %s\n", c.files[1].c_str());
+                rc = 1;
+            } else {
+                size_t n = std::strlen(out);
+                if (std::fwrite(out, 1, n, f) != n || std::fclose(f) != 0) {
+                    std::fprintf(stderr, "ERROR: Can't write output file %s\n", c.files[1].c_str());
+                    rc = 1;
+                }
+            }
+        } else {
+            std::fputs(out, stdout);
+            if (std::fflush(stdout) != 0) rc = 1;
+        }
+    }
+    runapi(nullptr, nullptr, nullptr, nullptr);
+    return rc;
+}

@@ -1,0 +1,35 @@
+// Memory text streams and the engine call.
+#pragma once
+
+namespace hx::engine {
+
+struct mtext {
+    char *data = nullptr;
+    int mode = 0;  // 1 read, 2 write
+    char *cur = nullptr;
+    int len = 0;
+    int cap = 0;
+};
+
+constexpr int mtextstep = 32768;
+constexpr int maxwords = 1024;
+
+mtext *mopen(char *text, const char *mode);
+void mclose(mtext *m);
+char *mgets(char *buf, int n, mtext *m);
+int mputs(const char *text, mtext *m);
+
+inline mtext *apiin = nullptr, *apiout = nullptr, *apimsg = nullptr;
+void freetxt();
+void opentxt(char *input);
+void gettxt(char **out, char **msg);
+char *mbgets(char *buf);
+int mbputs(const char *text);
+int meputs(const char *text);
+
+}  // namespace hx::engine
+
+// The engine entry: options in cmdline (a heap block the engine releases),
+// the whole input text; the output and message texts stay owned by the engine
+// until the next call. A null cmdline only releases the previous call's texts.
+extern "C" void runapi(char *cmdline, char *input, char **out, char **msg);

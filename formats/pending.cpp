@@ -1,0 +1,22 @@
+// Stand-ins for core readers and writers that are not built yet: a reader
+// refuses the whole input as one unusable record, a writer writes nothing
+// (the format set-up has already said so).
+#include "engine/pending.h"
+#include "formats/formats.h"
+
+namespace hx::formats {
+
+int rmdl(int, int) { return engine::pendingread(); }
+int rrdf(int, int) { return engine::pendingread(); }
+int rsmiles(int, int) { return engine::pendingread(); }
+int rsyb2(int, int) { return engine::pendingread(); }
+int rsyb(int, int) { return engine::pendingread(); }
+int rctx3d(int, int) { return engine::pendingread(); }
+
+void wmdl(int) {}
+void wrdf(int) {}
+void wsyb(int) {}
+void wsyb2(int) {}
+void wctx(int) {}
+
+}  // namespace hx::formats

@@ -1,0 +1,22 @@
+// Stand-ins for readers and writers of modelling formats that are not built
+// yet: a reader refuses the whole input as one unusable record, a writer
+// writes nothing (the format set-up has already said so).
+#include "engine/pending.h"
+#include "modelformats/modelformats.h"
+
+namespace hx::modelformats {
+
+int rmmod(int, int) { return engine::pendingread(); }
+int rmae(int, int) { return engine::pendingread(); }
+
+void wpdb(int) {}
+void wmmod(int) {}
+void wmae(int) {}
+void wxtop(int) {}
+void wxpar(int) {}
+void wodb(int) {}
+void wdic2(int) {}
+void wdic(int) {}
+void wdyana(int) {}
+
+}  // namespace hx::modelformats

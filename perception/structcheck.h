@@ -1,0 +1,13 @@
+// Structure checks and clean-up of a record before it is built.
+#pragma once
+
+namespace hx::perception {
+
+int correct(int check);           // 1 usable, 0 refused
+void restrict(int mode, int recno);
+void newtypes();
+int rmfrag();                     // fragments removed
+int neutral();                    // charges neutralised
+void freexl();                    // frees the property list
+
+}  // namespace hx::perception

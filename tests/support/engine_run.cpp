@@ -1,0 +1,74 @@
+#include "tests/support/engine_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/mtext.h"
+
+namespace hxtest {
+
+result run(const std::string &cmdline, const std::string &input)
+{
+    char *cmd = static_cast<char *>(std::malloc(cmdline.size() + 1));
+    std::memcpy(cmd, cmdline.c_str(), cmdline.size() + 1);
+    std::string in = input;
+    char *out = nullptr;
+    char *msg = nullptr;
+    runapi(cmd, in.data(), &out, &msg);
+    result r;
+    if (out != nullptr) r.out = out;
+    if (msg != nullptr) r.msg = msg;
+    return r;
+}
+
+std::string maskdates(std::string text)
+{
+    static const std::regex dt("[0-9]{2}\\. [0-9]{2}\\. [0-9]{4} [0-9]{2}:[0-9]{2}");
+    return std::regex_replace(text, dt, "DD. MM. YYYY hh:mm");
+}
+
+std::string fixture(const std::string &relpath)
+{
+    std::ifstream f(std::string(HALVEX_SOURCE_DIR) + "/tests/" + relpath, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+int runcommand(const std::string &args, const std::string &input, std::string &out, std::string &err)
+{
+    char dir[] = "/tmp/hxcmdXXXXXX";
+    if (mkdtemp(dir) == nullptr) return -1000;
+    const std::string d = dir;
+    {
+        std::ofstream f(d + "/in", std::ios::binary);
+        f << input;
+    }
+    const std::string cmd = "cd " + d + " && " + HALVEX_BINARY + " " + args + " < in > out 2> err";
+    int st = std::system(cmd.c_str());
+    out = slurp(d + "/out");
+    err = slurp(d + "/err");
+    std::system(("rm -rf " + d).c_str());
+    if (WIFEXITED(st)) return WEXITSTATUS(st);
+    return -1000;
+}
+
+}  // namespace hxtest
