@@ -48,8 +48,15 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    // An input text ends at its first NUL byte; binary input is cut there.
-    input.resize(std::strlen(input.c_str()));
+    // The engine takes a C text: NUL bytes of a damaged file become blanks so
+    // that the records after them are still read.
+    size_t nuls = 0;
+    for (char &ch : input)
+        if (ch == '\0') {
+            ch = ' ';
+            ++nuls;
+        }
+    if (nuls > 0) std::fprintf(stderr, "WARNING halvex: %zu NUL byte(s) in the input replaced by blanks\n", nuls);
 
     char *cmd = static_cast<char *>(std::malloc(c.engineline.size() + 1));
     std::memcpy(cmd, c.engineline.c_str(), c.engineline.size() + 1);
