@@ -107,5 +107,7 @@ void mdlprep();
 void mdlmodel();
 void mdlterm();
 int mdlpar(int atom, int s);
+// "%10.4f" of v into out (room for 32 characters); returns its length.
+int fmtcoord(double v, char *out);
 
 }  // namespace hx::formats

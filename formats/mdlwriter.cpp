@@ -56,6 +56,35 @@ bool fits(double v)
     return std::snprintf(b, sizeof b, "%10.4f", v) <= 10;
 }
 
+}  // namespace
+
+int fmtcoord(double v, char *out)
+{
+    const double s = std::fabs(v) * 10000.0;
+    const double fl = std::floor(s);
+    const double frac = s - fl;
+    // Near a tie of the fifth decimal the exact value decides: printf's rounding.
+    if (!(s < 1e15) || std::fabs(frac - 0.5) < 1e-6) return std::snprintf(out, 32, "%10.4f", v);
+    unsigned long long n = static_cast<unsigned long long>(fl) + (frac > 0.5 ? 1 : 0);
+    char dig[24];
+    int k = 0;
+    do {
+        dig[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || k < 5);
+    const int len = (std::signbit(v) ? 1 : 0) + k + 1;
+    int p = 0;
+    for (int i = len; i < 10; ++i) out[p++] = ' ';
+    if (std::signbit(v)) out[p++] = '-';
+    for (int i = k - 1; i >= 4; --i) out[p++] = dig[i];
+    out[p++] = '.';
+    for (int i = 3; i >= 0; --i) out[p++] = dig[i];
+    out[p] = '\0';
+    return p;
+}
+
+namespace {
+
 int nbondsout()
 {
     int n = 0;
@@ -202,8 +231,7 @@ void mdlcnts()
 
 void wmdlatom()
 {
-    const char *fmt = wcompact ? "%10.4f%10.4f%10.4f %-.2s %2d%3d%3d\n"
-                               : "%10.4f%10.4f%10.4f %-.2s %2d%3d%3d  0  0  0  0  0  0  0  0  0\n";
+    const char *fmt = wcompact ? "%s %-.2s %2d%3d%3d\n" : "%s %-.2s %2d%3d%3d  0  0  0  0  0  0  0  0  0\n";
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &a = curmol->at(i);
         double x, y, z;
@@ -220,7 +248,11 @@ void wmdlatom()
             cc = a.ch >= -3 && a.ch <= 3 ? 4 - a.ch : 0;
         else if (a.ra != 0)
             cc = 4;
-        bprintf(fmt, x, y, z, elsym[sy], md, cc, mdlpar(i, a.st));
+        char xyzt[96];
+        int n = fmtcoord(x, xyzt);
+        n += fmtcoord(y, xyzt + n);
+        fmtcoord(z, xyzt + n);
+        bprintf(fmt, xyzt, elsym[sy], md, cc, mdlpar(i, a.st));
     }
 }
 
@@ -360,8 +392,10 @@ void mdlcoor2()
         std::string &l = al.line(k - 1);
         double x, y, z;
         coords(i, x, y, z);
-        char b[64];
-        const int n = std::snprintf(b, sizeof b, "%10.4f%10.4f%10.4f", x, y, z);
+        char b[96];
+        int n = fmtcoord(x, b);
+        n += fmtcoord(y, b + n);
+        n += fmtcoord(z, b + n);
         l.replace(0, std::min<size_t>(30, l.size()), b, static_cast<size_t>(n));
         if (wcompact && l.size() > 42) {
             l.resize(42);
