@@ -281,9 +281,7 @@ void sssr(int full)
             }
             if (!basis) {
                 std::vector<size_t> pick = greedybasis(cands, R, bx);
-                fprintf(stderr, "GREEDY\n");
                 if (static_cast<int>(pick.size()) < R) {
-                    fprintf(stderr, "HORTON\n");
                     for (std::vector<int> &atoms : shortcycles()) {
                         const float w = meanweight(atoms, ec);
                         insertcand(cands, ringcand{std::move(atoms), w});
