@@ -145,7 +145,7 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
     std::vector<int> queue;
     queue.reserve(static_cast<size_t>(nat));
-    auto setbit = [&cand](int k) { cand.push_back(k); };
+    auto addbond = [&cand](int k) { cand.push_back(k); };
 
     for (int root = 0; root < nat; ++root) {
         if (deg[static_cast<size_t>(root)] < 3) continue;
@@ -174,18 +174,18 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
                 cand.clear();
                 const bool deeper = depth[static_cast<size_t>(L)] == depth[static_cast<size_t>(x)] + 1;
                 int size = 1;  // x
-                setbit(k);
+                addbond(k);
                 int b = L;
                 if (deeper) {
-                    setbit(pedge[static_cast<size_t>(L)]);
+                    addbond(pedge[static_cast<size_t>(L)]);
                     b = parent[static_cast<size_t>(L)];
                     ++size;
                 }
                 int a = x;
                 ++size;  // b
                 while (a != b) {
-                    setbit(pedge[static_cast<size_t>(a)]);
-                    setbit(pedge[static_cast<size_t>(b)]);
+                    addbond(pedge[static_cast<size_t>(a)]);
+                    addbond(pedge[static_cast<size_t>(b)]);
                     a = parent[static_cast<size_t>(a)];
                     b = parent[static_cast<size_t>(b)];
                     size += 2;

@@ -140,7 +140,8 @@ void sssr(int full)
         A(first).mark = 1;
         for (bool more = true; more;) {
             more = false;
-            for (int i = 1; i <= nat; ++i) {
+            // Atoms below first belong to finished parts: the sweep starts at first.
+            for (int i = first; i <= nat; ++i) {
                 if (!A(i).mark) continue;
                 for (int s = 0; s < maxnb; ++s) {
                     const int j = A(i).nb[s];
