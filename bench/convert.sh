@@ -43,7 +43,7 @@ run() {
 run "halvex SD->SD" "$hx" -d no3d in.sdf out.sdf
 hxrate=$rate
 run "halvex SD->RD" "$hx" -d no3d -o t=rdf in.sdf out.rdf
-if "$hx" -d no3d -o t=ctx -t n </dev/null 2>&1 >/dev/null | grep -q 'is not available in this version'; then
+if (cd "$work" && "$hx" -d no3d -o t=ctx </dev/null) 2>&1 >/dev/null | grep -q 'is not available in this version'; then
   echo "halvex SD->CTX   skipped: the CTX writer is not available in this version"
 else
   run "halvex SD->CTX" "$hx" -d no3d -o t=ctx in.sdf out.ctx

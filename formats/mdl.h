@@ -28,6 +28,7 @@ struct mdlstore {
     mdllist trailing;  // SD: up to "$$$$"; RD: up to "M  END"
     mdllist rdhead;    // RD: the lines that opened the record, up to "$MFMT"
     mdllist rddata;    // RD: the lines after the molfile
+    int call = -1;               // engine call in which the record was read
     int natin = 0;               // atoms read
     int fixedcols = 0;           // every atom line has its coordinates in columns 1-30
     std::vector<int> atline;     // [1..nat]: line 1..natin of atom i in atoms

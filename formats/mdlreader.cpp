@@ -286,6 +286,7 @@ void newrecord(int rd)
     mdlrecno += 1;
     modified = 0;
     freelines();
+    mdlrec.call = ncalls;
     rdmode = rd;
     dimcode = 0;
     xnz = ynz = znz = anyarom = 0;

@@ -153,10 +153,18 @@ void proplines(const char *tag, F value)
     }
 }
 
+// The stored lines are those of the current record: it was read by the SD
+// or RD reader in this engine call (another reader may have used recbuf).
+bool ownlists()
+{
+    return mdlrec.call == ncalls && (rdmol == rmdl || rdmol == rrdf);
+}
+
 // The molfile: from the stored lines when the record is unchanged, else afresh.
 void molfile()
 {
-    const mdlstore &s = mdlrec;
+    static const mdlstore none;
+    const mdlstore &s = ownlists() ? mdlrec : none;
     const bool coordsgiven = !xyz.empty() || !xy.empty();
     const bool stored = s.header.count == 3 && s.counts.count == 1 && s.atoms.count == s.natin &&
                         s.bonds.read && s.fixedcols && static_cast<int>(s.atline.size()) == curmol->nat + 1;
@@ -486,7 +494,8 @@ void wrdf(int)
 {
     if (curmol == nullptr || !mdlfits()) return;
     endflag = 0;
-    if (mdlrec.rdhead.count > 0) {
+    const bool own = ownlists();
+    if (own && mdlrec.rdhead.count > 0) {
         wmdllines(mdlrec.rdhead, 0);
     } else {
         if (rdhead) {
@@ -496,7 +505,7 @@ void wrdf(int)
         bprintf("$DTYPE ROOT:MOLSTRUC\n$DATUM $MFMT\n");
     }
     molfile();
-    if (mdlrec.rddata.read) wmdllines(mdlrec.rddata, 0);
+    if (own && mdlrec.rddata.read) wmdllines(mdlrec.rddata, 0);
 }
 
 }  // namespace hx::formats

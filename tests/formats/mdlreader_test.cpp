@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/ctedit.h"
@@ -253,6 +254,56 @@ TEST(MdlReader, StoredListsAndAtomLineMap)
     std::string all;
     for (const std::string &l : recbuf) all += l;
     EXPECT_EQ(all, r);
+}
+
+TEST(MdlReader, AromaticBondsGetKekuleOrders)
+{
+    std::vector<std::string> ring;
+    std::vector<std::string> bonds;
+    for (int i = 0; i < 6; ++i) {
+        ring.push_back(atomline(std::cos(i * 1.0472), std::sin(i * 1.0472), 0, "C"));
+        bonds.push_back(bondline(i + 1, i % 6 + 2 > 6 ? 1 : i + 2, 4));
+    }
+    hxtest::direct d(sdrec("benzene", ring, bonds));
+    ASSERT_EQ(formats::rmdl(1, 0), 2);
+    for (int i = 1; i <= 6; ++i) {
+        const int j = i % 6 + 1;
+        EXPECT_EQ(engine::bndord(i, j) + engine::bndord(j, j % 6 + 1), 3);
+        EXPECT_NE(engine::getbflg(i, j) & barom, 0);
+        EXPECT_NE(curmol->at(i).alabel & aarom, 0);
+        EXPECT_EQ(curmol->at(i).ha, 1);
+    }
+}
+
+TEST(MdlReader, AromaticSystemWithoutKekuleStructureFails)
+{
+    std::vector<std::string> ring;
+    std::vector<std::string> bonds;
+    for (int i = 0; i < 5; ++i) {
+        ring.push_back(atomline(std::cos(i * 1.2566), std::sin(i * 1.2566), 0, "C"));
+        bonds.push_back(bondline(i + 1, i == 4 ? 1 : i + 2, 4));
+    }
+    hxtest::direct d(sdrec("c5", ring, bonds));
+    EXPECT_EQ(formats::rmdl(1, 0), 1);
+    EXPECT_THAT(d.msg(), HasSubstr("ERROR rmdl(): Can't distribute double bonds over an aromatic system (Record no. "));
+}
+
+TEST(MdlReader, NitroGroupsAreChargeSeparated)
+{
+    hxtest::direct d(sdrec("nitromethane",
+                           {atomline(0, 0, 0, "C"), atomline(1, 0, 0, "N"), atomline(2, 1, 0, "O"),
+                            atomline(2, -1, 0, "O")},
+                           {bondline(1, 2, 1), bondline(2, 3, 2), bondline(2, 4, 2)}));
+    ASSERT_EQ(formats::rmdl(1, 0), 2);
+    EXPECT_EQ(curmol->at(2).ch, 1);
+    EXPECT_EQ(curmol->at(3).ch + curmol->at(4).ch, -1);
+    EXPECT_EQ(engine::bndord(2, 3) + engine::bndord(2, 4), 3);
+}
+
+TEST(MdlReader, NoLineReaderIsFatal)
+{
+    bgets = nullptr;
+    EXPECT_EXIT(formats::rmdl(1, 0), ::testing::ExitedWithCode(1), HasSubstr("bgets() not defined"));
 }
 
 TEST(MdlReader, NumField)

@@ -183,6 +183,30 @@ TEST(MdlWriter, RecordsThatDoNotFitAreNotWritten)
                                    "record not written\n"));
 }
 
+int otherreader(int, int)
+{
+    return 0;
+}
+
+TEST(MdlWriter, StoredLinesOnlyForTheirOwnRecord)
+{
+    const std::string mol = ethanol("own");
+    hxtest::direct d("$RDFILE 1\n$DATM x\n$MFMT $MIREG 1\n" + mol.substr(0, mol.find("M  END\n") + 7) +
+                     "$DTYPE A\n$DATUM b\n");
+    rdmol = formats::rrdf;
+    ASSERT_EQ(formats::rrdf(1, 0), 2);
+    formats::wrdf(1);
+    EXPECT_THAT(d.out(), StartsWith("$RDFILE 1\n$DATM x\n$MFMT $MIREG 1\nown\n"));
+    EXPECT_THAT(d.out(), HasSubstr("M  END\n$DTYPE A\n$DATUM b\n"));
+    // The same molecule, as if another reader had read it: written afresh.
+    rdmol = otherreader;
+    mdlpass = 0;
+    formats::wrdf(1);
+    const std::string second = d.out().substr(d.out().find("$DATUM b\n") + 9);
+    EXPECT_THAT(second, StartsWith("$RDFILE 1\n$DATM (vide infra)\n$DTYPE ROOT:MOLSTRUC\n$DATUM $MFMT\nown\n"));
+    EXPECT_THAT(second, Not(HasSubstr("$DTYPE A")));
+}
+
 TEST(MdlWriter, ParityFromDescriptor)
 {
     // A centre with three heavy neighbours and one hydrogen neighbour.
