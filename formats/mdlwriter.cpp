@@ -64,7 +64,10 @@ int fmtcoord(double v, char *out)
     const double fl = std::floor(s);
     const double frac = s - fl;
     // Near a tie of the fifth decimal the exact value decides: printf's rounding.
-    if (!(s < 1e15) || std::fabs(frac - 0.5) < 1e-6) return std::snprintf(out, 32, "%10.4f", v);
+    if (!(s < 1e15) || std::fabs(frac - 0.5) < 1e-6) {
+        const int r = std::snprintf(out, 32, "%10.4f", v);
+        return r < 32 ? r : 31;
+    }
     unsigned long long n = static_cast<unsigned long long>(fl) + (frac > 0.5 ? 1 : 0);
     char dig[24];
     int k = 0;
@@ -136,7 +139,7 @@ void proplines(const char *tag, F value)
     int v = 0;
     for (int i = 1; i <= n; ++i)
         if (value(curmol->at(i), v)) ++total;
-    char line[160];
+    char line[256];  // 8 entries of two full-width ints fit
     int left = total;
     int used = 0;
     int onl = 0;
@@ -144,6 +147,7 @@ void proplines(const char *tag, F value)
         if (!value(curmol->at(i), v)) continue;
         if (onl == 0) used = std::snprintf(line, sizeof line, "%s%3d", tag, std::min(left, 8));
         used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %3d %3d", i, v);
+        used = std::min(used, static_cast<int>(sizeof line) - 1);
         ++onl;
         --left;
         if (onl == 8 || left == 0) {

@@ -2,8 +2,7 @@
 // that the MDL reader and writer need, after the trigonal/tetrahedral rule.
 #include "perception/stereo.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "engine/mol.h"
 
@@ -11,12 +10,17 @@ namespace hx::perception {
 
 namespace {
 
-// -1 when b directly follows a in the list read cyclically, else +1.
-int adj(int a, int b, const std::vector<int> &l)
+void sortasc(int *v, int n)
 {
-    const size_t n = l.size();
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
+}
+
+// -1 when b directly follows a in the list read cyclically, else +1.
+int adj(int a, int b, const int *l, int n)
+{
     if (n < 2) return 1;
-    for (size_t i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i)
         if (l[i] == a && l[(i + 1) % n] == b) return -1;
     return 1;
 }
@@ -25,25 +29,28 @@ int adj(int a, int b, const std::vector<int> &l)
 
 int nbparity(int atom, int a, int b, int c, int desc)
 {
-    std::vector<int> all;
-    std::vector<int> rest;
+    int all[maxnb];
+    int n = 0;
     const hx::atom &x = curmol->at(atom);
     for (int k = 0; k < maxnb; ++k)
-        if (x.nb[k] != 0) all.push_back(x.nb[k]);
-    std::sort(all.begin(), all.end());
+        if (x.nb[k] != 0) all[n++] = x.nb[k];
+    sortasc(all, n);
+    // The ligands other than c, padded with zeros to three.
+    int rest[maxnb];
+    int m = 0;
     int pos = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         if (all[i] == c && pos == 0) {
-            pos = static_cast<int>(i) + 1;
+            pos = i + 1;
             continue;
         }
-        rest.push_back(all[i]);
+        rest[m++] = all[i];
     }
-    while (rest.size() < 3) rest.push_back(0);
-    std::sort(rest.begin(), rest.end());
+    while (m < 3) rest[m++] = 0;
+    sortasc(rest, m);
     const int s = desc < 0 ? -1 : 1;
     const int odd = pos % 2 != 0 ? -1 : 1;
-    return s * adj(a, b, rest) * odd;
+    return s * adj(a, b, rest, m) * odd;
 }
 
 }  // namespace hx::perception

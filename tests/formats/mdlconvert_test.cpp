@@ -143,6 +143,11 @@ TEST(MdlConvert, LongLinesAreReportedAndKept)
     EXPECT_THAT(r.msg, HasSubstr("ERROR rmdl(): Line too long (Record no. 1 in line 5).\n"));
     EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
     expectpassthrough(in, r.out);
+    // A data line longer than the line reader's buffer stays one line.
+    const std::string huge = sdrec("huge", {atomline(0, 0, 0, "C")}, {}, "", "> <X>\n" + std::string(70000, 'x') + "\n\n");
+    const hxtest::result h = hxtest::run("halvex -d no3d", huge + ethanol("after"));
+    EXPECT_THAT(h.msg, HasSubstr(" record(s) read, 2 converted\n"));
+    expectpassthrough(huge + ethanol("after"), h.out);
 }
 
 TEST(MdlConvert, TruncatedEmptyAndPaddedInputs)

@@ -128,6 +128,19 @@ TEST(MdlWriter, PassThroughRewrites)
                     ">  <MODEL.CCRATIO>\n0.00\n\n$$$$\n");
 }
 
+TEST(MdlWriter, AtomLinesOutOfColumnsAreWrittenAfresh)
+{
+    // Coordinates that do not stand in columns 1-30 cannot be rewritten in place.
+    const std::string in = "free\n  hxtest  01010412302D\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                           "1.5 0 0 C\n2.5 0 0 O\n" + bondline(1, 2, 1) + "M  END\n$$$$\n";
+    const hxtest::result r = hxtest::run("halvex -d no3d", in);
+    const std::vector<std::string> o = lines(r.out);
+    ASSERT_EQ(o.size(), 9u) << r.out;
+    EXPECT_EQ(o[4], "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n");
+    EXPECT_EQ(o[5], "    2.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n");
+    EXPECT_EQ(o[6], "  1  2  1  0  0  0  0\n");
+}
+
 TEST(MdlWriter, ThreeDimensionalRecordLosesWedgeMarks)
 {
     const std::string in = sdrec("w3", {atomline(0, 0, 0.5, "C"), atomline(1, 0, 0, "O"), atomline(0, 1, 0, "N")},
