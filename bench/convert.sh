@@ -6,9 +6,13 @@
 # records-per-second ratio of halvex to Open Babel for SD to SD.
 #
 #   bench/convert.sh [copies (default 20)] [halvex binary (default build/halvex)]
+#
+# Each conversion runs REPS times (default 5); the fastest run counts, as the
+# machine may be busy with other work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 copies=${1:-20}
+reps=${REPS:-5}
 hx=$(realpath "${2:-build/halvex}")
 src=/work/shared/bench/mols.1000.sdf.gz
 
@@ -25,19 +29,30 @@ records=$(grep -c '^\$\$\$\$' "$work/in.sdf")
 insize=$(stat -c %s "$work/in.sdf")
 printf 'input: %d records, %.1f MB\n' "$records" "$(calc "$insize / 1048576")"
 
-# run LABEL COMMAND...: sets secs, kb and rate; the command runs in $work.
+# run LABEL COMMAND...: runs the command (in $work) $reps times and keeps the
+# fastest run: sets secs, cpu (user + system seconds), kb (peak resident
+# memory) and rate.
 run() {
   local label=$1
   shift
-  local t0 t1
-  t0=$(date +%s.%N)
-  (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || true
-  t1=$(date +%s.%N)
-  secs=$(calc "$t1 - $t0")
-  kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+  local t0 t1 s k c
+  secs=
+  for _ in $(seq "$reps"); do
+    t0=$(date +%s.%N)
+    (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || true
+    t1=$(date +%s.%N)
+    s=$(calc "$t1 - $t0")
+    k=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    c=$(awk -F': ' '/User time|System time/ { t += $2 } END { print t }' "$work/time.txt")
+    if [ -z "$secs" ] || [ "$(calc "($s < $secs) ? 1 : 0")" = 1 ]; then
+      secs=$s
+      kb=$k
+      cpu=$c
+    fi
+  done
   rate=$(calc "$records / $secs")
-  printf '%-16s %7.2f s  %9.0f records/s  peak %7.1f MB (%.2f x input)\n' "$label" "$secs" "$rate" \
-    "$(calc "$kb / 1024")" "$(calc "$kb * 1024 / $insize")"
+  printf '%-16s %7.2f s (cpu %6.2f s)  %7.0f records/s  peak %7.1f MB (%.2f x input)\n' "$label" "$secs" "$cpu" \
+    "$rate" "$(calc "$kb / 1024")" "$(calc "$kb * 1024 / $insize")"
 }
 
 run "halvex SD->SD" "$hx" -d no3d in.sdf out.sdf
