@@ -63,6 +63,12 @@ TEST(NumTools, TorsionSignsFollowTheRightHandedConvention)
     vec3 s = {3.1, -2.2, 0.7};
     auto mv = [&](vec3 p) { return vec3{p[0] + s[0], p[1] + s[1], p[2] + s[2]}; };
     EXPECT_NEAR(torang(mv({1, 0, 0}), mv(b), mv(c), mv({0, 1, 1.5})), 90 * deg, 1e-9);
+    // Turning the d side about b->c by +x raises the torsion by x.
+    mat3 r;
+    rotaxis(0.4, b, c, r);
+    vec3 d = {0.5, std::sqrt(0.75), 1.5};
+    rotpnt(d, b, r);
+    EXPECT_NEAR(torang({1, 0, 0}, b, c, d), 60 * deg + 0.4, 1e-9);
     // Three collinear points leave a plane undefined.
     EXPECT_EQ(torang({0, 0, -1}, b, c, {1, 0, 2}), notorsion);
     EXPECT_EQ(torang({1, 0, 0}, b, c, {0, 0, 3}), notorsion);
