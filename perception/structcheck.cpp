@@ -9,6 +9,5 @@ void restrict(int, int) {}
 void newtypes() {}
 int rmfrag() { return 0; }
 int neutral() { return 0; }
-void freexl() {}
 
 }  // namespace hx::perception
