@@ -17,6 +17,5 @@ void wmdl(int) {}
 void wrdf(int) {}
 void wsyb(int) {}
 void wsyb2(int) {}
-void wctx(int) {}
 
 }  // namespace hx::formats
