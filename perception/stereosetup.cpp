@@ -16,6 +16,7 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "engine/options.h"
+#include "perception/bflag.h"
 #include "perception/parity.h"
 #include "perception/stereo2d.h"
 #include "perception/stereo3d.h"
@@ -64,16 +65,6 @@ void prdesc(int a)
     tprintf("%2d ", x.st);
     for (int l : x.lig) tprintf("%2d ", l);
     tprintf("\n");
-}
-
-// Clears bits in the flag word of the bond a-b in both atoms' slots.
-void clrbflg(int a, int b, int bits)
-{
-    for (auto [p, q] : {std::pair{a, b}, std::pair{b, a}}) {
-        atom &x = curmol->at(p);
-        for (int j = 0; j < maxnb; ++j)
-            if (x.nb[j] == q) x.blabel[j] &= ~bits;
-    }
 }
 
 }  // namespace
@@ -242,7 +233,7 @@ void ringcis1(int size, const int *ring)
         tprintf("ERROR initster(): Resetting a trans double bond in a small ring to cis: %d-%d\n", a, b);
         // The flag that gave the sense turns into the other one.
         const int now = (f & bcis) ? btrans : bcis;
-        clrbflg(a, b, bcis | btrans);
+        clrbflag(a, b, bcis | btrans);
         engine::setbflg(a, b, now | bctring);
     }
 }
