@@ -86,8 +86,9 @@ TEST(Pisystems, GeometryTypes)
         // an amine N beside sp3 carbon has none.
         {"NC1=CC=CC=C1", {3, 3, 3, 3, 3, 3, 3}, {2, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}},
         {"CNC", {4, 4, 4}, {0, 0, 0}, {0, 0, 0}},
-        // A carbocation without pi neighbours belongs to no system.
-        {"C[CH2+]", {4, 3}, {0, 0}, {0, 0}},
+        // A carbocation without pi neighbours belongs to no system (the
+        // bracket hydrogens are atoms of their own).
+        {"C[CH2+]", {4, 3, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
     };
     for (const geocase &c : cases) {
         perceive(c.smiles);
@@ -144,7 +145,7 @@ TEST(Pisystems, FlaggedQuinoneKeepsOnlyItsDoubleBondsAromatic)
     EXPECT_EQ(bondswith(barom), 2);
     EXPECT_TRUE(engine::getbflg(3, 4) & barom);
     EXPECT_TRUE(engine::getbflg(7, 8) & barom);
-    EXPECT_NE(said.find("INFORMATION initaro(): Nonaromatic Quinoline ring 2-3-4-5-7-8-\n"), std::string::npos)
+    EXPECT_NE(said.find("INFORMATION initaro(): Nonaromatic Quinoline ring 2-8-7-5-4-3-\n"), std::string::npos)
         << said;
 }
 
@@ -154,7 +155,7 @@ TEST(Pisystems, TraceLinesOfTheGeometrySwitch)
     tprintf = capture;
     perceive("C1=CC=CC=C1C");
     EXPECT_EQ(said,
-              "INFORMATION initaro(): Aromatic ring 1-2-3-4-5-6-\n"
+              "INFORMATION initaro(): Aromatic ring 1-6-5-4-3-2-\n"
               "\nGeometry types, pi-electrons and pi-systems\n"
               "   No.   Geom  PiEl  PiSys\n"
               "    1     3      1      1\n"
@@ -204,7 +205,7 @@ TEST(Pisystems, MesomericPiStates)
         // lone pair to the cation, the others keep theirs.
         {"[C+](N)(N)N", {"*", "*", "**", "**"}},
         // A zwitterion across a conjugated path is neutralised.
-        {"[O-]C=C[CH2+]", {"*", "*", "*", "*"}},
+        {"[O-]C=C[CH2+]", {"*", "*", "*", "*", "", ""}},
         // Atoms outside pi systems get no flag.
         {"CC", {"", ""}},
     };
