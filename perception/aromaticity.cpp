@@ -10,6 +10,7 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "engine/options.h"
+#include "perception/bflag.h"
 
 namespace hx::perception {
 
@@ -40,17 +41,6 @@ int ringat(int r, const int *&first)
     if (size <= 0 || start + ix(size) > rings.size()) return 0;
     first = rings.data() + start;
     return size;
-}
-
-void clrbflg(int a, int b, int bits)
-{
-    for (int p : {a, b}) {
-        if (!isatom(p)) continue;
-        atom &x = curmol->at(p);
-        const int q = p == a ? b : a;
-        for (int j = 0; j < maxnb; ++j)
-            if (x.nb[j] == q) x.blabel[j] &= ~bits;
-    }
 }
 
 void prring(const char *head, const int *ra, int size)
@@ -89,7 +79,7 @@ void aroquin()
             if (!isatom(a) || !isatom(b) || engine::bndord(a, b) != 1) continue;
             curmol->at(a).alabel &= ~aarom;
             curmol->at(b).alabel &= ~aarom;
-            clrbflg(a, b, barom);
+            clrbflag(a, b, barom);
         }
     }
 }

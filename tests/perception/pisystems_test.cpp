@@ -40,11 +40,12 @@ int capture(const char *fmt, ...)
     return n;
 }
 
-void perceive(const std::string &smiles)
+::testing::AssertionResult perceive(const std::string &smiles)
 {
-    ASSERT_EQ(hxtest::smilesmol(smiles), 2) << smiles;
+    if (hxtest::smilesmol(smiles) != 2) return ::testing::AssertionFailure() << "not read: " << smiles;
     builder::freework();
     perception::initgeom();
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<int> column(const std::vector<int> &v)
@@ -91,7 +92,7 @@ TEST(Pisystems, GeometryTypes)
         {"C[CH2+]", {4, 3, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
     };
     for (const geocase &c : cases) {
-        perceive(c.smiles);
+        ASSERT_TRUE(perceive(c.smiles));
         EXPECT_EQ(column(geotyp), c.geotyp) << c.smiles;
         EXPECT_EQ(column(npi), c.npi) << c.smiles;
         EXPECT_EQ(column(pinum), c.pinum) << c.smiles;
@@ -120,7 +121,7 @@ TEST(Pisystems, AromaticAndAntiaromaticRings)
         {"C1=CC=C2C(=C1)C3=CC=CC=C23", 12, 12, 12, 0},
     };
     for (const arocase &c : cases) {
-        perceive(c.smiles);
+        ASSERT_TRUE(perceive(c.smiles));
         EXPECT_EQ(atomswith(aarom), c.aromatoms) << c.smiles;
         EXPECT_EQ(bondswith(barom), c.arombonds) << c.smiles;
         EXPECT_EQ(atomswith(aanti), c.antiatoms) << c.smiles;
@@ -153,7 +154,7 @@ TEST(Pisystems, TraceLinesOfTheGeometrySwitch)
 {
     trace.g = 1;
     tprintf = capture;
-    perceive("C1=CC=CC=C1C");
+    ASSERT_TRUE(perceive("C1=CC=CC=C1C"));
     EXPECT_EQ(said,
               "INFORMATION initaro(): Aromatic ring 1-6-5-4-3-2-\n"
               "\nGeometry types, pi-electrons and pi-systems\n"
@@ -167,20 +168,20 @@ TEST(Pisystems, TraceLinesOfTheGeometrySwitch)
               "    7     4      0      0\n");
 
     said.clear();
-    perceive("C1=CC=CC=CC=C1");
+    ASSERT_TRUE(perceive("C1=CC=CC=CC=C1"));
     EXPECT_NE(said.find("INFORMATION initaro(): Antiaromatic system encountered: 8 pi e-\n"), std::string::npos)
         << said;
 
     // Sulfoxide drawn with separated charges: the S+-O- single bond counts
     // as a double bond.
     said.clear();
-    perceive("C[S+](C)[O-]");
+    ASSERT_TRUE(perceive("C[S+](C)[O-]"));
     EXPECT_NE(said.find("INFORMATION initgeom(): Localizing double bond 4=2\n"), std::string::npos) << said;
 
     // Without the switch nothing is said.
     trace.g = 0;
     said.clear();
-    perceive("C1=CC=CC=C1");
+    ASSERT_TRUE(perceive("C1=CC=CC=C1"));
     EXPECT_EQ(said, "");
 }
 
@@ -210,7 +211,7 @@ TEST(Pisystems, MesomericPiStates)
         {"CC", {"", ""}},
     };
     for (const mesocase &c : cases) {
-        perceive(c.smiles);
+        ASSERT_TRUE(perceive(c.smiles));
         const std::vector<int> ch0 = [] {
             std::vector<int> v;
             for (int i = 1; i <= curmol->nat; ++i) v.push_back(curmol->at(i).ch);
@@ -229,7 +230,7 @@ TEST(Pisystems, MesomericTraceLine)
 {
     trace.x = 1;
     tprintf = capture;
-    perceive("[O-]C=C[CH2+]");
+    ASSERT_TRUE(perceive("[O-]C=C[CH2+]"));
     perception::meso();
     EXPECT_EQ(said, "INFORMATION meso(): Reset path: source 1 goal 4: 1-2=3-4 \n");
 }
