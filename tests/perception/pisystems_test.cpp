@@ -108,6 +108,7 @@ TEST(Pisystems, AromaticAndAntiaromaticRings)
 {
     const std::vector<arocase> cases = {
         {"C1=CC=CC=C1", 6, 6, 0, 1},
+        {"c1cc[nH]c1", 5, 5, 0, 1},
         {"C1=CC=CN1", 5, 5, 0, 1},
         {"C1=CC=CO1", 5, 5, 0, 1},
         {"C1=CC=CS1", 5, 5, 0, 1},
@@ -119,6 +120,7 @@ TEST(Pisystems, AromaticAndAntiaromaticRings)
         // Biphenylene: two aromatic rings, and the fused 12-electron
         // system is antiaromatic as a whole.
         {"C1=CC=C2C(=C1)C3=CC=CC=C23", 12, 12, 12, 0},
+        {"c1cc2ccc3cccc4ccc(c1)c2c34", 16, 19, 16, 0},  // pyrene: 16 pi electrons
     };
     for (const arocase &c : cases) {
         ASSERT_TRUE(perceive(c.smiles));
@@ -129,23 +131,16 @@ TEST(Pisystems, AromaticAndAntiaromaticRings)
     }
 }
 
-TEST(Pisystems, FlaggedQuinoneKeepsOnlyItsDoubleBondsAromatic)
+TEST(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
 {
+    // Read from aromatic input, all six ring bonds come flagged.
     trace.g = 1;
     tprintf = capture;
-    ASSERT_EQ(hxtest::smilesmol("O=C1C=CC(=O)C=C1"), 2);
-    for (const bondrow &b : bonds) {
-        if (!(engine::getbflg(b.a, b.b) & bring)) continue;
-        engine::setbflg(b.a, b.b, barom);
-        curmol->at(b.a).alabel |= aarom;
-        curmol->at(b.b).alabel |= aarom;
-    }
-    builder::freework();
-    perception::initgeom();
+    ASSERT_TRUE(perceive("O=c1ccc(=O)cc1"));
     EXPECT_EQ(atomswith(aarom), 0);
     EXPECT_EQ(bondswith(barom), 2);
-    EXPECT_TRUE(engine::getbflg(3, 4) & barom);
-    EXPECT_TRUE(engine::getbflg(7, 8) & barom);
+    for (const bondrow &b : bonds)
+        if (engine::getbflg(b.a, b.b) & barom) EXPECT_EQ(b.bo, 2) << b.a << "-" << b.b;
     EXPECT_NE(said.find("INFORMATION initaro(): Nonaromatic Quinoline ring 2-8-7-5-4-3-\n"), std::string::npos)
         << said;
 }
