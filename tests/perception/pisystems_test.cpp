@@ -139,8 +139,9 @@ TEST(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
     ASSERT_TRUE(perceive("O=c1ccc(=O)cc1"));
     EXPECT_EQ(atomswith(aarom), 0);
     EXPECT_EQ(bondswith(barom), 2);
-    for (const bondrow &b : bonds)
+    for (const bondrow &b : bonds) {
         if (engine::getbflg(b.a, b.b) & barom) EXPECT_EQ(b.bo, 2) << b.a << "-" << b.b;
+    }
     EXPECT_NE(said.find("INFORMATION initaro(): Nonaromatic Quinoline ring 2-8-7-5-4-3-\n"), std::string::npos)
         << said;
 }
