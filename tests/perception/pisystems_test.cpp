@@ -67,12 +67,21 @@ int bondswith(int bit)
     return n;
 }
 
+// Until the SMILES reader is built in, these tests have no molecules.
+class Pisystems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
+    }
+};
+
 struct geocase {
     const char *smiles;
     std::vector<int> geotyp, npi, pinum;
 };
 
-TEST(Pisystems, GeometryTypes)
+TEST_F(Pisystems, GeometryTypes)
 {
     const std::vector<geocase> cases = {
         {"O", {4}, {0}, {0}},
@@ -104,7 +113,7 @@ struct arocase {
     int aromatoms, arombonds, antiatoms, systems;
 };
 
-TEST(Pisystems, AromaticAndAntiaromaticRings)
+TEST_F(Pisystems, AromaticAndAntiaromaticRings)
 {
     const std::vector<arocase> cases = {
         {"C1=CC=CC=C1", 6, 6, 0, 1},
@@ -131,7 +140,7 @@ TEST(Pisystems, AromaticAndAntiaromaticRings)
     }
 }
 
-TEST(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
+TEST_F(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
 {
     // Read from aromatic input, all six ring bonds come flagged.
     trace.g = 1;
@@ -140,13 +149,15 @@ TEST(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
     EXPECT_EQ(atomswith(aarom), 0);
     EXPECT_EQ(bondswith(barom), 2);
     for (const bondrow &b : bonds) {
-        if (engine::getbflg(b.a, b.b) & barom) EXPECT_EQ(b.bo, 2) << b.a << "-" << b.b;
+        if (engine::getbflg(b.a, b.b) & barom) {
+            EXPECT_EQ(b.bo, 2) << b.a << "-" << b.b;
+        }
     }
     EXPECT_NE(said.find("INFORMATION initaro(): Nonaromatic Quinoline ring 2-8-7-5-4-3-\n"), std::string::npos)
         << said;
 }
 
-TEST(Pisystems, TraceLinesOfTheGeometrySwitch)
+TEST_F(Pisystems, TraceLinesOfTheGeometrySwitch)
 {
     trace.g = 1;
     tprintf = capture;
@@ -193,7 +204,7 @@ struct mesocase {
     std::vector<std::string> keys;
 };
 
-TEST(Pisystems, MesomericPiStates)
+TEST_F(Pisystems, MesomericPiStates)
 {
     const std::vector<mesocase> cases = {
         // Carboxylate: moving the charge to the other O gains nothing.
@@ -222,7 +233,7 @@ TEST(Pisystems, MesomericPiStates)
     }
 }
 
-TEST(Pisystems, MesomericTraceLine)
+TEST_F(Pisystems, MesomericTraceLine)
 {
     trace.x = 1;
     tprintf = capture;
