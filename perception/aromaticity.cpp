@@ -29,18 +29,30 @@ size_t ix(int a)
     return static_cast<size_t>(a);
 }
 
-// Atoms of ring r (1-based) as a pointer into rings and its size; size 0
-// when the list does not hold the ring whole.
-int ringat(int r, const int *&first)
+// Where each ring's atoms start in rings, from 1; entries of rings that the
+// list does not hold whole are 0.
+std::vector<size_t> ringstarts()
+{
+    std::vector<size_t> start(ix(nring > 0 ? nring : 0) + 1, 0);
+    if (nring <= 0 || ix(nring) >= rings.size()) return start;
+    size_t p = ix(nring) + 1;
+    for (int r = 1; r <= nring; ++r) {
+        const int size = rings[ix(r)];
+        if (size <= 0 || p + ix(size) > rings.size()) break;
+        start[ix(r)] = p;
+        p += ix(size);
+    }
+    return start;
+}
+
+// Atoms of ring r as a pointer into rings and its size; 0 for a ring the
+// list does not hold whole.
+int ringat(const std::vector<size_t> &start, int r, const int *&first)
 {
     first = nullptr;
-    if (r < 1 || r > nring || ix(nring) >= rings.size()) return 0;
-    size_t start = ix(nring) + 1;
-    for (int q = 1; q < r; ++q) start += ix(rings[ix(q)] > 0 ? rings[ix(q)] : 0);
-    const int size = rings[ix(r)];
-    if (size <= 0 || start + ix(size) > rings.size()) return 0;
-    first = rings.data() + start;
-    return size;
+    if (start[ix(r)] == 0) return 0;
+    first = rings.data() + start[ix(r)];
+    return rings[ix(r)];
 }
 
 void prring(const char *head, const int *ra, int size)
@@ -59,9 +71,10 @@ bool trig(int a)
 
 void aroquin()
 {
+    const std::vector<size_t> start = ringstarts();
     for (int r = 1; r <= nring; ++r) {
         const int *ra = nullptr;
-        if (ringat(r, ra) != 6) continue;
+        if (ringat(start, r, ra) != 6) continue;
         int j = 0, k = 0, x = 0;
         for (int i = 0; i < 6; ++i) {
             const int a = ra[i], b = ra[(i + 1) % 6];
@@ -89,12 +102,13 @@ void arohueck()
     // A ring is flagged at most once: on a sound ring list a flagged ring has
     // all its bonds aromatic and is skipped anyway, and a list whose ring
     // names unbonded atoms cannot keep the passes going.
-    std::vector<char> done(ix(nring) + 1, 0);
+    const std::vector<size_t> start = ringstarts();
+    std::vector<char> done(start.size(), 0);
     for (bool flagged = true; flagged;) {
         flagged = false;
         for (int r = 1; r <= nring; ++r) {
             const int *ra = nullptr;
-            const int size = ringat(r, ra);
+            const int size = ringat(start, r, ra);
             if (size == 0 || done[ix(r)]) continue;
             int j = 0, n = 0, s = 0, k = 0;
             for (int i = 0; i < size; ++i) {
