@@ -131,4 +131,27 @@ TEST(Geomtyp, BrokenRingListEndsAromaticityPasses)
     EXPECT_TRUE(engine::getbflg(1, 2) & barom);
 }
 
+TEST(Geomtyp, LongConjugatedZwitterionNeutralised)
+{
+    // -O-C=C-C=C- ... -C=C-CH2+ over ten thousand atoms: the lone pair of
+    // the O travels the whole chain to the cation.
+    constexpr int k = 5000;
+    const int last = 2 * k + 2;
+    std::vector<int> el(static_cast<size_t>(last), 6);
+    el[0] = 8;
+    std::vector<std::array<int, 3>> bd;
+    for (int a = 1; a < last; ++a) bd.push_back({a, a + 1, a % 2 == 0 ? 2 : 1});
+    build(el, bd);
+    curmol->at(1).ch = -1;
+    curmol->at(last).ch = 1;
+    engine::implhall();
+    engine::fefromchg();
+    initgeom();
+    ASSERT_EQ(builder::npisys, 1);
+    perception::meso();
+    EXPECT_EQ(builder::picontr[1], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(builder::picontr[static_cast<size_t>(last)], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(curmol->at(1).ch, -1) << "the molecule keeps its charges";
+}
+
 }  // namespace
