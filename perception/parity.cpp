@@ -145,6 +145,13 @@ int octrule(int x, int a, int b, int c, int s)
     return adj(a, b, ring) * -s * odd(j + k);
 }
 
+// The atom with label l; in the whole molecule labels are positions.
+int bylabel(int l)
+{
+    if (curmol != nullptr && l >= 1 && l <= curmol->nat && curmol->at(l).la == l) return l;
+    return engine::atbynum(l);
+}
+
 // The stertri entry of the triple {a, b, c} of x, or nullptr.
 signed char *trientry(int x, int a, int b, int c)
 {
@@ -212,7 +219,7 @@ int minlig(int x, int y)
 
 int dbsign(int a, int b, int c, int d)
 {
-    const int f = engine::getbflg(engine::atbynum(b), engine::atbynum(c));
+    const int f = engine::getbflg(bylabel(b), bylabel(c));
     int s;
     if (f & bcis) s = -1;
     else if (f & btrans) s = 1;
