@@ -17,37 +17,13 @@
 #include "engine/ctedit.h"
 #include "engine/linbuf.h"
 #include "engine/mol.h"
-#include "engine/mtext.h"
-#include "formats/formats.h"
 #include "perception/symmetry.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/molfrom.h"
 
 namespace {
 
 using namespace hx;
-
-hx::engine::mtext *source = nullptr;
-
-char *textgets(char *buf)
-{
-    return hx::engine::mgets(buf, hx::linelen, source);
-}
-
-// curmol from one SMILES line through the SMILES reader; 2 on success.
-int readsmiles(const std::string &line)
-{
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back('\n');
-    text.push_back('\0');
-    source = hx::engine::mopen(text.data(), "r");
-    const hx::bgets_t saved = hx::bgets;
-    hx::bgets = textgets;
-    const int r = hx::formats::rsmiles(1, 0);
-    hx::bgets = saved;
-    hx::engine::mclose(source);
-    source = nullptr;
-    return r;
-}
 
 // Stereo descriptors and cis/trans flags removed: RDKit ranks without
 // chirality here.
@@ -76,6 +52,7 @@ void writegraph(std::ostream &out, const std::string &name)
 TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
 {
     if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
+    if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
     hx::tprintf = engine::nolog;
 
     std::istringstream sample(hxtest::fixture("perception/data/symclass_sample.smi"));
@@ -89,7 +66,7 @@ TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
         std::istringstream w(line);
         std::string smi, name;
         w >> smi >> name;
-        if (readsmiles(smi) != 2) continue;
+        if (hxtest::smilesmol(smi) != 2) continue;
         dropstereo();
         perception::symclass();
         writegraph(out, name.empty() ? "line" + std::to_string(lines) : name);

@@ -18,79 +18,16 @@
 #include "perception/ringperception.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
+#include "tests/perception/skelmol.h"
 
 namespace {
 
 using namespace hx;
 namespace hp = hx::perception;
 
-// A SMILES-like skeleton: upper-case element symbols (Cl, Br two letters),
-// explicit H atoms as "H", bond symbols '=' and '#', ring digits, branches,
-// '.' between fragments. With implicit set, hydrogens come from the
-// valences and count through implicih.
 void build(const std::string &smi, bool implicit = true)
 {
-    struct bond {
-        int a, b, o;
-    };
-    std::vector<int> elem;
-    std::vector<bond> bl;
-    std::map<int, std::pair<int, int>> open;
-    std::vector<int> stack;
-    int prev = 0, order = 1;
-    for (size_t i = 0; i < smi.size(); ++i) {
-        const char c = smi[i];
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            std::string sym(1, c);
-            if (i + 1 < smi.size() && ((c == 'C' && smi[i + 1] == 'l') || (c == 'B' && smi[i + 1] == 'r'))) sym += smi[++i];
-            elem.push_back(engine::elemno(sym.c_str()));
-            const int a = static_cast<int>(elem.size());
-            if (prev) bl.push_back({prev, a, order});
-            prev = a;
-            order = 1;
-        } else if (c == '=') {
-            order = 2;
-        } else if (c == '#') {
-            order = 3;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            const int d = c - '0';
-            if (auto it = open.find(d); it != open.end()) {
-                bl.push_back({it->second.first, prev, std::max(order, it->second.second)});
-                open.erase(it);
-            } else {
-                open[d] = {prev, order};
-            }
-            order = 1;
-        } else if (c == '(') {
-            stack.push_back(prev);
-        } else if (c == ')') {
-            prev = stack.back();
-            stack.pop_back();
-        } else if (c == '.') {
-            prev = 0;
-        }
-    }
-    engine::freecur();
-    const int n = static_cast<int>(elem.size());
-    curmol = engine::newmol(n);
-    curmol->nat = n;
-    for (int i = 1; i <= n; ++i) curmol->at(i).sy = elem[static_cast<size_t>(i - 1)];
-    for (const bond &b : bl) ASSERT_EQ(engine::setbond(b.a, b.b, b.o), 1);
-    curmol->nfrag = engine::labfrag();
-    for (int f = 1; f <= curmol->nfrag; ++f) {
-        int lo = 0, hi = 0;
-        for (int i = 1; i <= n; ++i)
-            if (curmol->at(i).mark == f) {
-                if (!lo) lo = i;
-                hi = i;
-            }
-        curmol->ffirst.push_back(lo);
-        curmol->flast.push_back(hi);
-    }
-    engine::bondlist();
-    hp::ringset(1);
-    curmol->implicih = implicit ? 1 : 0;
-    if (implicit) engine::implhall();
+    hxtest::skelmol(smi, implicit);
 }
 
 // The atom partition by sym, as sorted groups of atom numbers.
