@@ -76,6 +76,14 @@ bool nitroo(int a)
     return false;
 }
 
+// Atoms and bond rows of each pi system, made once per hmoboord call.
+struct pigroup {
+    std::vector<int> atoms;  // ascending
+    std::vector<int> rows;   // bond-list positions, in list order
+};
+std::vector<pigroup> groups;
+bool grouped = false;
+
 }  // namespace
 
 void hmoakey(int a, std::string &text)
@@ -284,19 +292,29 @@ void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::
 
 void hmopisys(int sys, std::vector<double> &hmobo)
 {
-    const int nat = curmol->nat;
-    int n = 0;
-    for (int a = 1; a <= nat; ++a)
-        if (at(pinum, a) == sys) ++n;
+    // Atoms (ascending) and bond rows (list order) of the system: from the
+    // grouping of hmoboord, else from a scan of the molecule.
+    pigroup own;
+    const pigroup *g = &own;
+    if (grouped && sys >= 1 && static_cast<size_t>(sys) < groups.size()) {
+        g = &groups[static_cast<size_t>(sys)];
+    } else {
+        for (int a = 1; a <= curmol->nat; ++a) {
+            curmol->at(a).mark = 0;
+            if (at(pinum, a) == sys) own.atoms.push_back(a);
+        }
+        for (size_t k = 0; k < bonds.size(); ++k)
+            if (validatom(bonds[k].a) && validatom(bonds[k].b) && at(pinum, bonds[k].a) == sys && at(pinum, bonds[k].b) == sys)
+                own.rows.push_back(static_cast<int>(k));
+    }
+    const int n = static_cast<int>(g->atoms.size());
     if (n < 2) return;
     if (trace.x) elapsec(0);
 
     std::vector<hmoatom> atoms;
     atoms.reserve(static_cast<size_t>(n));
     int N = 0;
-    for (int a = 1; a <= nat; ++a) curmol->at(a).mark = 0;
-    for (int a = 1; a <= nat; ++a) {
-        if (at(pinum, a) != sys) continue;
+    for (int a : g->atoms) {
         hmoatom r{curmol->at(a).hash, a, static_cast<int>(atoms.size()), at(npi, a), 0.0f, {}};
         curmol->at(a).mark = r.idx;
         r.alpha = hmoalpha(a, r.key);
@@ -304,12 +322,11 @@ void hmopisys(int sys, std::vector<double> &hmobo)
         atoms.push_back(std::move(r));
     }
     std::vector<hmobond> bl;
-    for (size_t k = 0; k < bonds.size(); ++k) {
-        const bondrow &row = bonds[k];
-        if (!validatom(row.a) || !validatom(row.b)) continue;
-        if (at(pinum, row.a) != sys || at(pinum, row.b) != sys) continue;
+    bl.reserve(g->rows.size());
+    for (int k : g->rows) {
+        const bondrow &row = bonds[static_cast<size_t>(k)];
         const int ha = curmol->at(row.a).hash, hb = curmol->at(row.b).hash;
-        hmobond r{ha == hb ? ha : ha ^ hb, row.a, row.b, curmol->at(row.a).mark, curmol->at(row.b).mark, static_cast<int>(k), row.bo, 0.0f, {}};
+        hmobond r{ha == hb ? ha : ha ^ hb, row.a, row.b, curmol->at(row.a).mark, curmol->at(row.b).mark, k, row.bo, 0.0f, {}};
         r.beta = hmobeta(row.a, row.b, r.key);
         bl.push_back(std::move(r));
     }
@@ -354,7 +371,24 @@ void hmoboord()
     meso();
     builder::hmobo.assign(bonds.size(), 0.0);
     bondtyp.assign(bonds.size(), 0);
-    for (int s = 1; s <= builder::npisys; ++s) hmopisys(s, builder::hmobo);
+    // Every atom and bond row goes to its system once.
+    const int ns = builder::npisys;
+    groups.assign(static_cast<size_t>(std::max(ns, 0)) + 1, pigroup{});
+    for (int a = 1; a <= curmol->nat; ++a) {
+        curmol->at(a).mark = 0;
+        const int p = at(pinum, a);
+        if (p >= 1 && p <= ns) groups[static_cast<size_t>(p)].atoms.push_back(a);
+    }
+    for (size_t k = 0; k < bonds.size(); ++k) {
+        const bondrow &row = bonds[k];
+        if (!validatom(row.a) || !validatom(row.b)) continue;
+        const int p = at(pinum, row.a);
+        if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
+    }
+    grouped = true;
+    for (int s = 1; s <= ns; ++s) hmopisys(s, builder::hmobo);
+    grouped = false;
+    groups.clear();
     if (trace.x) wctxhmo();
 }
 

@@ -101,6 +101,8 @@ TEST_F(Hmo, BondOrdersAndTypes)
         {"C=C", {{1, 2, 1.000, 20}}},
         // Furan: the O lone pair takes part in the ring.
         {"C1=CC=CO1", {{1, 2, 0.812, 15}, {3, 4, 0.812, 15}, {4, 5, 0.384, 10}, {1, 5, 0.384, 10}, {2, 3, 0.0, 15}}},
+        // Two separate systems.
+        {"C=CCC=O", {{1, 2, 1.000, 20}, {2, 3, 0.0, 0}, {3, 4, 0.0, 0}, {4, 5, 0.0, 20}}},
         // Methyl vinyl ether: hardly any pi bonding to the O.
         {"C=COC", {{1, 2, 0.0, 20}, {2, 3, 0.273, 10}, {3, 4, 0.0, 0}}},
     };
