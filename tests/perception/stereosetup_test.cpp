@@ -1,6 +1,6 @@
-// Planarity classes and corrections, descriptor normalisation and the cis
-// rule for double bonds in small rings, on molecules read from SMILES and
-// perceived as the geometry set-up does it.
+// Planarity classes and corrections, descriptor normalisation, missing
+// descriptors and the cis rule for double bonds in small rings, on small
+// molecules perceived as the geometry set-up does it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "builder/stdval.h"
 #include "builder/workarrays.h"
 #include "engine/ctedit.h"
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "engine/options.h"
 #include "perception/geometry.h"
+#include "perception/hmo.h"
 #include "perception/planarity.h"
 #include "perception/stereosetup.h"
-#include "tests/support/molfrom.h"
+#include "perception/symmetry.h"
+#include "perception/topdist.h"
+#include "tests/perception/skelmol.h"
 
 namespace {
 
@@ -40,26 +44,51 @@ int capture(const char *fmt, ...)
     return n;
 }
 
-// curmol from SMILES with labels, geometry types, pi systems and HMO bond
-// orders, as the geometry set-up has them before the planarity corrections.
-::testing::AssertionResult perceive(const std::string &smiles)
+// curmol from a Kekule skeleton with distances, symmetry classes, labels,
+// geometry types, pi systems and HMO bond orders: the geometry set-up up to
+// the planarity corrections.
+void perceive(const std::string &skeleton)
 {
-    if (hxtest::smilesmol(smiles) != 2) return ::testing::AssertionFailure() << "not read: " << smiles;
+    hxtest::skelmol(skeleton);
     builder::freework();
+    builder::tdist = perception::topdist();
+    perception::symclass(1);
     engine::setlabel();
     perception::initgeom();
-    return ::testing::AssertionSuccess();
+    perception::hmoboord();
 }
 
 class Stereosetup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
+        builder::cpstdval();
         said.clear();
         tprintf = capture;
     }
 };
+
+TEST_F(Stereosetup, AcetamideBondIsPlanar)
+{
+    perceive("CC(=O)N");
+    const size_t cn = static_cast<size_t>(engine::bondidx(2, 4));
+    ASSERT_EQ(builder::bondtyp.at(cn), 10);
+    EXPECT_NEAR(builder::hmobo.at(cn), 0.484, 0.0005);
+    EXPECT_EQ(nclass(4), perception::plamidn);
+    EXPECT_EQ(nclass(2), perception::plamidc);
+    said.clear();
+    trace.x = 1;
+    corrplan();
+    EXPECT_EQ(said, "WARNING corrplan(): Correcting planarity of bond 2-4\n");
+    EXPECT_EQ(builder::bondtyp[cn], 15);
+    EXPECT_EQ(builder::hmobo[cn], 0.5);
+    EXPECT_TRUE(engine::getbflg(2, 4) & bamide);
+    EXPECT_TRUE(engine::getbflg(4, 2) & bamide);
+    EXPECT_FALSE(engine::getbflg(1, 2) & bamide);
+    EXPECT_FALSE(engine::getbflg(2, 3) & bamide);
+    EXPECT_EQ(geotyp[4], 3);
+    EXPECT_EQ(geotyp[2], 3);
+}
 
 struct nplan {
     const char *smiles;
@@ -76,19 +105,19 @@ TEST_F(Stereosetup, NitrogenAndPhosphorusPlanarity)
         {"CN(C)C(=O)C", 2, 0, 1, 3},             // tertiary amide N
         {"CN(C)S(=O)(=O)C", 2, 0, 2, 3},         // sulfonamide N made planar
         {"CN(C)S(=O)(=O)C", 2, 1, 8, 4},         // ... stays pyramidal under sanpyr
-        {"Nc1ccccc1", 1, 0, 6, 3},               // aniline
-        {"CNc1ccccc1", 2, 0, 6, 3},              // one alkyl, no ortho substituent
-        {"CNc1c(C)cccc1C", 2, 0, 7, 4},          // one alkyl, both ortho positions taken
-        {"CN(C)c1ccccc1", 2, 0, 6, 3},           // N,N-dimethylaniline
-        {"CN(C)c1ccccc1C", 2, 0, 7, 4},          // ... with one ortho substituent
-        {"c1ccccc1N1CCCCC1", 7, 0, 7, 4},        // N-aryl piperidine
-        {"c1ccccc1N1CCCCCCCC1", 7, 0, 6, 3},     // the same N in a ring of nine
+        {"NC1=CC=CC=C1", 1, 0, 6, 3},               // aniline
+        {"CNC1=CC=CC=C1", 2, 0, 6, 3},              // one alkyl, no ortho substituent
+        {"CNC1=C(C)C=CC=C1C", 2, 0, 7, 4},          // one alkyl, both ortho positions taken
+        {"CN(C)C1=CC=CC=C1", 2, 0, 6, 3},           // N,N-dimethylaniline
+        {"CN(C)C1=CC=CC=C1C", 2, 0, 7, 4},          // ... with one ortho substituent
+        {"C1=CC=CC=C1N2CCCCC2", 7, 0, 7, 4},        // N-aryl piperidine
+        {"C1=CC=CC=C1N2CCCCCCCC2", 7, 0, 6, 3},     // the same N in a ring of nine
         {"C1=CN2CCC1CC2", 3, 0, 10, 4},          // enamine N at a bridgehead
         {"C=CP(C)C", 3, 0, 9, 4},                // phosphine P
         {"CCN(C)C", 3, 0, 0, 4},                 // plain amine
     };
     for (const nplan &c : cases) {
-        ASSERT_TRUE(perceive(c.smiles));
+        perceive(c.smiles);
         sanpyr = c.sanpyr;
         EXPECT_EQ(nclass(c.atom), c.cls) << c.smiles;
         corrplan();
@@ -118,7 +147,7 @@ TEST_F(Stereosetup, TransDoubleBondsInSmallRingsBecomeCis)
         {"C1=CCCCCCCC1", 1, 2, btrans, btrans},  // larger rings are not looked at
     };
     for (const ringdb &c : cases) {
-        ASSERT_TRUE(perceive(c.smiles));
+        perceive(c.smiles);
         engine::setbflg(c.a, c.b, c.given);
         said.clear();
         initster(0);
@@ -133,10 +162,27 @@ TEST_F(Stereosetup, TransDoubleBondsInSmallRingsBecomeCis)
     }
 }
 
+TEST_F(Stereosetup, CentresWithoutDescriptorAreReported)
+{
+    perceive("OC(N)C");
+    initster(1);
+    EXPECT_EQ(said, "WARNING initster(): Stereo atom 2 without stereo descriptor\n");
+    said.clear();
+    perceive("OC(N)C");
+    initster(0);
+    EXPECT_EQ(said, "");
+    perceive("OC(N)C");
+    curmol->at(2).st = 1;
+    initster(1);
+    perceive("OC(C)C");  // two equal ligands
+    initster(1);
+    EXPECT_EQ(said, "");
+}
+
 TEST_F(Stereosetup, DescriptorsAndAxes)
 {
     // A tetrahedral centre keeps its descriptor; its ligands come in ascending order.
-    ASSERT_TRUE(perceive("OC(N)C"));
+    perceive("OC(N)C");
     curmol->at(2).st = -1;
     initster(0);
     EXPECT_EQ(curmol->at(2).st, -1);
@@ -144,12 +190,12 @@ TEST_F(Stereosetup, DescriptorsAndAxes)
 
     // Octahedral S without descriptor: +6, its ligands paired in ascending
     // order, except that the two O of the five-membered ring are no axis.
-    ASSERT_TRUE(perceive("FS1(F)(F)(F)OCCO1"));
+    perceive("FS1(F)(F)(F)OCCO1");
     ASSERT_EQ(geotyp[2], 6);
     initster(0);
     EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 6, 5, 9));
     EXPECT_THAT(curmol->at(2).lig, ::testing::ElementsAre(1, 3, 4, 6, 5, 9));
-    ASSERT_TRUE(perceive("FS(F)(F)(F)(F)F"));
+    perceive("FS(F)(F)(F)(F)F");
     initster(0);
     EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
 }
