@@ -99,7 +99,7 @@ int anilinen(int a)
             ++ns;
         }
     }
-    if (na == 0 || nh + ns == 0 || na != 1) return 0;
+    if (na != 1 || nh + ns == 0) return 0;
     // Ortho positions of the ring carbon that carry a heavy substituent.
     int m = 0;
     for (int c : curmol->at(ar).nb)
