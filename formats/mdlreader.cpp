@@ -21,7 +21,7 @@
 #include "formats/provline.h"
 #include "perception/kekule.h"
 #include "perception/ringperception.h"
-#include "perception/stereo.h"
+#include "perception/parity.h"
 
 namespace hx::formats {
 

@@ -20,7 +20,7 @@
 #include "engine/runctl.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
-#include "perception/stereo.h"
+#include "perception/parity.h"
 
 namespace hx::formats {
 

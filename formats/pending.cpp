@@ -13,6 +13,5 @@ int rctx3d(int, int) { return engine::pendingread(); }
 
 void wsyb(int) {}
 void wsyb2(int) {}
-void wctx(int) {}
 
 }  // namespace hx::formats
