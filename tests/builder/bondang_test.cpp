@@ -39,30 +39,31 @@ int rowof(int a, int centre, int c)
 struct angcase {
     const char *smiles;
     int a, centre, c;
-    double angle;  // degrees, working and standard value after the set-up
+    double angle;  // degrees, working value after the set-up
     int fixed;
-    const char *key;  // the key that held the value, "" for a rule
+    const char *key;  // the key that held the standard value, "" for a rule
+    double stdang;    // its value in degrees
 };
 
 // Atoms: heavy atoms in skeleton order, then their hydrogens in turn.
 const angcase angcases[] = {
-    {"CC", 3, 1, 4, 109.47, 0, "CSP3"},
-    {"CC", 2, 1, 3, 109.47, 0, "CSP3"},
-    {"CN", 1, 2, 6, 106.7, 0, "NSP3"},
-    {"CN", 6, 2, 7, 106.7, 0, "NSP3"},
-    {"CO", 1, 2, 6, 106.8, 0, "OSP3"},
-    {"C=C", 2, 1, 3, 120.0, 0, "CSP2"},
-    {"C=C", 3, 1, 4, 120.0, 0, "CSP2"},
-    {"C#C", 2, 1, 3, 180.0, 0, "CSP"},
-    {"CS(C)=O", 1, 2, 4, 109.47, 0, "CSP3-SSP3=OSP2"},
-    {"CS(C)=O", 1, 2, 3, 100.0, 0, "SSP3"},
-    {"C1CC1", 2, 1, 3, 60.0, 1, ""},
-    {"C1CCC1", 2, 1, 4, 90.0, 1, ""},
-    {"C1CCCC1", 2, 1, 5, 108.0, 1, ""},
-    {"C1=CCCC1", 2, 1, 5, 108.0, 1, ""},
-    {"C1=CCCC1", 2, 1, 6, 126.0, 0, "CSP2"},
-    {"C1=CCCC1", 5, 1, 6, 126.0, 0, "CSP2"},
-    {"C=O", 3, 1, 4, 120.0, 0, "CSP2"},
+    {"CC", 3, 1, 4, 109.47, 0, "CSP3", 109.47},
+    {"CC", 2, 1, 3, 109.47, 0, "CSP3", 109.47},
+    {"CN", 1, 2, 6, 106.7, 0, "NSP3", 106.7},
+    {"CN", 6, 2, 7, 106.7, 0, "NSP3", 106.7},
+    {"CO", 1, 2, 6, 106.8, 0, "OSP3", 106.8},
+    {"C=C", 2, 1, 3, 120.0, 0, "CSP2", 120.0},
+    {"C=C", 3, 1, 4, 120.0, 0, "CSP2", 120.0},
+    {"C#C", 2, 1, 3, 180.0, 0, "CSP", 180.0},
+    {"CS(C)=O", 1, 2, 4, 109.47, 0, "CSP3-SSP3=OSP2", 109.47},
+    {"CS(C)=O", 1, 2, 3, 100.0, 0, "SSP3", 100.0},
+    {"C1CC1", 2, 1, 3, 60.0, 1, "", 0.0},
+    {"C1CCC1", 2, 1, 4, 90.0, 1, "", 0.0},
+    {"C1CCCC1", 2, 1, 5, 108.0, 1, "", 0.0},
+    {"C1=CCCC1", 2, 1, 5, 108.0, 1, "", 0.0},
+    {"C1=CCCC1", 2, 1, 6, 126.0, 0, "CSP2", 120.0},
+    {"C1=CCCC1", 5, 1, 6, 126.0, 0, "CSP2", 120.0},
+    {"C=O", 3, 1, 4, 120.0, 0, "CSP2", 120.0},
 };
 
 TEST_F(BondAngle, EveryAngleTakesTheValueOfItsRule)
@@ -82,7 +83,7 @@ TEST_F(BondAngle, EveryAngleTakesTheValueOfItsRule)
             bakey(t.a, t.centre, t.c, k3);
             bakey2(t.centre, k1);
             EXPECT_TRUE(k3 == t.key || k1 == t.key) << k3 << " " << k1;
-            EXPECT_FLOAT_EQ(batab[static_cast<size_t>(r)].std, static_cast<float>(t.angle * degrad));
+            EXPECT_FLOAT_EQ(batab[static_cast<size_t>(r)].std, static_cast<float>(t.stdang * degrad));
         }
     }
 }
@@ -112,7 +113,9 @@ TEST_F(BondAngle, RowsAreGroupedByCentreInSlotOrder)
         for (int b : curmol->at(i).nb) k += b != 0;
         auto [f, e] = barange(i);
         EXPECT_EQ(e - f, k * (k - 1) / 2) << i;
-        if (k < 2) EXPECT_EQ(bafirst.at(static_cast<size_t>(i)), banone);
+        if (k < 2) {
+            EXPECT_EQ(bafirst.at(static_cast<size_t>(i)), banone);
+        }
         const atom &x = curmol->at(i);
         int r = f;
         for (int s1 = 0; s1 < maxnb; ++s1)
@@ -132,7 +135,6 @@ TEST_F(BondAngle, RowsAreGroupedByCentreInSlotOrder)
 // and measures the sixth: the angle set is consistent when it matches.
 double sixth(double t12, double t13, double t14, double t23, double t24)
 {
-    const vec3 p1{0, 0, 1}, p2{std::sin(t12), 0, std::cos(t12)};
     auto place = [&](double a1, double a2, double side) {
         const double x = (std::cos(a2) - std::cos(t12) * std::cos(a1)) / std::sin(t12);
         const double z = std::cos(a1);
@@ -189,7 +191,8 @@ TEST_F(BondAngle, HigherCentresUseTheirLigandAxes)
     EXPECT_NEAR(defba(1, 2, 3, fixed), pi, 1e-12);
     EXPECT_EQ(fixed, 0);
     EXPECT_NEAR(defba(1, 2, 4, fixed) / degrad, 90.0, 1e-9);
-    EXPECT_NEAR(defba(5, 2, 6, fixed) / degrad, 180.0, 1e-9);
+    EXPECT_NEAR(defba(4, 2, 5, fixed) / degrad, 180.0, 1e-9);
+    EXPECT_NEAR(defba(5, 2, 6, fixed) / degrad, 90.0, 1e-9);
     geotyp.at(2) = 5;
     EXPECT_NEAR(defba(1, 2, 3, fixed) / degrad, 180.0, 1e-9);
     EXPECT_NEAR(defba(1, 2, 4, fixed) / degrad, 90.0, 1e-9);

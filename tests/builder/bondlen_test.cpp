@@ -67,7 +67,7 @@ const lencase lencases[] = {
     {"CO", 1, 2, "CSP3-OSP3", 1.429, false, 0},
     {"CO", 2, 6, "H-OSP3", 0.967, false, 0},
     {"CC(C)=O", 2, 4, "C-O", 0.0, true, 20},
-    {"CC(=O)N", 2, 3, "C-O", 0.0, true, 20},
+    {"CC(=O)N", 2, 3, "C-O", 0.0, true, 15},
     {"CC(=O)N", 2, 4, "C-N", 0.0, true, 15},
     {"CC(=O)N", 4, 8, "H-NSP2", 0.97, false, 0},
 };
@@ -86,8 +86,11 @@ TEST_F(BondLength, EveryBondTakesTheValueOfItsRule)
             ASSERT_GT(p, 0.0);
             int type = 0;
             const double want = hmolen(t.key, p, type);
-            EXPECT_NEAR(got, want, 1e-6);
-            if (t.len != 0.0) EXPECT_NEAR(got, t.len, 5e-5);
+            // Equivalent bonds share the mean of their lengths.
+            EXPECT_NEAR(got, want, 1e-3);
+            if (t.len != 0.0) {
+                EXPECT_NEAR(got, t.len, 5e-5);
+            }
             EXPECT_EQ(type, t.type);
             EXPECT_EQ(bondtyp.at(static_cast<size_t>(r)), t.type);
         } else {
@@ -147,10 +150,12 @@ TEST_F(BondLength, FallsBackToCovalentRadiiThenTwoAngstrom)
 
     // An element without any value: 2.0, reported when warnings are on.
     int none = 0;
-    for (int z = 1; z <= 104 && none == 0; ++z)
-        if (getcovrad(z) == 0.0f) none = z;
+    for (int z = 1; z <= 104 && none == 0; ++z) {
+        curmol->at(2).sy = z;
+        if (getcovrad(z) == 0.0f && stdbl(1, 2, 1, 10) == 0.0) none = z;
+    }
     ASSERT_NE(none, 0);
-    curmol->at(2).sy = none;
+    hxtest::icsaid.clear();
     trace.wrn = 0;
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
     EXPECT_EQ(hxtest::icsaid, "");
@@ -158,7 +163,7 @@ TEST_F(BondLength, FallsBackToCovalentRadiiThenTwoAngstrom)
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
     EXPECT_EQ(hxtest::icsaid, "ERROR bondlen(): No bond length 1-2, set 2.0 A\n");
     hxtest::icsaid.clear();
-    curmol->at(2).sy = 0;  // pseudo element: no message
+    curmol->at(2).sy = -10;  // pseudo atom of the ring assembly: no message
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
     EXPECT_EQ(hxtest::icsaid, "");
 }

@@ -197,10 +197,7 @@ TEST_F(IntCoord, AngleSentinelIsNoRowOfALargeMolecule)
     // carbon): more than 10000 angles, and carbon 1671 starts at row 10000.
     hxtest::icmol("OOOO" + std::string(1680, 'C'));
     const int n = curmol->nat;
-    geotyp.assign(static_cast<size_t>(n) + 1, 4);
-    for (int i = 1; i <= n; ++i)
-        if (curmol->at(i).sy == 1) geotyp[static_cast<size_t>(i)] = 1;
-    engine::setlabel();
+    hxtest::icperceive();
     initba();
     ASSERT_GT(nba, 10000);
     EXPECT_EQ(bafirst.at(1671), 10000);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "builder/intcoord.h"
+#include "builder/numtools.h"
 #include "builder/torsetup.h"
 #include "builder/workarrays.h"
 #include "engine/ctedit.h"
 #include "engine/options.h"
+#include "perception/parity.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/icsetup.h"
 
@@ -34,6 +36,12 @@ double degs(double rad)
     return std::remainder(rad / degrad, 360.0);
 }
 
+// How far a torsion (radians) lies from an angle in degrees, -180..180.
+double off(double rad, double want)
+{
+    return std::remainder(rad / degrad - want, 360.0);
+}
+
 struct rowwant {
     std::array<int, 4> atoms;  // a, b, c, d
     int bnext, cnext;
@@ -51,10 +59,10 @@ void expectrows(const std::vector<rowwant> &want)
         EXPECT_EQ((std::array<int, 4>{r.a, r.b, r.c, r.d}), want[i].atoms);
         EXPECT_EQ(r.bnext, want[i].bnext);
         EXPECT_EQ(r.cnext, want[i].cnext);
-        EXPECT_NEAR(degs(r.cur), degs(want[i].value * degrad), 1e-3);
+        EXPECT_NEAR(off(r.cur, want[i].value), 0.0, 1e-3);
         EXPECT_EQ(r.cur, r.std);
         EXPECT_EQ(r.set, want[i].set);
-        EXPECT_EQ(r.set0, r.set);
+        EXPECT_EQ(r.set0, want[i].set);
         EXPECT_EQ(r.fixed, 0);
         EXPECT_EQ(r.chain, want[i].chain);
     }
@@ -75,9 +83,9 @@ TEST_F(TorSetup, ButaneHasOneRowPerInnerBond)
     trace.t = 1;
     stretch();
     for (const tarow &r : tatab) EXPECT_EQ(r.set, 1);
-    EXPECT_NEAR(degs(getta(1, 2, 3, 4, iccur)), 180.0, 1e-3);
-    EXPECT_NEAR(degs(getta(5, 1, 2, 3, icstd)), 180.0, 1e-3);
-    EXPECT_NEAR(degs(getta(2, 3, 4, 12, iccur)), 180.0, 1e-3);
+    EXPECT_NEAR(off(getta(1, 2, 3, 4, iccur), 180.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(5, 1, 2, 3, icstd), 180.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(2, 3, 4, 12, iccur), 180.0), 0.0, 1e-3);
     EXPECT_THAT(hxtest::icsaid, HasSubstr("\nstretch(): initial torsional angles: \n"
                                           "    5- 1( 2)-( 1) 2- 3    180.0\n"));
     EXPECT_THAT(hxtest::icsaid, HasSubstr("\n5-1-2-3-4-12-\n"));
@@ -85,16 +93,16 @@ TEST_F(TorSetup, ButaneHasOneRowPerInnerBond)
 
 TEST_F(TorSetup, EthaneHasOneRow)
 {
-    hxtest::icsetup("CC");
+    hxtest::icsetup("CC", false);
     expectrows({{{3, 1, 2, 6}, 2, 1, 180.0, 0, 0}});
 }
 
 TEST_F(TorSetup, StretchExtendsDecane)
 {
     hxtest::icsetup("CCCCCCCCCC");
-    for (int i = 1; i + 3 <= 10; ++i) EXPECT_NEAR(degs(getta(i, i + 1, i + 2, i + 3, iccur)), 180.0, 1e-3) << i;
+    for (int i = 1; i + 3 <= 10; ++i) EXPECT_NEAR(off(getta(i, i + 1, i + 2, i + 3, iccur), 180.0), 0.0, 1e-3) << i;
     // The ends continue the zigzag with a hydrogen.
-    EXPECT_NEAR(degs(getta(11, 1, 2, 3, iccur)), 180.0, 1e-3);
+    EXPECT_NEAR(off(getta(11, 1, 2, 3, iccur), 180.0), 0.0, 1e-3);
     for (const tarow &r : tatab) EXPECT_EQ(r.set, 1);
 }
 
@@ -129,8 +137,8 @@ TEST_F(TorSetup, AlleneRowIsTwistedAndSet)
     expectrows({{{4, 1, 3, 6}, 2, 2, 270.0, 1, 2}, {{4, 1, 2, 3}, 2, 1, 180.0, 0, 0}, {{1, 2, 3, 6}, 3, 2, 180.0, 0, 0}});
     curmol->at(1).st = -1;
     initta();
-    EXPECT_NEAR(degs(tatab[0].cur), 90.0, 1e-3);
-    EXPECT_NEAR(degs(tatab[1].cur), 0.0, 1e-3);
+    EXPECT_NEAR(off(tatab[0].cur, 90.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(tatab[1].cur, 0.0), 0.0, 1e-3);
     EXPECT_EQ(tatab[1].set, 1);
 }
 
@@ -148,15 +156,15 @@ TEST_F(TorSetup, DoubleBondConfigurationGivesTheTorsion)
     ASSERT_GE(r, 0);
     EXPECT_EQ(tatab[static_cast<size_t>(r)].a, 1);
     EXPECT_EQ(tatab[static_cast<size_t>(r)].d, 4);
-    EXPECT_NEAR(degs(tatab[static_cast<size_t>(r)].cur), 180.0, 1e-3);
+    EXPECT_NEAR(off(tatab[static_cast<size_t>(r)].cur, 180.0), 0.0, 1e-3);
     EXPECT_EQ(tatab[static_cast<size_t>(r)].set, 1);
     // A reference other than the smallest ligand turns the sense over.
     EXPECT_EQ(perception::dbsign(8, 2, 3, 4), -1);
-    EXPECT_NEAR(degs(deftor(8, 2, 3, 4, 0.0)), 0.0, 1e-9);
+    EXPECT_NEAR(off(deftor(8, 2, 3, 4, 0.0), 0.0), 0.0, 1e-9);
     // Without a flag: 180 and not set.
     hxtest::icsetup("CC=CC", false);
     r = tarowof(2, 3);
-    EXPECT_NEAR(degs(tatab[static_cast<size_t>(r)].cur), 180.0, 1e-3);
+    EXPECT_NEAR(off(tatab[static_cast<size_t>(r)].cur, 180.0), 0.0, 1e-3);
     EXPECT_EQ(tatab[static_cast<size_t>(r)].set, 0);
 }
 
@@ -164,12 +172,12 @@ TEST_F(TorSetup, DefaultRulesByGeometry)
 {
     hxtest::icsetup("CC=CC(C)C", false);
     // sp3-sp3 and sp2-sp2 bonds without library rows or flags: 180.
-    EXPECT_NEAR(degs(deftor(3, 4, 5, 12, 0.0)), 180.0, 1e-9);
-    EXPECT_NEAR(degs(deftor(1, 2, 3, 4, 0.0)), 180.0, 1e-9);
+    EXPECT_NEAR(off(deftor(3, 4, 5, 13, 0.0), 180.0), 0.0, 1e-9);
+    EXPECT_NEAR(off(deftor(1, 2, 3, 4, 0.0), 180.0), 0.0, 1e-9);
     // Not bonded: 180.
-    EXPECT_NEAR(degs(deftor(1, 2, 4, 5, 0.0)), 180.0, 1e-9);
-    // sp2-sp3 with a hydrogen on the sp3 atom: the hydrogen eclipses the
-    // double bond's partner, so the carbon reference lies 180 - 120 off.
+    EXPECT_NEAR(off(deftor(1, 2, 4, 5, 0.0), 180.0), 0.0, 1e-9);
+    // sp2-sp3: the hydrogen of the sp3 atom eclipses the double bond, so the
+    // carbon on the far side lies 60 degrees off the near side's carbon.
     const double t = deftor(2, 3, 4, 5, 0.0);
     EXPECT_NEAR(std::fabs(degs(t)), 60.0, 1.0);
     EXPECT_NEAR(t, sp2sp3tor(2, 3, 4, 5), 1e-12);
@@ -219,8 +227,8 @@ TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
     EXPECT_NEAR(getba(1, 2, 3, iccur) / degrad, 178.0, 1e-4);
     EXPECT_EQ(geotyp.at(2), 2);
     EXPECT_EQ(hxtest::icsaid, "WARNING cppredef(): Linear atom 2\n");
-    EXPECT_NEAR(degs(getta(4, 1, 2, 3, iccur)), 60.0, 1e-3);
-    EXPECT_NEAR(degs(getta(4, 1, 2, 3, icstd)), 60.0, 1e-3);
+    EXPECT_NEAR(off(getta(4, 1, 2, 3, iccur), 60.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(4, 1, 2, 3, icstd), 60.0), 0.0, 1e-3);
     EXPECT_TRUE(predbl.empty());
     EXPECT_TRUE(predba.empty());
     EXPECT_TRUE(predta.empty());
