@@ -64,6 +64,8 @@ const angcase angcases[] = {
     {"C1=CCCC1", 2, 1, 6, 126.0, 0, "CSP2", 120.0},
     {"C1=CCCC1", 5, 1, 6, 126.0, 0, "CSP2", 120.0},
     {"C=O", 3, 1, 4, 120.0, 0, "CSP2", 120.0},
+    {"C1CCC#CCCC1", 3, 4, 5, 179.0, 1, "", 0.0},
+    {"CC#CC", 1, 2, 3, 180.0, 0, "CSP", 180.0},
 };
 
 TEST_F(BondAngle, EveryAngleTakesTheValueOfItsRule)
