@@ -35,8 +35,8 @@ double getbl(int a, int b, int kind);
 double getba(int a, int centre, int c, int kind);
 double getta(int a, int b, int c, int d, int kind);
 int gettaflag(int a, int b, int c, int d);
-// The set operations return 1 when a row was written (the specified ones
-// return nothing; callers may ignore it).
+// The set operations write the row of the atoms (kind iccur or icboth also
+// marks it set, or fixed for an angle); 1 when there was a row.
 int setbl(int a, int b, double value, int kind);
 int setba(int a, int centre, int c, double value, int kind);
 int setta(int a, int b, int c, int d, double value, int kind);
