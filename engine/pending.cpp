@@ -8,7 +8,7 @@ namespace hx::engine {
 
 namespace {
 // Names are removed from these lists as the readers and writers are built.
-const char *const pendingin[] = {"sdf", "rdf", "smiles", "mol2", "mol", "ctx", "mmod", "mae", nullptr};
+const char *const pendingin[] = {"sdf", "rdf", "mol2", "mol", "ctx", "mmod", "mae", nullptr};
 const char *const pendingout[] = {"sdf", "rdf", "mol", "mol2", "pdb", "ctx", "mmod", "mae",
                                   "top", "par", "odb", "cif", "dic", "dyana", nullptr};
 }  // namespace

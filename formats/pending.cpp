@@ -8,7 +8,6 @@ namespace hx::formats {
 
 int rmdl(int, int) { return engine::pendingread(); }
 int rrdf(int, int) { return engine::pendingread(); }
-int rsmiles(int, int) { return engine::pendingread(); }
 int rsyb2(int, int) { return engine::pendingread(); }
 int rsyb(int, int) { return engine::pendingread(); }
 int rctx3d(int, int) { return engine::pendingread(); }
