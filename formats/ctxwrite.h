@@ -8,11 +8,6 @@ constexpr int histlinelen = 160;
 constexpr int datetimelen = 24;
 constexpr int shortdatelen = 12;
 
-// Provenance line: where the current record came from (at most 255
-// characters), set by the readers and written by the CTX writer.
-constexpr int provlinelen = 256;
-inline char provline[provlinelen] = {};
-
 // Program stamp line (room for histlinelen characters).
 void histline(char *buf);
 // "dd. mm. yyyy hh:mm" of the local time now.

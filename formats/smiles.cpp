@@ -11,9 +11,9 @@
 #include "engine/mol.h"
 #include "engine/options.h"
 #include "engine/registry.h"
-#include "formats/ctxwrite.h"
+#include "formats/provline.h"
 #include "formats/formats.h"
-#include "perception/rings.h"
+#include "perception/ringperception.h"
 
 namespace hx::formats {
 

@@ -11,7 +11,7 @@
 #include "formats/smiles.h"
 #include "perception/bflag.h"
 #include "perception/kekule.h"
-#include "perception/rings.h"
+#include "perception/ringperception.h"
 
 namespace hx::formats {
 
