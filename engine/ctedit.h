@@ -19,6 +19,9 @@ void setbflg1(int a, int b, int bits);
 void delatom(int a);
 void delatomc(int a);
 void delfrag(int k);
+// Deletes every atom i with del[i] set (del has nat + 1 entries) with its
+// coordinate rows: the result of delatomc on each of them, in one pass.
+void delmarked(const std::vector<char> &del);
 void addatom(int element);
 void addatomc(int element);
 int blockfrag();
@@ -56,12 +59,24 @@ void catbond(std::string &text, int order);
 void catlabel(std::string &text, int a);
 
 // Utilities.
-char *strsave(const char *text);
-char *strcpyn(char *dst, const char *src, size_t n);
+char *strsave(const char *text);                      // copy in a block from Malloc
+char *strcpyn(char *dst, const char *src, size_t n);  // at most n characters, then NUL
 void swapint(int &a, int &b);
-void rotrec(void *array, int n, size_t size);
-double rndhalf(double x);
-int nolog(const char *fmt, ...);
+char *cpbuf(char *dst, const char *src);              // text copy that may overlap
+void rotrec(void *array, int n, size_t size);         // last record moves to the front
+double rndhalf(double x);                             // halves round upwards
+int nolog(const char *fmt, ...);                      // message hook that prints nothing
+
+// A chain of nodes that each own one block from Malloc; the nodes come from
+// Malloc too.
+struct blnode {
+    blnode *next;
+    void *block;
+};
+void freeblst(blnode *first);
+
+// Opens a data file of the engine: the working directory first, then the
+// directory of the running executable. The name is the engine's own.
 FILE *pfopen(const char *name, const char *mode);
 
 }  // namespace hx::engine
