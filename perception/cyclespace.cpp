@@ -1,0 +1,128 @@
+#include "perception/cyclespace.h"
+
+#include <numeric>
+
+#include "engine/mol.h"
+
+namespace hx::perception {
+
+void bondindex::build()
+{
+    const mol *m = curmol;
+    const int nat = m != nullptr ? m->nat : 0;
+    slot.assign(static_cast<size_t>(nat) * maxnb, -1);
+    count = 0;
+    for (int a = 1; a <= nat; ++a) {
+        const atom &x = m->at(a);
+        for (int s = 0; s < maxnb; ++s) {
+            const int b = x.nb[s];
+            if (b < 1 || b > nat || b == a) continue;
+            int k = -1;
+            for (int t = 0; t < s; ++t)
+                if (x.nb[t] == b) k = slot[static_cast<size_t>(a - 1) * maxnb + t];
+            if (k < 0 && b < a) k = find(b, a);
+            if (k < 0) k = count++;
+            slot[static_cast<size_t>(a - 1) * maxnb + s] = k;
+        }
+    }
+}
+
+int bondindex::find(int a, int b) const
+{
+    const mol *m = curmol;
+    if (m == nullptr || a < 1 || a > m->nat) return -1;
+    const atom &x = m->at(a);
+    for (int s = 0; s < maxnb; ++s)
+        if (x.nb[s] == b && slot[static_cast<size_t>(a - 1) * maxnb + s] >= 0)
+            return slot[static_cast<size_t>(a - 1) * maxnb + s];
+    return -1;
+}
+
+int cyclomatic()
+{
+    const mol *m = curmol;
+    if (m == nullptr) return 0;
+    bondindex bx;
+    bx.build();
+    const int nat = m->nat;
+    std::vector<int> up(static_cast<size_t>(nat) + 1);
+    std::iota(up.begin(), up.end(), 0);
+    auto root = [&up](int a) {
+        while (up[static_cast<size_t>(a)] != a) {
+            up[static_cast<size_t>(a)] = up[static_cast<size_t>(up[static_cast<size_t>(a)])];
+            a = up[static_cast<size_t>(a)];
+        }
+        return a;
+    };
+    int parts = nat;
+    for (int a = 1; a <= nat; ++a)
+        for (int s = 0; s < maxnb; ++s) {
+            const int b = m->at(a).nb[s];
+            if (b < 1 || b > nat || b == a) continue;
+            const int ra = root(a), rb = root(b);
+            if (ra != rb) {
+                up[static_cast<size_t>(ra)] = rb;
+                --parts;
+            }
+        }
+    return bx.count - nat + parts;
+}
+
+gf2span::gf2span(int nbits) : w_((nbits + 31) / 32) {}
+
+bool gf2span::add(std::vector<uint32_t> v)
+{
+    v.resize(static_cast<size_t>(w_));
+    // Every row is zero at the pivots of the rows before it, so one pass in
+    // order clears all pivots of v.
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const int p = pivot_[r];
+        if ((v[static_cast<size_t>(p >> 5)] >> (p & 31)) & 1u)
+            for (int k = 0; k < w_; ++k) v[static_cast<size_t>(k)] ^= rows_[r][static_cast<size_t>(k)];
+    }
+    for (int k = 0; k < w_; ++k) {
+        const uint32_t x = v[static_cast<size_t>(k)];
+        if (x != 0) {
+            pivot_.push_back(k * 32 + __builtin_ctz(x));
+            rows_.push_back(std::move(v));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::vector<std::vector<uint32_t>> &bits)
+{
+    bits.assign(static_cast<size_t>(nr > 0 ? nr : 0), std::vector<uint32_t>(static_cast<size_t>((bx.count + 31) / 32)));
+    if (nr <= 0) return true;
+    if (list.size() < static_cast<size_t>(nr) + 1) return false;
+    size_t p = static_cast<size_t>(nr) + 1;
+    for (int r = 0; r < nr; ++r) {
+        const int k = list[static_cast<size_t>(r) + 1];
+        if (k < 3 || list.size() < p + static_cast<size_t>(k)) return false;
+        for (int j = 0; j < k; ++j) {
+            const int a = list[p + static_cast<size_t>(j)];
+            const int b = list[p + static_cast<size_t>((j + 1) % k)];
+            const int e = bx.find(a, b);
+            if (e < 0) return false;
+            bits[static_cast<size_t>(r)][static_cast<size_t>(e >> 5)] |= 1u << (e & 31);
+        }
+        p += static_cast<size_t>(k);
+    }
+    return true;
+}
+
+int ringbasis(const std::vector<int> &list, int nr)
+{
+    if (nr != cyclomatic()) return 0;
+    bondindex bx;
+    bx.build();
+    std::vector<std::vector<uint32_t>> bits;
+    if (!ringbits(list, nr, bx, bits)) return 0;
+    gf2span span(bx.count);
+    for (auto &b : bits)
+        if (!span.add(std::move(b))) return 0;
+    return 1;
+}
+
+}  // namespace hx::perception

@@ -1,0 +1,47 @@
+// Cycle-space tools on the current molecule: bond numbering, the cyclomatic
+// number and independence of ring bond sets over GF(2). Ring perception uses
+// them to make sure a published ring list is a basis of the ring space.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace hx::perception {
+
+// One number 0..count-1 per bonded pair of curmol (a pair named twice in one
+// atom's slots counts once).
+struct bondindex {
+    std::vector<int> slot;  // (atom-1)*maxnb + slot -> bond number, -1 empty
+    int count = 0;
+
+    void build();
+    int find(int a, int b) const;  // -1 when a and b are not bonded
+};
+
+// Bonds - atoms + connected parts of curmol, counted from the neighbour lists.
+int cyclomatic();
+
+// Bit sets over GF(2) kept in echelon form: add() keeps a set that is
+// independent of those added before.
+class gf2span {
+public:
+    explicit gf2span(int nbits);
+    int words() const { return w_; }
+    bool add(std::vector<uint32_t> v);  // true when v was independent
+    int rank() const { return static_cast<int>(pivot_.size()); }
+
+private:
+    int w_;
+    std::vector<std::vector<uint32_t>> rows_;
+    std::vector<int> pivot_;
+};
+
+// Bond set of the nr rings of a ring list laid out like rings (sizes from
+// word 1, then the atoms); false when consecutive atoms are not bonded.
+bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::vector<std::vector<uint32_t>> &bits);
+
+// 1 when the nr rings of list are cycles of curmol whose bond sets are
+// independent and nr is the cyclomatic number.
+int ringbasis(const std::vector<int> &list, int nr);
+
+}  // namespace hx::perception

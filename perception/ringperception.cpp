@@ -1,0 +1,389 @@
+#include "perception/ringperception.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/ctedit.h"
+#include "perception/cyclespace.h"
+
+namespace hx::perception {
+
+namespace {
+
+int popcount(uint32_t x)
+{
+    return __builtin_popcount(x);
+}
+
+uint64_t hashbits(const uint32_t *b, int W)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < W; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+int ringindep(int w, int v, int W, const int *chosen, const unsigned *pool)
+{
+    const unsigned *c = pool + static_cast<size_t>(w) * static_cast<size_t>(W);
+    for (int r = 0; r < v; ++r) {
+        const unsigned *k = pool + static_cast<size_t>(chosen[r]) * static_cast<size_t>(W);
+        int s = 0, d = 0;
+        for (int j = 0; j < W; ++j) {
+            s += popcount(k[j] & c[j]);
+            d += popcount(k[j] & ~c[j]);
+        }
+        if (s >= d) return 0;
+    }
+    return 1;
+}
+
+int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<int> &out)
+{
+    out.clear();
+    const int R = n - nat + 1;
+    if (R < 0) return -1;
+    if (R == 0) return 0;
+    if (nat < 1 || n > static_cast<int>(triples.size())) return -3;
+
+    // 0-based ends of every triple.
+    std::vector<int> ea(static_cast<size_t>(n)), eb(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const bondrow &t = triples[static_cast<size_t>(k)];
+        if (t.a < 1 || t.a > nat || t.b < 1 || t.b > nat || t.a == t.b) return -3;
+        ea[static_cast<size_t>(k)] = t.a - 1;
+        eb[static_cast<size_t>(k)] = t.b - 1;
+    }
+    auto E = [](const std::vector<int> &v, int k) { return v[static_cast<size_t>(k)]; };
+
+    // Degrees, then peel every triple with an end of degree 1: what stays is
+    // the ring part of the graph with the paths between its ring systems.
+    std::vector<int> deg(static_cast<size_t>(nat), 0);
+    std::vector<char> alive(static_cast<size_t>(n), 1);
+    std::vector<std::vector<int>> inc(static_cast<size_t>(nat));
+    for (int k = 0; k < n; ++k) {
+        ++deg[static_cast<size_t>(E(ea, k))];
+        ++deg[static_cast<size_t>(E(eb, k))];
+        inc[static_cast<size_t>(E(ea, k))].push_back(k);
+        inc[static_cast<size_t>(E(eb, k))].push_back(k);
+    }
+    std::vector<int> leaves;
+    for (int a = 0; a < nat; ++a)
+        if (deg[static_cast<size_t>(a)] == 1) leaves.push_back(a);
+    while (!leaves.empty()) {
+        const int a = leaves.back();
+        leaves.pop_back();
+        if (deg[static_cast<size_t>(a)] != 1) continue;
+        for (int k : inc[static_cast<size_t>(a)]) {
+            if (!alive[static_cast<size_t>(k)]) continue;
+            alive[static_cast<size_t>(k)] = 0;
+            const int o = E(ea, k) == a ? E(eb, k) : E(ea, k);
+            --deg[static_cast<size_t>(a)];
+            if (--deg[static_cast<size_t>(o)] == 1) leaves.push_back(o);
+            break;
+        }
+    }
+    inc.clear();
+
+    // Adjacency of the alive triples, appended in triple order.
+    std::vector<int> afirst(static_cast<size_t>(nat) + 1, 0);
+    int nalive = 0;
+    for (int k = 0; k < n; ++k)
+        if (alive[static_cast<size_t>(k)]) {
+            ++afirst[static_cast<size_t>(E(ea, k)) + 1];
+            ++afirst[static_cast<size_t>(E(eb, k)) + 1];
+            ++nalive;
+        }
+    for (int a = 0; a < nat; ++a) afirst[static_cast<size_t>(a) + 1] += afirst[static_cast<size_t>(a)];
+    std::vector<int> anb(static_cast<size_t>(2 * nalive)), aedge(static_cast<size_t>(2 * nalive));
+    {
+        std::vector<int> fill(afirst.begin(), afirst.end() - 1);
+        for (int k = 0; k < n; ++k) {
+            if (!alive[static_cast<size_t>(k)]) continue;
+            const int a = E(ea, k), b = E(eb, k);
+            anb[static_cast<size_t>(fill[static_cast<size_t>(a)])] = b;
+            aedge[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = k;
+            anb[static_cast<size_t>(fill[static_cast<size_t>(b)])] = a;
+            aedge[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = k;
+        }
+    }
+
+    if (R == 1) {
+        int start = -1;
+        for (int a = 0; a < nat && start < 0; ++a)
+            if (deg[static_cast<size_t>(a)] > 0) start = a;
+        if (start < 0) return -3;
+        std::vector<char> taken(static_cast<size_t>(nat), 0);
+        std::vector<int> ring{start};
+        taken[static_cast<size_t>(start)] = 1;
+        for (int cur = start;;) {
+            int next = -1;
+            for (int p = afirst[static_cast<size_t>(cur)]; p < afirst[static_cast<size_t>(cur) + 1] && next < 0; ++p)
+                if (!taken[static_cast<size_t>(anb[static_cast<size_t>(p)])]) next = anb[static_cast<size_t>(p)];
+            if (next < 0) break;
+            taken[static_cast<size_t>(next)] = 1;
+            ring.push_back(next);
+            cur = next;
+        }
+        out.reserve(ring.size() + 2);
+        out.push_back(1);
+        out.push_back(static_cast<int>(ring.size()));
+        for (int a : ring) out.push_back(a + 1);
+        return 1;
+    }
+
+    // Candidate pool: bond sets of W words and sizes, without duplicates.
+    const int W = (n + 31) / 32;
+    std::vector<uint32_t> pool;
+    std::vector<int> psize;
+    std::unordered_multimap<uint64_t, int> seen;
+    std::vector<uint32_t> cand(static_cast<size_t>(W));
+
+    std::vector<int> qpos(static_cast<size_t>(nat), -1), depth(static_cast<size_t>(nat), 0);
+    std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
+    std::vector<int> queue;
+    queue.reserve(static_cast<size_t>(nat));
+    auto setbit = [&cand](int k) { cand[static_cast<size_t>(k >> 5)] |= 1u << (k & 31); };
+
+    for (int root = 0; root < nat; ++root) {
+        if (deg[static_cast<size_t>(root)] < 3) continue;
+        for (int a : queue) qpos[static_cast<size_t>(a)] = -1;
+        queue.clear();
+        queue.push_back(root);
+        qpos[static_cast<size_t>(root)] = 0;
+        depth[static_cast<size_t>(root)] = 0;
+        parent[static_cast<size_t>(root)] = -1;
+        for (size_t qi = 0; qi < queue.size(); ++qi) {
+            const int x = queue[qi];
+            for (int p = afirst[static_cast<size_t>(x)]; p < afirst[static_cast<size_t>(x) + 1]; ++p) {
+                const int L = anb[static_cast<size_t>(p)];
+                const int k = aedge[static_cast<size_t>(p)];
+                const int lp = qpos[static_cast<size_t>(L)];
+                if (lp < 0) {
+                    qpos[static_cast<size_t>(L)] = static_cast<int>(queue.size());
+                    depth[static_cast<size_t>(L)] = depth[static_cast<size_t>(x)] + 1;
+                    parent[static_cast<size_t>(L)] = x;
+                    pedge[static_cast<size_t>(L)] = k;
+                    queue.push_back(L);
+                    continue;
+                }
+                if (lp <= static_cast<int>(qi)) continue;
+                // A closure: climb both branches to the atom where they meet.
+                std::fill(cand.begin(), cand.end(), 0u);
+                const bool deeper = depth[static_cast<size_t>(L)] == depth[static_cast<size_t>(x)] + 1;
+                int size = 1;  // x
+                setbit(k);
+                int b = L;
+                if (deeper) {
+                    setbit(pedge[static_cast<size_t>(L)]);
+                    b = parent[static_cast<size_t>(L)];
+                    ++size;
+                }
+                int a = x;
+                ++size;  // b
+                while (a != b) {
+                    setbit(pedge[static_cast<size_t>(a)]);
+                    setbit(pedge[static_cast<size_t>(b)]);
+                    a = parent[static_cast<size_t>(a)];
+                    b = parent[static_cast<size_t>(b)];
+                    size += 2;
+                }
+                --size;  // the meeting atom was counted on both branches
+                const uint64_t h = hashbits(cand.data(), W);
+                bool dup = false;
+                for (auto [it, end] = seen.equal_range(h); it != end && !dup; ++it)
+                    dup = psize[static_cast<size_t>(it->second)] == size &&
+                          std::equal(cand.begin(), cand.end(), pool.begin() + static_cast<ptrdiff_t>(it->second) * W);
+                if (dup) continue;
+                seen.emplace(h, static_cast<int>(psize.size()));
+                psize.push_back(size);
+                pool.insert(pool.end(), cand.begin(), cand.end());
+            }
+        }
+    }
+    seen.clear();
+
+    // Pool order: by size, candidates of one size in the order they arose.
+    const int npool = static_cast<int>(psize.size());
+    std::vector<int> order(static_cast<size_t>(npool));
+    for (int i = 0; i < npool; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&psize](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+    if (npool < R) return -3;
+    auto bits = [&pool, W](int c) { return pool.data() + static_cast<size_t>(c) * static_cast<size_t>(W); };
+
+    // Greedy choice: prefer a ring that brings a new bond; otherwise one that
+    // passes the independence test.
+    std::vector<int> chosen(static_cast<size_t>(R));
+    std::vector<uint32_t> U(bits(order[0]), bits(order[0]) + W);
+    chosen[0] = order[0];
+    int ucount = 0;
+    for (uint32_t x : U) ucount += popcount(x);
+    bool tested = false;
+    int u = 1;
+    for (int v = 1; v < R; ++v) {
+        int found = -1;
+        if (ucount < nalive)
+            for (int p = u; p < npool && found < 0; ++p) {
+                const uint32_t *c = bits(order[static_cast<size_t>(p)]);
+                for (int j = 0; j < W; ++j)
+                    if (c[j] & ~U[static_cast<size_t>(j)]) {
+                        found = p;
+                        break;
+                    }
+            }
+        if (found < 0) {
+            for (int p = u; p < npool && found < 0; ++p)
+                if (ringindep(order[static_cast<size_t>(p)], v, W, chosen.data(), pool.data())) found = p;
+            tested = true;
+        }
+        if (found < 0) return -3;
+        const int c = order[static_cast<size_t>(found)];
+        chosen[static_cast<size_t>(v)] = c;
+        ucount = 0;
+        for (int j = 0; j < W; ++j) {
+            U[static_cast<size_t>(j)] |= bits(c)[j];
+            ucount += popcount(U[static_cast<size_t>(j)]);
+        }
+        u = found + 1;
+    }
+
+    // A ring that brings a new bond is independent of those before it; the
+    // bond-count test is not proof, so a set that used it is checked exactly.
+    if (tested) {
+        gf2span span(n);
+        for (int c : chosen)
+            if (!span.add(std::vector<uint32_t>(bits(c), bits(c) + W))) return -3;
+    }
+
+    // Output, sized from what it holds.
+    size_t total = 1 + static_cast<size_t>(R);
+    for (int c : chosen) total += static_cast<size_t>(psize[static_cast<size_t>(c)]);
+    out.assign(total, 0);
+    out[0] = R;
+    for (int v = 0; v < R; ++v) out[static_cast<size_t>(v) + 1] = psize[static_cast<size_t>(chosen[static_cast<size_t>(v)])];
+    std::vector<char> mark(static_cast<size_t>(nat), 0);
+    size_t w = 1 + static_cast<size_t>(R);
+    for (int v = 0; v < R; ++v) {
+        const uint32_t *c = bits(chosen[static_cast<size_t>(v)]);
+        auto inring = [c](int k) { return (c[k >> 5] >> (k & 31)) & 1u; };
+        int start = nat;
+        for (int k = 0; k < n; ++k)
+            if (inring(k)) {
+                mark[static_cast<size_t>(E(ea, k))] = 1;
+                mark[static_cast<size_t>(E(eb, k))] = 1;
+                start = std::min({start, E(ea, k), E(eb, k)});
+            }
+        const int size = out[static_cast<size_t>(v) + 1];
+        int written = 0;
+        for (int cur = start; cur < nat;) {
+            mark[static_cast<size_t>(cur)] = 0;
+            if (written == size) return -3;
+            out[w + static_cast<size_t>(written++)] = cur + 1;
+            int next = nat;
+            for (int p = afirst[static_cast<size_t>(cur)]; p < afirst[static_cast<size_t>(cur) + 1]; ++p)
+                if (mark[static_cast<size_t>(anb[static_cast<size_t>(p)])] && inring(aedge[static_cast<size_t>(p)])) {
+                    next = anb[static_cast<size_t>(p)];
+                    break;
+                }
+            cur = next;
+        }
+        if (written != size) return -3;
+        w += static_cast<size_t>(size);
+    }
+    return R;
+}
+
+int ringchk()
+{
+    const mol *m = curmol;
+    if (m == nullptr) return nring == 0;
+    if (nring <= 0) return 1;
+    if (rings.size() < static_cast<size_t>(nring) + 1) return 0;
+    std::vector<int> stamp(static_cast<size_t>(m->nat) + 1, 0);
+    size_t p = static_cast<size_t>(nring) + 1;
+    for (int r = 1; r <= nring; ++r) {
+        const int k = rings[static_cast<size_t>(r)];
+        if (k < 1 || rings.size() < p + static_cast<size_t>(k)) return 0;
+        for (int j = 0; j < k; ++j) {
+            const int a = rings[p + static_cast<size_t>(j)];
+            if (a < 1 || a > m->nat || stamp[static_cast<size_t>(a)] == r) return 0;
+            stamp[static_cast<size_t>(a)] = r;
+        }
+        for (int j = 0; j < k; ++j) {
+            const int a = rings[p + static_cast<size_t>(j)];
+            const atom &x = m->at(a);
+            int mates = 0;
+            for (int s = 0; s < maxnb; ++s) {
+                const int b = x.nb[s];
+                if (b < 1 || b > m->nat || stamp[static_cast<size_t>(b)] != r) continue;
+                bool again = false;
+                for (int t = 0; t < s; ++t) again = again || x.nb[t] == b;
+                if (!again && engine::bndord(a, b) != 0) ++mates;
+            }
+            if (mates != 2) return 0;
+        }
+        p += static_cast<size_t>(k);
+    }
+    return 1;
+}
+
+void ringset(int full)
+{
+    rings.clear();
+    nring = 0;
+    mol *m = curmol;
+    if (m == nullptr) return;
+    const int nat = m->nat;
+
+    std::vector<bondrow> triples;
+    for (int a = 1; a <= nat; ++a) {
+        const atom &x = m->at(a);
+        for (int s = 0; s < maxnb; ++s)
+            if (x.nb[s] > a && x.nb[s] <= nat) triples.push_back({a, x.nb[s], x.bo[s]});
+    }
+    if (triples.empty()) return;
+    // Links between the fragments make one connected graph.
+    const int nf = std::min({m->nfrag, static_cast<int>(m->ffirst.size()), static_cast<int>(m->flast.size())});
+    for (int l = 0; l + 1 < nf; ++l) {
+        const int a = m->flast[static_cast<size_t>(l)], b = m->ffirst[static_cast<size_t>(l) + 1];
+        if (a >= 1 && a <= nat && b >= 1 && b <= nat && a != b) triples.push_back({a, b, 1});
+    }
+
+    std::vector<int> out;
+    int r = fastring(nat, static_cast<int>(triples.size()), triples, out);
+    triples.clear();
+    if (r > 0) {
+        rings = std::move(out);
+        nring = r;
+        // The list must be a basis of the ring space: as many independent
+        // rings as the cyclomatic number.
+        if (!ringchk() || !ringbasis(rings, nring)) {
+            rings.clear();
+            nring = 0;
+            r = -1;
+        }
+    } else if (r == 0 && cyclomatic() > 0) {
+        r = -1;  // fragment bounds that do not match the connected parts
+    }
+    if (r < 0) {
+        nring = 0;
+        sssr(full);
+    }
+
+    size_t p = static_cast<size_t>(nring) + 1;
+    for (int k = 1; k <= nring; ++k) {
+        const int size = rings[static_cast<size_t>(k)];
+        for (int j = 0; j < size; ++j) {
+            const int i = rings[p + static_cast<size_t>(j)];
+            const int nx = rings[p + static_cast<size_t>((j + 1) % size)];
+            m->at(i).alabel |= aring;
+            engine::setbflg(i, nx, bring);
+        }
+        p += static_cast<size_t>(size);
+    }
+}
+
+}  // namespace hx::perception

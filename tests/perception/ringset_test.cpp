@@ -1,0 +1,428 @@
+// Ring perception on molecules built bond by bond: the published ring list
+// must be a minimum cycle basis, listed smallest first, with the ring flags
+// set on exactly the ring atoms and ring bonds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ctedit.h"
+#include "engine/mol.h"
+#include "perception/ringperception.h"
+
+namespace {
+
+using namespace hx;
+using hx::perception::ringset;
+
+using edges = std::vector<std::pair<int, int>>;
+
+// Makes curmol from an edge list (atoms 1..n, all carbon); fragments are
+// the blocks given by their first atoms.
+void buildgraph(int n, const edges &e, const std::vector<int> &fragstart = {1})
+{
+    engine::freecur();
+    curmol = engine::newmol(n);
+    curmol->nat = n;
+    for (int i = 1; i <= n; ++i) curmol->at(i).sy = 6;
+    for (auto [a, b] : e) ASSERT_EQ(engine::setbond(a, b, 1), 1) << a << "-" << b;
+    curmol->nfrag = static_cast<int>(fragstart.size());
+    for (size_t f = 0; f < fragstart.size(); ++f) {
+        curmol->ffirst.push_back(fragstart[f]);
+        curmol->flast.push_back(f + 1 < fragstart.size() ? fragstart[f + 1] - 1 : n);
+    }
+}
+
+// A SMILES-like skeleton: one atom per letter, ring-closure digits and %nn,
+// branches, '.' between fragments; bond symbols are ignored.
+void skeleton(const std::string &smi)
+{
+    edges e;
+    std::vector<int> frags{1};
+    std::map<int, int> open;
+    std::vector<int> stack;
+    int n = 0, prev = 0;
+    for (size_t i = 0; i < smi.size(); ++i) {
+        const char c = smi[i];
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            ++n;
+            if (prev) e.emplace_back(prev, n);
+            prev = n;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '%') {
+            int d = c - '0';
+            if (c == '%') {
+                d = (smi[i + 1] - '0') * 10 + (smi[i + 2] - '0');
+                i += 2;
+            }
+            if (open.count(d)) {
+                e.emplace_back(open[d], prev);
+                open.erase(d);
+            } else {
+                open[d] = prev;
+            }
+        } else if (c == '(') {
+            stack.push_back(prev);
+        } else if (c == ')') {
+            prev = stack.back();
+            stack.pop_back();
+        } else if (c == '.') {
+            frags.push_back(n + 1);
+            prev = 0;
+        }
+    }
+    buildgraph(n, e, frags);
+}
+
+std::vector<std::vector<int>> ringlist()
+{
+    std::vector<std::vector<int>> out;
+    size_t p = static_cast<size_t>(nring) + 1;
+    for (int r = 1; r <= nring; ++r) {
+        const size_t k = static_cast<size_t>(rings[static_cast<size_t>(r)]);
+        out.emplace_back(rings.begin() + static_cast<ptrdiff_t>(p), rings.begin() + static_cast<ptrdiff_t>(p + k));
+        p += k;
+    }
+    EXPECT_EQ(rings.size(), p) << "ring list holds exactly its rings";
+    return out;
+}
+
+std::vector<int> sizes(const std::vector<std::vector<int>> &rl)
+{
+    std::vector<int> s;
+    for (const auto &r : rl) s.push_back(static_cast<int>(r.size()));
+    return s;
+}
+
+std::vector<int> counted(std::initializer_list<std::pair<int, int>> sizecounts)
+{
+    std::vector<int> s;
+    for (auto [size, count] : sizecounts) s.insert(s.end(), static_cast<size_t>(count), size);
+    return s;
+}
+
+// Every ring a cycle of curmol; the bond sets independent over GF(2).
+void expectbasis(const std::vector<std::vector<int>> &rl)
+{
+    std::map<std::pair<int, int>, int> bondno;
+    std::vector<std::vector<char>> rows;
+    for (const auto &r : rl) {
+        std::vector<char> row;
+        for (size_t j = 0; j < r.size(); ++j) {
+            const int a = std::min(r[j], r[(j + 1) % r.size()]), b = std::max(r[j], r[(j + 1) % r.size()]);
+            ASSERT_NE(engine::bndord(a, b), 0) << "ring atoms " << a << " and " << b << " not bonded";
+            const int k = bondno.emplace(std::make_pair(a, b), static_cast<int>(bondno.size())).first->second;
+            if (row.size() <= static_cast<size_t>(k)) row.resize(static_cast<size_t>(k) + 1, 0);
+            row[static_cast<size_t>(k)] ^= 1;
+        }
+        std::vector<int> sorted = r;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "atom twice in a ring";
+        rows.push_back(row);
+    }
+    // Gaussian elimination: full rank means independent.
+    const size_t nb = bondno.size();
+    for (auto &row : rows) row.resize(nb, 0);
+    size_t rank = 0;
+    for (size_t col = 0; col < nb && rank < rows.size(); ++col) {
+        size_t p = rank;
+        while (p < rows.size() && !rows[p][col]) ++p;
+        if (p == rows.size()) continue;
+        std::swap(rows[p], rows[rank]);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (r != rank && rows[r][col])
+                for (size_t c = 0; c < nb; ++c) rows[r][c] ^= rows[rank][c];
+        ++rank;
+    }
+    EXPECT_EQ(rank, rows.size()) << "ring set is dependent";
+}
+
+int nbonds()
+{
+    int n = 0;
+    for (int a = 1; a <= curmol->nat; ++a)
+        for (int s = 0; s < maxnb; ++s) n += curmol->at(a).nb[s] > a;
+    return n;
+}
+
+struct basiscase {
+    const char *name;
+    const char *smiles;
+    std::vector<int> sizes;  // the minimum cycle basis, ascending
+};
+
+class MinimumBasis : public testing::TestWithParam<basiscase> {};
+
+TEST_P(MinimumBasis, SizesCountAndIndependence)
+{
+    const basiscase &c = GetParam();
+    skeleton(c.smiles);
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(nring, nbonds() - curmol->nat + curmol->nfrag);
+    EXPECT_EQ(sizes(rl), c.sizes);
+    expectbasis(rl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Molecules, MinimumBasis,
+    testing::Values(
+        basiscase{"benzene", "C1=CC=CC=C1", {6}},
+        basiscase{"naphthalene", "c1ccc2ccccc2c1", {6, 6}},
+        basiscase{"cubane", "C12C3C4C1C5C2C3C45", counted({{4, 5}})},
+        basiscase{"adamantane", "C1C2CC3CC1CC(C2)C3", {6, 6, 6}},
+        basiscase{"norbornane", "C1CC2CCC1C2", {5, 5}},
+        basiscase{"gonane", "C1CCC2C(C1)CCC3C2CCC4CCCC34", {5, 6, 6, 6}},
+        basiscase{"two_fragments", "C1CC1C.CC1CCCC1", {3, 5}},
+        basiscase{"C60",
+                  "C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
+                  "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23",
+                  counted({{5, 12}, {6, 19}})}),
+    [](const testing::TestParamInfo<basiscase> &i) { return std::string(i.param.name); });
+
+TEST(Ringset, BenzeneStartsAtItsLowestAtomAndFlagsRingsOnly)
+{
+    skeleton("CC1=CC=CC=C1");  // toluene: atom 1 is the methyl group
+    ringset(1);
+    ASSERT_EQ(nring, 1);
+    EXPECT_EQ(rings[0], 1);
+    const auto rl = ringlist();
+    EXPECT_EQ(rl[0], (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(curmol->at(1).alabel & aring, 0);
+    for (int a = 2; a <= 7; ++a) EXPECT_NE(curmol->at(a).alabel & aring, 0) << a;
+    EXPECT_EQ(engine::getbflg(1, 2) & bring, 0);
+    EXPECT_EQ(engine::getbflg(2, 1) & bring, 0);
+    for (auto [a, b] : edges{{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 2}}) {
+        EXPECT_NE(engine::getbflg(a, b) & bring, 0) << a << "-" << b;
+        EXPECT_NE(engine::getbflg(b, a) & bring, 0) << b << "-" << a;
+    }
+}
+
+TEST(Ringset, NoBondsOrNoRings)
+{
+    buildgraph(3, {});
+    ringset(1);
+    EXPECT_TRUE(rings.empty());
+    EXPECT_EQ(nring, 0);
+    skeleton("CC(C)CC");
+    ringset(1);
+    EXPECT_TRUE(rings.empty());
+    EXPECT_EQ(nring, 0);
+    for (int a = 1; a <= curmol->nat; ++a) EXPECT_EQ(curmol->at(a).alabel & aring, 0);
+}
+
+TEST(Ringset, StaleFragmentBoundsStillGiveEveryRing)
+{
+    // Two rings in separate parts, but the record claims one fragment.
+    buildgraph(8, {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 4}});
+    ringset(1);
+    EXPECT_EQ(sizes(ringlist()), (std::vector<int>{3, 5}));
+}
+
+TEST(Ringset, DependentGreedyChoiceFallsBackToTheSlowSearch)
+{
+    // Here the bond-count independence test of the main search accepts a
+    // ring that is the sum of rings chosen before it.
+    const edges e{{1, 2}, {1, 8}, {1, 12}, {2, 3}, {2, 6}, {2, 11}, {3, 4}, {3, 5},
+                  {3, 9}, {4, 7}, {4, 8}, {4, 10}, {5, 12}, {5, 14}, {5, 15}, {6, 9},
+                  {6, 14}, {7, 13}, {8, 12}, {10, 14}, {11, 15}, {14, 15}};
+    std::vector<bondrow> triples;
+    for (auto [a, b] : e) triples.push_back({a, b, 1});
+    std::vector<int> out;
+    EXPECT_EQ(perception::fastring(15, static_cast<int>(triples.size()), triples, out), -3);
+
+    buildgraph(15, e);
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(nring, 8);
+    EXPECT_EQ(perception::ringchk(), 1);
+    expectbasis(rl);
+}
+
+TEST(Ringchk, RingWithAChordFails)
+{
+    // Bicyclo[1.1.0]butane listed as one 4-ring: atoms 1 and 3 are bonded.
+    buildgraph(4, {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 3}});
+    rings = {1, 4, 1, 2, 3, 4};
+    nring = 1;
+    EXPECT_EQ(perception::ringchk(), 0);
+    rings = {2, 3, 3, 1, 2, 3, 1, 3, 4};
+    nring = 2;
+    EXPECT_EQ(perception::ringchk(), 1);
+    ringset(1);
+    EXPECT_EQ(sizes(ringlist()), (std::vector<int>{3, 3}));
+}
+
+// The incidence graph of the generalised quadrangle W(5): 156 points and
+// 156 lines of PG(3,5) isotropic under a symplectic form, six on each; the
+// smallest graph of six neighbours per atom without rings below eight. Its
+// 625 rings of eight need more than 18 list words per atom.
+void quadranglecage()
+{
+    constexpr int q = 5;
+    using vec = std::array<int, 4>;
+    auto norm = [](vec v) {
+        for (int i = 0; i < 4; ++i)
+            if (v[static_cast<size_t>(i)] % q) {
+                int inv = 1;
+                while (v[static_cast<size_t>(i)] * inv % q != 1) ++inv;
+                for (int &x : v) x = x * inv % q;
+                break;
+            }
+        return v;
+    };
+    std::vector<vec> pts;
+    for (int c = 1; c < q * q * q * q; ++c) {
+        const vec v{c % q, c / q % q, c / (q * q) % q, c / (q * q * q)};
+        if (norm(v) == v) pts.push_back(v);
+    }
+    std::map<vec, int> idx;
+    for (size_t i = 0; i < pts.size(); ++i) idx[pts[i]] = static_cast<int>(i) + 1;
+    auto form = [](const vec &x, const vec &y) { return ((x[0] * y[1] - x[1] * y[0] + x[2] * y[3] - x[3] * y[2]) % q + q) % q; };
+    std::map<std::vector<int>, int> lines;
+    for (size_t i = 0; i < pts.size(); ++i)
+        for (size_t j = i + 1; j < pts.size(); ++j) {
+            if (form(pts[i], pts[j]) != 0) continue;
+            std::vector<int> l;
+            for (int a = 0; a < q; ++a)
+                for (int b = 0; b < q; ++b) {
+                    if (!a && !b) continue;
+                    vec v;
+                    for (size_t k = 0; k < 4; ++k) v[k] = (a * pts[i][k] + b * pts[j][k]) % q;
+                    l.push_back(idx[norm(v)]);
+                }
+            std::sort(l.begin(), l.end());
+            l.erase(std::unique(l.begin(), l.end()), l.end());
+            lines.emplace(l, 0);
+        }
+    const int np = static_cast<int>(pts.size());
+    edges e;
+    int ln = np;
+    for (auto &[l, no] : lines) {
+        no = ++ln;
+        for (int p : l) e.emplace_back(p, no);
+    }
+    std::sort(e.begin(), e.end());
+    buildgraph(ln, e);
+}
+
+TEST(Ringset, DenseCageOutgrowsEighteenWordsPerAtom)
+{
+    quadranglecage();
+    ASSERT_EQ(curmol->nat, 312);
+    ASSERT_EQ(nbonds(), 936);
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(sizes(rl), counted({{8, 625}}));
+    EXPECT_GT(rings.size(), static_cast<size_t>(18 * curmol->nat));
+    expectbasis(rl);
+}
+
+TEST(Ringset, LargeFusedSheet)
+{
+    // A parallelogram of 12 x 12 hexagons (honeycomb in brick-wall form).
+    constexpr int W = 12, H = 12;
+    const int cols = 2 * W + 2, rowsn = H + 1;
+    auto id = [cols](int r, int c) { return r * cols + c + 1; };
+    edges e;
+    for (int r = 0; r < rowsn; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (c + 1 < cols) e.emplace_back(id(r, c), id(r, c + 1));
+            if (r + 1 < rowsn && (c + r) % 2 == 0) e.emplace_back(id(r, c), id(r + 1, c));
+        }
+    buildgraph(rowsn * cols, e);
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(nring, nbonds() - curmol->nat + 1);
+    EXPECT_EQ(sizes(rl), std::vector<int>(static_cast<size_t>(nring), 6));
+    expectbasis(rl);
+}
+
+TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
+{
+    skeleton("C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
+             "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23");
+    engine::bondlist();
+    const mol before = *curmol;
+    const int nb = nbond;
+    perception::sssr(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(rings[0], static_cast<int>(rings.size()));
+    EXPECT_EQ(sizes(rl), counted({{5, 12}, {6, 19}}));
+    expectbasis(rl);
+    EXPECT_EQ(nbond, nb);
+    EXPECT_EQ(std::memcmp(curmol->atoms.data(), before.atoms.data(), sizeof(atom) * 60), 0);
+
+    buildgraph(2, {{1, 2}});
+    perception::sssr(1);
+    EXPECT_EQ(nring, 0);
+    EXPECT_TRUE(rings.empty());
+}
+
+TEST(Graphutils, BfspathRmatomDelbond)
+{
+    // 1-2-3-4-5 with a branch 3-6; atom 7 apart.
+    buildgraph(7, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {3, 6}});
+    EXPECT_EQ(perception::bfspath(5, 1), (std::vector<int>{3, 4, 3, 2}));
+    EXPECT_EQ(perception::bfspath(2, 1), (std::vector<int>{0}));
+    EXPECT_TRUE(perception::bfspath(7, 1).empty());
+
+    perception::delbond(3, 4);
+    EXPECT_EQ(engine::bndord(3, 4), 0);
+    EXPECT_EQ(engine::bndord(4, 3), 0);
+    EXPECT_TRUE(perception::bfspath(5, 1).empty());
+
+    perception::rmatom(2);
+    EXPECT_EQ(curmol->nat, 6);
+    EXPECT_EQ(curmol->at(1).nb[0], 0);                   // the slot that named atom 2
+    EXPECT_EQ(engine::bndord(2, 5), 1);                  // old 3-6 is now 2-5
+    EXPECT_EQ(curmol->at(6).sy, 6);                      // old atom 7
+    EXPECT_EQ(curmol->atoms[6].sy, 0);                   // the freed last record
+}
+
+std::string capture(void (*print)(FILE *))
+{
+    FILE *fp = std::tmpfile();
+    print(fp);
+    std::rewind(fp);
+    std::string s;
+    for (int c; (c = std::fgetc(fp)) != EOF;) s += static_cast<char>(c);
+    std::fclose(fp);
+    return s;
+}
+
+TEST(Dumps, RingListAndAtomTable)
+{
+    buildgraph(4, {{1, 2}, {2, 3}, {3, 1}, {3, 4}});
+    engine::setbond(1, 2, 2);
+    engine::setbflg(1, 2, barom);
+    curmol->at(1).alabel |= aarom;
+    curmol->at(4).hash = -7;
+    ringset(1);
+    EXPECT_EQ(capture(perception::prrings),
+              "\n*** List of rings: ***"
+              "\n No. size   atoms "
+              "\n-------------------------------------"
+              "\n  1    3   1  2  3 "
+              "\n-------------------------------------\n");
+    const std::string rule = "\n -------------------------------------------------------------------";
+    EXPECT_EQ(capture(perception::pratoms),
+              rule + "\n no  | sy | st | ch | ra | la | ha | fe |     hash     | neighbours        " + rule +
+                  "\n  1  |~C  |  0 |  0 |  0 |  0  | 0 |  0 |            0 | ~=2  -3 "
+                  "\n  2  | C  |  0 |  0 |  0 |  0  | 0 |  0 |            0 | ~=1  -3 "
+                  "\n  3  | C  |  0 |  0 |  0 |  0  | 0 |  0 |            0 |  -2  -1  -4 "
+                  "\n  4  | C  |  0 |  0 |  0 |  0  | 0 |  0 |           -7 |  -3 " +
+                  rule + "\n");
+    nring = 0;
+    EXPECT_EQ(capture(perception::prrings), "");
+    EXPECT_EQ(perception::bochar(3), '#');
+    EXPECT_EQ(perception::bochar(0), ' ');
+}
+
+}  // namespace
