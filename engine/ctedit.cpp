@@ -82,7 +82,8 @@ void delatoms(const std::vector<char> &del, bool coords)
     if (m == nullptr || del.size() < static_cast<size_t>(m->nat) + 1) return;
     const int n = m->nat;
     std::vector<int> before(static_cast<size_t>(n) + 1, 0);  // deleted atoms among 1..i
-    for (int i = 1; i <= n; ++i) before[static_cast<size_t>(i)] = before[static_cast<size_t>(i - 1)] + (del[static_cast<size_t>(i)] ? 1 : 0);
+    for (int i = 1; i <= n; ++i)
+        before[static_cast<size_t>(i)] = before[static_cast<size_t>(i - 1)] + (del[static_cast<size_t>(i)] ? 1 : 0);
     const int ndel = before[static_cast<size_t>(n)];
     if (ndel == 0) return;
     auto upto = [&](int x) { return before[static_cast<size_t>(std::clamp(x, 0, n))]; };
@@ -114,9 +115,10 @@ void delatoms(const std::vector<char> &del, bool coords)
             }
         }
     }
-    for (int f = 0; f < m->nfrag; ++f) {
-        int &first = m->ffirst[static_cast<size_t>(f)];
-        int &last = m->flast[static_cast<size_t>(f)];
+    const size_t nf = std::min({static_cast<size_t>(std::max(m->nfrag, 0)), m->ffirst.size(), m->flast.size()});
+    for (size_t f = 0; f < nf; ++f) {
+        int &first = m->ffirst[f];
+        int &last = m->flast[f];
         first -= upto(first - 1);
         last -= upto(last);
     }
@@ -145,7 +147,6 @@ void delmarked(const std::vector<char> &del)
 {
     delatoms(del, true);
 }
-
 
 void bondlist()
 {
@@ -212,6 +213,7 @@ void delfrag(int k)
 {
     mol *m = curmol;
     if (m == nullptr || k < 0 || k >= m->nfrag) return;
+    if (static_cast<size_t>(k) >= std::min(m->ffirst.size(), m->flast.size())) return;
     std::vector<char> del(static_cast<size_t>(m->nat) + 1, 0);
     const int first = std::max(1, m->ffirst[static_cast<size_t>(k)]);
     const int last = std::min(m->nat, m->flast[static_cast<size_t>(k)]);

@@ -1,6 +1,8 @@
 #include "perception/cyclespace.h"
 
+#include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 #include "engine/mol.h"
 
@@ -123,6 +125,60 @@ int ringbasis(const std::vector<int> &list, int nr)
     for (auto &b : bits)
         if (!span.add(std::move(b))) return 0;
     return 1;
+}
+
+std::vector<std::vector<int>> shortcycles()
+{
+    std::vector<std::vector<int>> list;
+    const mol *m = curmol;
+    if (m == nullptr) return list;
+    const int nat = m->nat;
+    bondindex bx;
+    bx.build();
+    auto valid = [nat](int a) { return a >= 1 && a <= nat; };
+    std::unordered_set<std::vector<bool>> seen;
+    std::vector<int> parent(static_cast<size_t>(nat) + 1), dist(static_cast<size_t>(nat) + 1);
+    std::vector<int> stamp(static_cast<size_t>(nat) + 1, 0), queue;
+    int st = 0;
+    for (int v = 1; v <= nat; ++v) {
+        std::fill(dist.begin(), dist.end(), -1);
+        queue.assign(1, v);
+        dist[static_cast<size_t>(v)] = 0;
+        parent[static_cast<size_t>(v)] = 0;
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int x = queue[q];
+            for (int s = 0; s < maxnb; ++s) {
+                const int y = m->at(x).nb[s];
+                if (!valid(y) || dist[static_cast<size_t>(y)] >= 0) continue;
+                dist[static_cast<size_t>(y)] = dist[static_cast<size_t>(x)] + 1;
+                parent[static_cast<size_t>(y)] = x;
+                queue.push_back(y);
+            }
+        }
+        for (int x : queue)
+            for (int s = 0; s < maxnb; ++s) {
+                const int y = m->at(x).nb[s];
+                if (!valid(y) || y < x || x == v || y == v) continue;
+                if (parent[static_cast<size_t>(x)] == y || parent[static_cast<size_t>(y)] == x) continue;
+                // The two paths may share v only.
+                ++st;
+                for (int a = parent[static_cast<size_t>(x)]; a != v; a = parent[static_cast<size_t>(a)])
+                    stamp[static_cast<size_t>(a)] = st;
+                bool simple = stamp[static_cast<size_t>(y)] != st;
+                for (int a = parent[static_cast<size_t>(y)]; simple && a != v; a = parent[static_cast<size_t>(a)])
+                    simple = stamp[static_cast<size_t>(a)] != st && a != x;
+                if (!simple) continue;
+                std::vector<int> ring;
+                for (int a = x; a != 0; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
+                std::reverse(ring.begin(), ring.end());
+                for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
+                if (ring.size() < 3) continue;
+                std::vector<bool> key(static_cast<size_t>(bx.count), false);
+                for (size_t j = 0; j < ring.size(); ++j) key[static_cast<size_t>(bx.find(ring[j], ring[(j + 1) % ring.size()]))] = true;
+                if (seen.insert(std::move(key)).second) list.push_back(std::move(ring));
+            }
+    }
+    return list;
 }
 
 }  // namespace hx::perception

@@ -44,4 +44,9 @@ bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::ve
 // independent and nr is the cyclomatic number.
 int ringbasis(const std::vector<int> &list, int nr);
 
+// Every cycle of curmol made of two shortest paths from an atom to the two
+// ends of a bond that meet only at that atom, each once, in cyclic order.
+// The set holds a minimum cycle basis.
+std::vector<std::vector<int>> shortcycles();
+
 }  // namespace hx::perception

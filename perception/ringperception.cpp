@@ -16,10 +16,10 @@ int popcount(uint32_t x)
     return __builtin_popcount(x);
 }
 
-uint64_t hashbits(const uint32_t *b, int W)
+uint64_t hashbonds(const std::vector<int> &b)
 {
     uint64_t h = 1469598103934665603ull;
-    for (int k = 0; k < W; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    for (int k : b) h = (h ^ static_cast<uint64_t>(k)) * 1099511628211ull;
     return h;
 }
 
@@ -136,16 +136,16 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
 
     // Candidate pool: bond sets of W words and sizes, without duplicates.
     const int W = (n + 31) / 32;
-    std::vector<uint32_t> pool;
     std::vector<int> psize;
+    std::vector<ptrdiff_t> pfirst;
     std::unordered_multimap<uint64_t, int> seen;
-    std::vector<uint32_t> cand(static_cast<size_t>(W));
+    std::vector<int> cand, pbonds;  // bonds of a candidate, sorted; of the pool, one after the other
 
     std::vector<int> qpos(static_cast<size_t>(nat), -1), depth(static_cast<size_t>(nat), 0);
     std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
     std::vector<int> queue;
     queue.reserve(static_cast<size_t>(nat));
-    auto setbit = [&cand](int k) { cand[static_cast<size_t>(k >> 5)] |= 1u << (k & 31); };
+    auto addbond = [&cand](int k) { cand.push_back(k); };
 
     for (int root = 0; root < nat; ++root) {
         if (deg[static_cast<size_t>(root)] < 3) continue;
@@ -171,39 +171,49 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
                 }
                 if (lp <= static_cast<int>(qi)) continue;
                 // A closure: climb both branches to the atom where they meet.
-                std::fill(cand.begin(), cand.end(), 0u);
+                cand.clear();
                 const bool deeper = depth[static_cast<size_t>(L)] == depth[static_cast<size_t>(x)] + 1;
                 int size = 1;  // x
-                setbit(k);
+                addbond(k);
                 int b = L;
                 if (deeper) {
-                    setbit(pedge[static_cast<size_t>(L)]);
+                    addbond(pedge[static_cast<size_t>(L)]);
                     b = parent[static_cast<size_t>(L)];
                     ++size;
                 }
                 int a = x;
                 ++size;  // b
                 while (a != b) {
-                    setbit(pedge[static_cast<size_t>(a)]);
-                    setbit(pedge[static_cast<size_t>(b)]);
+                    addbond(pedge[static_cast<size_t>(a)]);
+                    addbond(pedge[static_cast<size_t>(b)]);
                     a = parent[static_cast<size_t>(a)];
                     b = parent[static_cast<size_t>(b)];
                     size += 2;
                 }
                 --size;  // the meeting atom was counted on both branches
-                const uint64_t h = hashbits(cand.data(), W);
+                std::sort(cand.begin(), cand.end());
+                const uint64_t h = hashbonds(cand);
                 bool dup = false;
                 for (auto [it, end] = seen.equal_range(h); it != end && !dup; ++it)
                     dup = psize[static_cast<size_t>(it->second)] == size &&
-                          std::equal(cand.begin(), cand.end(), pool.begin() + static_cast<ptrdiff_t>(it->second) * W);
+                          std::equal(cand.begin(), cand.end(), pbonds.begin() + pfirst[static_cast<size_t>(it->second)]);
                 if (dup) continue;
                 seen.emplace(h, static_cast<int>(psize.size()));
                 psize.push_back(size);
-                pool.insert(pool.end(), cand.begin(), cand.end());
+                pfirst.push_back(static_cast<ptrdiff_t>(pbonds.size()));
+                pbonds.insert(pbonds.end(), cand.begin(), cand.end());
             }
         }
     }
     seen.clear();
+    std::vector<uint32_t> pool(psize.size() * static_cast<size_t>(W), 0u);
+    for (size_t c = 0; c < psize.size(); ++c)
+        for (ptrdiff_t j = pfirst[c]; j < pfirst[c] + psize[c]; ++j) {
+            const int k = pbonds[static_cast<size_t>(j)];
+            pool[c * static_cast<size_t>(W) + static_cast<size_t>(k >> 5)] |= 1u << (k & 31);
+        }
+    pbonds.clear();
+    pfirst.clear();
 
     // Pool order: by size, candidates of one size in the order they arose.
     const int npool = static_cast<int>(psize.size());

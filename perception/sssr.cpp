@@ -59,61 +59,6 @@ std::vector<uint32_t> candbits(const ringcand &c, const bondindex &bx)
     return v;
 }
 
-// Every cycle made of two shortest paths from an atom v to the ends of a
-// bond, meeting only at v. This set holds a minimum cycle basis.
-std::vector<ringcand> hortoncands(const std::vector<float> &ec, const bondindex &bx)
-{
-    const mol *m = curmol;
-    const int nat = m->nat;
-    std::vector<ringcand> list;
-    std::unordered_set<std::vector<bool>> seen;
-    std::vector<int> parent(static_cast<size_t>(nat) + 1), dist(static_cast<size_t>(nat) + 1), stamp(static_cast<size_t>(nat) + 1, 0);
-    std::vector<int> queue;
-    int st = 0;
-    for (int v = 1; v <= nat; ++v) {
-        std::fill(dist.begin(), dist.end(), -1);
-        queue.assign(1, v);
-        dist[static_cast<size_t>(v)] = 0;
-        parent[static_cast<size_t>(v)] = 0;
-        for (size_t q = 0; q < queue.size(); ++q) {
-            const int x = queue[q];
-            for (int s = 0; s < maxnb; ++s) {
-                const int y = m->at(x).nb[s];
-                if (!valid(m, y) || dist[static_cast<size_t>(y)] >= 0) continue;
-                dist[static_cast<size_t>(y)] = dist[static_cast<size_t>(x)] + 1;
-                parent[static_cast<size_t>(y)] = x;
-                queue.push_back(y);
-            }
-        }
-        for (int x : queue)
-            for (int s = 0; s < maxnb; ++s) {
-                const int y = m->at(x).nb[s];
-                if (!valid(m, y) || y < x || dist[static_cast<size_t>(y)] < 0) continue;
-                if (parent[static_cast<size_t>(x)] == y || parent[static_cast<size_t>(y)] == x) continue;
-                // The two paths may share v only.
-                ++st;
-                for (int a = parent[static_cast<size_t>(x)]; a != v && a != 0; a = parent[static_cast<size_t>(a)])
-                    stamp[static_cast<size_t>(a)] = st;
-                bool simple = stamp[static_cast<size_t>(y)] != st;
-                for (int a = parent[static_cast<size_t>(y)]; simple && a != v && a != 0; a = parent[static_cast<size_t>(a)])
-                    simple = stamp[static_cast<size_t>(a)] != st && a != x;
-                if (!simple) continue;
-                ringcand c;
-                for (int a = x; a != 0; a = parent[static_cast<size_t>(a)]) c.atoms.push_back(a);
-                std::reverse(c.atoms.begin(), c.atoms.end());
-                for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) c.atoms.push_back(a);
-                if (c.atoms.size() < 3) continue;
-                const std::vector<uint32_t> b = candbits(c, bx);
-                std::vector<bool> key(b.size() * 32);
-                for (size_t k = 0; k < key.size(); ++k) key[k] = (b[k >> 5] >> (k & 31)) & 1u;
-                if (!seen.insert(std::move(key)).second) continue;
-                c.weight = meanweight(c.atoms, ec);
-                list.push_back(std::move(c));
-            }
-    }
-    return list;
-}
-
 // The first independent candidates in list order, up to R of them.
 std::vector<size_t> greedybasis(const std::vector<ringcand> &list, int R, const bondindex &bx)
 {
@@ -195,7 +140,8 @@ void sssr(int full)
         A(first).mark = 1;
         for (bool more = true; more;) {
             more = false;
-            for (int i = 1; i <= nat; ++i) {
+            // Atoms below first belong to finished parts: the sweep starts at first.
+            for (int i = first; i <= nat; ++i) {
                 if (!A(i).mark) continue;
                 for (int s = 0; s < maxnb; ++s) {
                     const int j = A(i).nb[s];
@@ -337,8 +283,10 @@ void sssr(int full)
             if (!basis) {
                 std::vector<size_t> pick = greedybasis(cands, R, bx);
                 if (static_cast<int>(pick.size()) < R) {
-                    std::vector<ringcand> more = hortoncands(ec, bx);
-                    for (ringcand &c : more) insertcand(cands, std::move(c));
+                    for (std::vector<int> &atoms : shortcycles()) {
+                        const float w = meanweight(atoms, ec);
+                        insertcand(cands, ringcand{std::move(atoms), w});
+                    }
                     pick = greedybasis(cands, R, bx);
                 }
                 std::fill(keep.begin(), keep.end(), 0);

@@ -4,10 +4,14 @@
 namespace hx::perception {
 
 int correct(int check);           // 1 usable, 0 refused
+int valcheck(int a);              // 0 valid, 1 problem (reported)
 void restrict(int mode, int recno);
 void newtypes();
 int rmfrag();                     // fragments removed
 int neutral();                    // charges neutralised
+int neutoxy();
+void neutcn();
+int neutnh();
 void freexl();                    // frees the property list
 
 }  // namespace hx::perception

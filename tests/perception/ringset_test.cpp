@@ -15,6 +15,7 @@
 
 #include "engine/ctedit.h"
 #include "engine/mol.h"
+#include "perception/cyclespace.h"
 #include "perception/ringperception.h"
 
 namespace {
@@ -363,6 +364,26 @@ TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
     perception::sssr(1);
     EXPECT_EQ(nring, 0);
     EXPECT_TRUE(rings.empty());
+}
+
+TEST(Sssr, PruningThatFallsShortIsCompletedToABasis)
+{
+    // Dropping candidates from the largest down leaves five rings here, but
+    // one of them is the sum of others.
+    buildgraph(10, {{1, 2}, {2, 3}, {1, 4}, {4, 5}, {5, 6}, {1, 7}, {2, 8}, {2, 9}, {6, 10}, {5, 9}, {1, 10},
+                    {6, 7}, {3, 5}, {6, 8}});
+    perception::sssr(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(sizes(rl), (std::vector<int>{4, 4, 5, 5, 5}));
+    expectbasis(rl);
+}
+
+TEST(Shortcycles, CompleteGraphOfFourGivesItsTriangles)
+{
+    buildgraph(4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}});
+    const auto c = perception::shortcycles();
+    EXPECT_EQ(sizes(c), (std::vector<int>{3, 3, 3, 3}));
+    expectbasis({c[0], c[1], c[2]});
 }
 
 TEST(Graphutils, BfspathRmatomDelbond)

@@ -1,0 +1,35 @@
+// Kekule bond orders for aromatic systems given as aromatic bonds, and the
+// charge-separated form of nitro groups that the readers set up first.
+#pragma once
+
+#include <vector>
+
+namespace hx::perception {
+
+// One bond set to order 2, kept so that a failed trial can be taken back.
+struct covent {
+    int a, b;
+};
+using covlist = std::vector<covent>;  // newest entry last
+
+// 1 when every aromatic system of curmol got a Kekule structure, 0 when at
+// least one failed (its message printed).
+int covabo();
+
+// Rewrites every nitro group of curmol as N+(=O)O-.
+void nitrofix();
+
+// Steps of covabo; they share the per-call working data of covabo.
+void covsyst();
+int covsolve(int s);
+void covneed(int s);
+void covnoxid(int n);
+void covamide(int n);
+void covforce(covlist &list, int s);
+int covmatch(int top, int s);
+int covcheck(int a, int s);
+void covsetdb(int a, int b, covlist &list);
+void covundo(covlist &list);
+void covfree(covlist &list);
+
+}  // namespace hx::perception

@@ -1,0 +1,320 @@
+// Kekule bond orders and nitro groups on molecules handed over as a reader
+// leaves them: aromatic atoms flagged, aromatic bonds of order 1 flagged,
+// implicit hydrogens computed, then nitrofix and covabo.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "engine/ctedit.h"
+#include "engine/elements.h"
+#include "engine/linbuf.h"
+#include "engine/mol.h"
+#include "perception/bflag.h"
+#include "perception/kekule.h"
+
+namespace {
+
+using namespace hx;
+
+std::string msgs;
+
+int capture(const char *fmt, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    msgs += buf;
+    return n;
+}
+
+int elcode(const std::string &sym)
+{
+    static const struct {
+        const char *s;
+        int code;
+    } tab[] = {{"H", 1}, {"C", 6}, {"N", 7}, {"O", 8}, {"P", 15}, {"S", 16}, {"Se", 34}};
+    for (const auto &t : tab)
+        if (sym == t.s) return t.code;
+    ADD_FAILURE() << "element " << sym;
+    return 0;
+}
+
+// Skeleton: atom tokens are element symbols, lower case for aromatic atoms,
+// then "H" or "H<n>" for a hydrogen count given in brackets and "+" or "-";
+// bond tokens are "i:j" (aromatic), "i-j", "i=j". Builds curmol like a reader
+// and runs nitrofix and covabo; returns covabo's result.
+int build(const std::string &atoms, const std::string &bonds, int intypset = 0)
+{
+    engine::freecur();
+    msgs.clear();
+    tprintf = capture;
+    std::istringstream as(atoms), bs(bonds);
+    std::vector<std::string> toks;
+    for (std::string t; as >> t;) toks.push_back(t);
+    const int n = static_cast<int>(toks.size());
+    curmol = engine::newmol(n);
+    curmol->nat = n;
+    curmol->nfrag = 1;
+    curmol->ffirst = {1};
+    curmol->flast = {n};
+    curmol->implicih = 1;
+    curmol->intypset = intypset;
+    for (int i = 1; i <= n; ++i) {
+        const std::string &t = toks[static_cast<size_t>(i - 1)];
+        atom &a = curmol->at(i);
+        size_t p = 1;
+        std::string sym(1, static_cast<char>(std::toupper(static_cast<unsigned char>(t[0]))));
+        if (p < t.size() && std::islower(static_cast<unsigned char>(t[p]))) sym += t[p++];
+        a.sy = elcode(sym);
+        if (std::islower(static_cast<unsigned char>(t[0]))) a.alabel |= aarom | aaromin;
+        if (p < t.size() && t[p] == 'H') {
+            ++p;
+            a.alabel |= ahcnt | aradfe;
+            a.ha = 1;
+            if (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) a.ha = t[p++] - '0';
+        }
+        if (p < t.size()) a.ch = t[p] == '+' ? 1 : -1;
+    }
+    for (std::string t; bs >> t;) {
+        const size_t k = t.find_first_of(":-=");
+        const int a = std::stoi(t.substr(0, k)), b = std::stoi(t.substr(k + 1));
+        engine::setbond(a, b, t[k] == '=' ? 2 : 1);
+        if (t[k] == ':') {
+            engine::setbflg(a, b, barom | baromin);
+            curmol->at(a).alabel |= aarom | aaromin;
+            curmol->at(b).alabel |= aarom | aaromin;
+        }
+    }
+    engine::bondlist();
+    for (int i = 1; i <= n; ++i)
+        if (!(curmol->at(i).alabel & ahcnt)) engine::implh(i);
+    engine::fefromchg();
+    perception::nitrofix();
+    return perception::covabo();
+}
+
+int doubles(int i)
+{
+    const atom &a = curmol->at(i);
+    int d = 0;
+    for (int k = 0; k < maxnb; ++k)
+        if (a.nb[k] > 0 && a.bo[k] == 2) ++d;
+    return d;
+}
+
+int ordersum(int i)
+{
+    const atom &a = curmol->at(i);
+    int s = 0;
+    for (int k = 0; k < maxnb; ++k)
+        if (a.nb[k] > 0) s += a.bo[k];
+    return s;
+}
+
+// Problems of the Kekule structure; empty when every aromatic carbon has
+// exactly one double bond, no atom has two, no neutral nitrogen exceeds three
+// bonds with its given hydrogens, ndouble aromatic bonds are double and
+// npyrrole nitrogens without given hydrogen stayed pyrrole-type.
+std::string problems(int ndouble, int npyrrole)
+{
+    std::ostringstream err;
+    int nd = 0, npyr = 0;
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const atom &a = curmol->at(i);
+        const int d = doubles(i);
+        for (int k = 0; k < maxnb; ++k)
+            if (a.nb[k] > i && a.bo[k] == 2 && (a.blabel[k] & barom)) ++nd;
+        if (!(a.alabel & aarom)) continue;
+        const int given = (a.alabel & ahcnt) ? a.ha : 0;
+        if (d > 1) err << " atom " << i << " has " << d << " double bonds;";
+        if (a.sy == 6 && a.ch == 0 && d != 1) err << " carbon " << i << " has " << d << " double bonds;";
+        if (a.sy == 7 && a.ch == 0 && ordersum(i) + given > 3) err << " nitrogen " << i << " is four-bonded;";
+        if (a.sy == 7 && a.ch == 0 && engine::nconn(i) == 2 && given == 0 && d == 0) ++npyr;
+    }
+    if (nd != ndouble) err << " " << nd << " double bonds instead of " << ndouble << ";";
+    if (npyr != npyrrole) err << " " << npyr << " pyrrole-type nitrogens instead of " << npyrrole << ";";
+    return err.str();
+}
+
+struct ring {
+    const char *name, *atoms, *bonds;
+    int ndouble;
+    int npyrrole;  // nitrogens that must stay without a double bond when no H is given
+};
+
+// Azoles carry their hydrogen as given in brackets; each is also run with
+// the count removed, as an input with implicit hydrogens gives it.
+const ring cases[] = {
+    {"benzene", "c c c c c c", "1:2 2:3 3:4 4:5 5:6 6:1", 3, 0},
+    {"naphthalene", "c c c c c c c c c c", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:1 9:4", 5, 0},
+    {"anthracene", "c c c c c c c c c c c c c c",
+     "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:11 11:12 12:13 13:14 14:1 13:4 11:6", 7, 0},
+    {"pyrene", "c c c c c c c c c c c c c c c c",
+     "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:11 11:12 12:13 13:14 13:15 15:16 14:1 15:3 16:6 16:10", 8, 0},
+    {"pyridine", "n c c c c c", "1:2 2:3 3:4 4:5 5:6 6:1", 3, 0},
+    {"pyrimidine", "c n c n c c", "1:2 2:3 3:4 4:5 5:6 6:1", 3, 0},
+    {"furan", "c c c c o", "1:2 2:3 3:4 4:5 5:1", 2, 0},
+    {"thiophene", "s c c c c", "1:2 2:3 3:4 4:5 5:1", 2, 0},
+    {"pyrrole", "c c c c nH", "1:2 2:3 3:4 4:5 5:1", 2, 1},
+    {"imidazole", "c n c c nH", "1:2 2:3 3:4 4:5 5:1", 2, 1},
+    {"imidazole, H first", "c nH c c n", "1:2 2:3 3:4 4:5 5:1", 2, 1},
+    {"1,2,4-triazole", "c n c nH n", "1:2 2:3 3:4 4:5 5:1", 2, 1},
+    {"1,2,3-triazole", "c n n nH c", "1:2 2:3 3:4 4:5 5:1", 2, 1},
+    {"purine", "c n c c n c nH c n", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:1 8:4", 4, 1},
+    {"benzimidazole", "c c c c nH c n c c", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:1 8:4", 4, 1},
+    {"benzimidazole, H last", "c c c c n c nH c c", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:1 8:4", 4, 1},
+    {"7-azaindole", "c c n c nH c c c c", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:1 8:4", 4, 1},
+    {"porphine", "c c c c c c c c c c c c c c c c c c c c n nH n nH",
+     "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:11 11:12 12:13 13:14 14:15 15:16 16:17 17:18 18:19 19:20 "
+     "20:21 18:22 13:23 8:24 20:1 21:3 24:5 23:10 22:15",
+     11, 0},
+    {"C60", "c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c c",
+     "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:11 11:12 12:13 13:14 14:15 15:16 16:17 17:18 18:19 19:20 20:21 "
+     "21:22 22:23 23:24 24:25 25:26 26:27 27:28 28:29 29:30 30:31 31:32 32:33 33:34 34:35 35:36 36:37 37:38 "
+     "38:39 39:40 40:41 41:42 42:43 43:44 44:45 45:46 46:47 47:48 48:49 49:50 50:51 51:52 52:53 53:54 54:55 "
+     "55:56 56:57 57:58 58:59 59:60 5:1 20:6 40:21 55:41 60:56 9:1 26:10 45:27 58:46 12:2 30:13 48:31 59:49 "
+     "15:3 34:16 51:35 60:52 18:4 38:19 54:39 22:7 42:23 57:43 25:8 47:28 29:11 50:32 33:14 53:36 37:17 44:24",
+     30, 0},
+};
+
+std::string without_h(std::string atoms)
+{
+    for (size_t p; (p = atoms.find("nH")) != std::string::npos;) atoms.erase(p + 1, 1);
+    return atoms;
+}
+
+TEST(Kekule, AromaticSystemsGetOneDoubleBondAtEveryAtomThatNeedsOne)
+{
+    for (const ring &c : cases) {
+        SCOPED_TRACE(c.name);
+        // With the hydrogen given, the nitrogen that carries it is the
+        // pyrrole-type one and every other nitrogen takes a double bond.
+        EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
+        EXPECT_EQ(problems(c.ndouble, 0), "");
+        for (int i = 1; i <= curmol->nat; ++i)
+            if (curmol->at(i).alabel & ahcnt) {
+                EXPECT_EQ(doubles(i), 0) << "given-H nitrogen " << i;
+            }
+        if (c.npyrrole == 0) continue;
+        // Without it, some neutral ring nitrogen is chosen to be pyrrole-type.
+        EXPECT_EQ(build(without_h(c.atoms), c.bonds), 1) << msgs;
+        EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
+        EXPECT_EQ(msgs, "");
+    }
+}
+
+TEST(Kekule, ExplicitHydrogenAtomMakesThePyrroleTypeNitrogen)
+{
+    // 1H-imidazole with its hydrogen as an atom of its own on the last N.
+    ASSERT_EQ(build("c n c c n H", "1:2 2:3 3:4 4:5 5:1 5-6"), 1);
+    EXPECT_EQ(problems(2, 0), "");
+    EXPECT_EQ(doubles(5), 0);
+    EXPECT_EQ(doubles(2), 1);
+}
+
+TEST(Kekule, PyridineNOxideBecomesChargeSeparated)
+{
+    ASSERT_EQ(build("n c c c c c o", "1:2 2:3 3:4 4:5 5:6 6:1 1:7"), 1) << msgs;
+    EXPECT_EQ(curmol->at(1).ch, 1);
+    EXPECT_EQ(curmol->at(7).ch, -1);
+    EXPECT_EQ(engine::bndord(1, 7), 1);
+    EXPECT_EQ(engine::getbflg(1, 7) & barom, 0);
+    EXPECT_EQ(engine::getbflg(7, 1) & barom, 0);
+    EXPECT_EQ(curmol->at(7).alabel & aarom, 0);
+    EXPECT_EQ(problems(3, 0), "");
+}
+
+TEST(Kekule, RingAmideLeavesTheSystemWithAWarning)
+{
+    // N-methyl-2-pyridone with its ring written aromatic and an exocyclic C=O.
+    ASSERT_EQ(build("C n c c c c c O", "1-2 2:3 3:4 4:5 5:6 6:7 7:2 7=8"), 1) << msgs;
+    EXPECT_EQ(msgs, "WARNING covabo(): Ambiguous amide bond N(2)-C(7)\n");
+    EXPECT_EQ(engine::getbflg(2, 7) & barom, 0);
+    EXPECT_EQ(curmol->at(2).alabel & aarom, 0);
+    EXPECT_EQ(curmol->at(7).alabel & aarom, 0);
+    EXPECT_EQ(engine::bndord(3, 4), 2);
+    EXPECT_EQ(engine::bndord(5, 6), 2);
+    EXPECT_EQ(engine::bndord(2, 7), 1);
+    EXPECT_EQ(engine::bndord(7, 8), 2);
+}
+
+TEST(Kekule, SystemThatCannotBeAssignedFailsWithBothMessages)
+{
+    // Benzene, and apart from it a carbon whose only aromatic partner is a
+    // carbanion: one atom needs a double bond and none can give it.
+    EXPECT_EQ(build("c c c c c c c c-", "1:2 2:3 3:4 4:5 5:6 6:1 7:8"), 0);
+    EXPECT_EQ(msgs, "ERROR covabo(): Unambigeous bond assignment failed for system 2\n"
+                    "ERROR covabo(): error(s) in 1 separate system(s) (of 2)\n");
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(doubles(i), 1);
+}
+
+TEST(Kekule, SystemWithEveryDoubleBondGivenNeedsNothing)
+{
+    EXPECT_EQ(build("c c c c c c", "1=2 2:3 3=4 4:5 5=6 6:1"), 1);
+    EXPECT_EQ(msgs, "");
+    EXPECT_EQ(engine::bndord(2, 3), 1);
+}
+
+struct nitrocase {
+    const char *name, *atoms, *bonds;
+    int intypset;     // 1: SYBYL input, whose hydrogens are atoms of their own
+    int n, dbl, neg;  // N and the oxygens expected =O and O-, 0 when unchanged
+};
+
+TEST(Kekule, NitrofixRewritesOnlyNitrogensWithTwoBareOxygens)
+{
+    const nitrocase nc[] = {
+        {"nitrobenzene", "c c c c c c N O O", "1:2 2:3 3:4 4:5 5:6 6:1 1-7 7=8 7=9", 0, 7, 8, 9},
+        {"aromatic N-O bonds", "C N O O", "1-2 2:3 2:4", 0, 2, 3, 4},
+        {"nitric acid", "O N O O", "1-2 2=3 2=4", 0, 2, 3, 4},
+        {"N+ from SYBYL types with N=O and N-O", "C N+ O O", "1-2 2=3 2-4", 1, 2, 3, 4},
+        {"N-hydroxy with implied hydrogen", "C N+ O O", "1-2 2=3 2-4", 0, 0, 0, 0},
+        {"N,N-dihydroxy amine", "C N O O", "1-2 2-3 2-4", 0, 0, 0, 0},
+        {"hydrogen given in brackets", "C N O OH", "1-2 2=3 2=4", 0, 0, 0, 0},
+        {"charged oxygen", "C N O- O", "1-2 2-3 2=4", 0, 0, 0, 0},
+        {"already charge-separated", "C N+ O O-", "1-2 2=3 2-4", 0, 0, 0, 0},
+    };
+    for (const nitrocase &c : nc) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(c.atoms, c.bonds, c.intypset), 1);
+        if (c.n == 0) {
+            // Untouched: charges as given and orders as written.
+            std::istringstream bs(c.bonds);
+            for (std::string t; bs >> t;) {
+                const size_t k = t.find_first_of(":-=");
+                EXPECT_EQ(engine::bndord(std::stoi(t.substr(0, k)), std::stoi(t.substr(k + 1))), t[k] == '=' ? 2 : 1)
+                    << t;
+            }
+            EXPECT_EQ(curmol->at(2).ch, std::string(c.atoms).find("N+") != std::string::npos ? 1 : 0);
+            continue;
+        }
+        EXPECT_EQ(curmol->at(c.n).ch, 1);
+        EXPECT_EQ(curmol->at(c.n).fe, 0);
+        EXPECT_EQ(engine::bndord(c.n, c.dbl), 2);
+        EXPECT_EQ(curmol->at(c.dbl).ch, 0);
+        EXPECT_EQ(engine::bndord(c.n, c.neg), 1);
+        EXPECT_EQ(curmol->at(c.neg).ch, -1);
+        EXPECT_EQ(curmol->at(c.neg).fe, 6);
+        for (int i : {c.n, c.dbl, c.neg}) EXPECT_EQ(curmol->at(i).alabel & aarom, 0);
+    }
+}
+
+TEST(Kekule, ClrbflagClearsBothSlotsAndIgnoresUnbondedAtoms)
+{
+    build("C C C", "1-2 2-3");
+    engine::setbflg(1, 2, barom | bring);
+    perception::clrbflag(1, 3, barom);
+    EXPECT_EQ(engine::getbflg(1, 2), barom | bring);
+    perception::clrbflag(2, 1, barom);
+    EXPECT_EQ(engine::getbflg(1, 2), bring);
+    EXPECT_EQ(engine::getbflg(2, 1), bring);
+}
+
+}  // namespace
