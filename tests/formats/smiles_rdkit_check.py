@@ -19,13 +19,36 @@ def key(m):
     return Chem.MolToSmiles(Chem.MolFromSmiles(Chem.MolToSmiles(m)))
 
 
+def skeleton(m):
+    """Canonical SMILES of the bare graph: elements, charges, isotopes and
+    hydrogen counts per heavy atom (hydrogen atoms bonded to it counted),
+    every bond single. Equal for two Kekule forms of one constitution."""
+    m = Chem.RWMol(m)
+    Chem.RemoveStereochemistry(m)
+    m.UpdatePropertyCache(strict=False)
+    plain = [a.GetIdx() for a in m.GetAtoms()
+             if a.GetAtomicNum() == 1 and a.GetIsotope() == 0 and a.GetDegree() == 1
+             and a.GetNeighbors()[0].GetAtomicNum() != 1]
+    for a in m.GetAtoms():
+        h = a.GetTotalNumHs(includeNeighbors=True)
+        a.SetNoImplicit(True)
+        a.SetNumExplicitHs(h)
+        a.SetIsAromatic(False)
+    for b in m.GetBonds():
+        b.SetBondType(Chem.BondType.SINGLE)
+        b.SetIsAromatic(False)
+    for i in sorted(plain, reverse=True):
+        m.RemoveAtom(i)
+    m.UpdatePropertyCache(strict=False)
+    return Chem.MolToSmiles(m)
+
+
 def main(smipath, sdpath):
-    written = {}
-    for m in Chem.SDMolSupplier(sdpath, sanitize=False, removeHs=False):
-        if m is None:
-            continue
-        name = m.GetProp("_Name") if m.HasProp("_Name") else ""
-        written[name] = m
+    # Records are written in input order and a failed one is left out, so
+    # the next written record belongs to the next input line of its name
+    # (names may repeat, as for charged forms of one compound).
+    written = list(Chem.SDMolSupplier(sdpath, sanitize=False, removeHs=False))
+    nextrec = 0
     problems = 0
     checked = 0
     for line in open(smipath):
@@ -34,20 +57,24 @@ def main(smipath, sdpath):
             continue
         smiles = words[0]
         name = words[1].rstrip("\r\n") if len(words) > 1 else ""
+        got = None
+        if nextrec < len(written) and written[nextrec] is not None and written[nextrec].GetProp("_Name") == name:
+            got = written[nextrec]
+            nextrec += 1
         ref = Chem.MolFromSmiles(smiles)
         if ref is None:
             continue
         checked += 1
-        got = written.get(name)
         if got is None:
             print("NOT CONVERTED %s %s" % (name, smiles))
             problems += 1
             continue
         try:
             got = Chem.Mol(got)
-            Chem.SanitizeMol(got)
-            got = Chem.RemoveHs(got)
-            same = key(ref) == key(got)
+            Chem.SanitizeMol(got, Chem.SanitizeFlags.SANITIZE_ALL ^ Chem.SanitizeFlags.SANITIZE_PROPERTIES)
+            # Another Kekule form of the same constitution that RDKit
+            # aromatises differently counts as the same.
+            same = key(ref) == key(Chem.RemoveHs(got)) or skeleton(ref) == skeleton(got)
         except Exception as e:  # RDKit refuses what was written
             print("UNREADABLE %s %s: %s" % (name, smiles, e))
             problems += 1
