@@ -208,6 +208,13 @@ int smilesct(std::string_view text)
         return 2;
     }
     if (ok) ok = smipost(text);
+    if (!ok && curmol != nullptr) {
+        // A failed parse may leave ring-label placeholders: no slot of the
+        // record left behind names a negative atom.
+        for (int i = 1; i <= curmol->nat; ++i)
+            for (int &nb : curmol->at(i).nb)
+                if (nb < 0) nb = 0;
+    }
     smifree();
     smifreest();
     smi.open.clear();

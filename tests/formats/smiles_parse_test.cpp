@@ -369,3 +369,21 @@ TEST(SmilesReader, DummyCodes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmilesReader, ConnectionTableTraceDump)
+{
+    std::remove("smiles_ct.trc");
+    hxtest::run("halvex -i t=smiles -d no3d -# c -t tracefile=smiles_ct.trc", "c1ccccc1O phenol\n");
+    std::FILE *f = std::fopen("smiles_ct.trc", "r");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f) != nullptr) text += buf;
+    std::fclose(f);
+    EXPECT_THAT(text, HasSubstr("smilesct(): CT after conversion\n\n -----"));
+    EXPECT_THAT(text, HasSubstr("\n  7  | O  |  0 |  0 |  0 |  7  | 1 |  4 |"));
+}
+
+}  // namespace
