@@ -312,11 +312,42 @@ void smin5()
 
 void smiarchk()
 {
-    for (int i = 1; i <= curmol->nat; ++i)
+    // A bond keeps barom when some ring of the list holds it and has only
+    // aromatic bonds. The rings are checked once each; clearing a bond
+    // cannot change the verdict for another, since every ring through a
+    // cleared bond already had a bond without the flag.
+    const int n = curmol->nat;
+    static std::vector<unsigned char> keep;
+    keep.assign(static_cast<size_t>(n + 1) * maxnb, 0);
+    auto slotof = [](int x, int y) {
+        for (int k = 0; k < maxnb; ++k)
+            if (curmol->at(x).nb[k] == y) return k;
+        return -1;
+    };
+    size_t start = static_cast<size_t>(nring) + 1;
+    for (int r = 1; r <= nring && start <= rings.size(); ++r) {
+        const int size = rings[static_cast<size_t>(r)];
+        if (size < 1 || start + static_cast<size_t>(size) > rings.size()) break;
+        const int *ra = rings.data() + start;
+        bool all = true;
+        for (int t = 0; t < size && all; ++t) {
+            const int x = ra[t], y = ra[(t + 1) % size];
+            const int k = slotof(x, y);
+            all = k >= 0 && (curmol->at(x).blabel[k] & barom);
+        }
+        if (all)
+            for (int t = 0; t < size; ++t) {
+                const int x = ra[t], y = ra[(t + 1) % size];
+                keep[static_cast<size_t>(x) * maxnb + static_cast<size_t>(slotof(x, y))] = 1;
+                keep[static_cast<size_t>(y) * maxnb + static_cast<size_t>(slotof(y, x))] = 1;
+            }
+        start += static_cast<size_t>(size);
+    }
+    for (int i = 1; i <= n; ++i)
         for (int k = 0; k < maxnb; ++k) {
             const int j = curmol->at(i).nb[k];
             if (j <= i || !(curmol->at(i).blabel[k] & barom)) continue;
-            if (engine::inring(2, i, j) && engine::inaroring(i, j)) continue;
+            if (keep[static_cast<size_t>(i) * maxnb + static_cast<size_t>(k)]) continue;
             perception::clrbflag(i, j, barom);
         }
 }
