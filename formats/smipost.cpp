@@ -79,9 +79,9 @@ int smipost(std::string_view text)
         }
         smiimph();
         engine::fefromchg();
-        smiblock();
-        engine::bondlist();
-        perception::ringset(1);
+        // The Kekule structure changes bond orders only: the fragments are
+        // blocks already, and renumbering, bond list and ring list would come
+        // out as they are (the bond list is rebuilt at the end).
     }
     smiarchk();
     for (int i = 1; i <= curmol->nat; ++i)
