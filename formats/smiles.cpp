@@ -73,23 +73,10 @@ int abspos(std::string_view t, int pos)
     return static_cast<int>(t.data() - smi.whole.data()) + pos;
 }
 
-// Organic subset: symbol, element code, valences tried in order.
-struct organic {
-    const char *sym;
-    int code;
-    int vals[3];
-    int nval;
-};
-constexpr organic orgtab[] = {
-    {"Cl", 17, {1}, 1}, {"Br", 35, {1}, 1}, {"B", 5, {3}, 1},       {"C", 6, {4}, 1},
-    {"N", 7, {3}, 1},   {"O", 8, {2}, 1},   {"P", 15, {3, 5}, 2},   {"S", 16, {2, 4, 6}, 3},
-    {"F", 9, {1}, 1},   {"I", 53, {1}, 1},
-};
-
 int orgcode(const char *sym)
 {
-    for (const organic &o : orgtab)
-        if (std::strcmp(o.sym, sym) == 0) return o.code;
+    for (const smiorganic_t &o : smiorganic)
+        if (o.sym[0] == sym[0] && o.sym[1] == sym[1]) return o.code;
     return -1;
 }
 

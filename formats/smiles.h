@@ -23,6 +23,19 @@ constexpr int smknone = 0, smkatom = 1, smkbond = 2, smkring = 3, smkbranch = 4,
 // Chirality classes; -1 stands for the plain "@" and "@@" marks.
 constexpr int smclplain = -1, smclal = 2, smclth = 4, smcltb = 5, smcloh = 6, smclsp = 7, smclqp = 8;
 
+// The organic subset: symbol, element code and the valences tried in order.
+struct smiorganic_t {
+    char sym[3];
+    int code;
+    int vals[3];
+    int nval;
+};
+constexpr smiorganic_t smiorganic[] = {
+    {"Cl", 17, {1}, 1}, {"Br", 35, {1}, 1}, {"B", 5, {3}, 1},     {"C", 6, {4}, 1},
+    {"N", 7, {3}, 1},   {"O", 8, {2}, 1},   {"P", 15, {3, 5}, 2}, {"S", 16, {2, 4, 6}, 3},
+    {"F", 9, {1}, 1},   {"I", 53, {1}, 1},
+};
+
 // Deepest branch nesting accepted; deeper input is refused as error 3.
 constexpr int smimaxdepth = 256;
 

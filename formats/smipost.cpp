@@ -242,19 +242,12 @@ int smiez()
 
 void smiimph()
 {
-    struct orgval {
-        int code;
-        int vals[3];
-        int nval;
-    };
-    static constexpr orgval vt[] = {{17, {1}, 1}, {35, {1}, 1}, {5, {3}, 1}, {6, {4}, 1},      {7, {3}, 1},
-                                    {8, {2}, 1},  {15, {3, 5}, 2}, {16, {2, 4, 6}, 3}, {9, {1}, 1}, {53, {1}, 1}};
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &at = curmol->at(i);
         if (at.alabel & ahcnt) continue;
         at.ha = 0;
-        const orgval *o = nullptr;
-        for (const orgval &v : vt)
+        const smiorganic_t *o = nullptr;
+        for (const smiorganic_t &v : smiorganic)
             if (v.code == at.sy) o = &v;
         if (o == nullptr) continue;
         const int s = bosum(i);
