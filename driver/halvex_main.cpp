@@ -6,8 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "driver/cmdline.h"
@@ -16,11 +14,20 @@
 
 namespace {
 
+// Reads the whole stream into text in large blocks; a stream of known size
+// gets its room at once, so that the text is held only once, not copied.
 bool readall(std::istream &in, std::string &text)
 {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text.clear();
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg() - start;
+        in.seekg(start);
+        if (size > 0) text.reserve(static_cast<size_t>(size));
+    }
+    in.clear();
+    static char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 

@@ -31,7 +31,7 @@ void histline(char *buf)
 {
     char dt[datetimelen];
     datetime(dt);
-    std::snprintf(buf, 160, "%-11.11s%4.2f %04d  %-10.10s  %-10.10s%s  %s", engine::progname,
+    std::snprintf(buf, histlinelen, "%-11.11s%4.2f %04d  %-10.10s  %-10.10s%s  %s", engine::progname,
                   static_cast<double>(version), build, versdate, engine::osword, dt, engine::machword);
 }
 

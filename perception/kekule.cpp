@@ -21,7 +21,7 @@ namespace hx::perception {
 
 namespace {
 
-constexpr int elc = 6, eln = 7, elo = 8, elp = 15, els = 16, else_ = 34;
+constexpr int carbon = 6, nitrogen = 7, oxygen = 8, phosphorus = 15, sulphur = 16, selenium = 34;
 
 // Working data of one covabo call, indexed by atom number.
 struct covwork {
@@ -100,12 +100,12 @@ void covnoxid(int n)
         const int x = a.nb[k];
         if (x <= 0) continue;
         const bool arom = (a.blabel[k] & barom) != 0;
-        if (oxy == 0 && at(x).sy == elo && engine::nconn(x) == 1 && (a.bo[k] == 2 || arom)) {
+        if (oxy == 0 && at(x).sy == oxygen && engine::nconn(x) == 1 && (a.bo[k] == 2 || arom)) {
             oxy = x;  // the oxide's own bond is not one of the ring bonds counted below
             continue;
         }
         if (a.bo[k] == 1 && arom) ++single;
-        if (carb == 0 && arom && at(x).sy == elc && at(x).ch == -1) carb = x;
+        if (carb == 0 && arom && at(x).sy == carbon && at(x).ch == -1) carb = x;
     }
     if (oxy == 0 || single != 2) return;
     a.ch = 1;
@@ -124,10 +124,10 @@ void covamide(int n)
         const int c = a.nb[k];
         if (c <= 0 || !(a.blabel[k] & barom)) continue;
         atom &ca = at(c);
-        if (ca.sy != elc || engine::nconn(c) != 3 || !(ca.alabel & aarom)) continue;
+        if (ca.sy != carbon || engine::nconn(c) != 3 || !(ca.alabel & aarom)) continue;
         for (int j = 0; j < maxnb; ++j) {
             const int o = ca.nb[j];
-            if (o <= 0 || at(o).sy != elo || engine::nconn(o) != 1 || ca.bo[j] != 2) continue;
+            if (o <= 0 || at(o).sy != oxygen || engine::nconn(o) != 1 || ca.bo[j] != 2) continue;
             a.ch = 0;
             a.fe = 2;
             clrbflag(n, c, barom);
@@ -152,30 +152,30 @@ void covneed(int s)
         if (!(a.alabel & aarom)) continue;
         const int el = a.sy;
         const int nc = engine::nconn(i);
-        const bool chalc = el == elo || el == els || el == else_;
+        const bool chalc = el == oxygen || el == sulphur || el == selenium;
         if (nc == 2 && a.ch == 0 && chalc) continue;
         if (nc == 3 && a.ch == 1 && chalc) continue;
-        if (el == eln && nc == 3) {
+        if (el == nitrogen && nc == 3) {
             covnoxid(i);
-            if (a.sy == eln && engine::nconn(i) == 3) covamide(i);
+            if (a.sy == nitrogen && engine::nconn(i) == 3) covamide(i);
         }
-        if (el == eln && a.ch != 1 && nc >= 3) continue;
-        if (el == elp && a.ch != 1 && nc == 3) continue;
-        if (el == eln && a.ch == -1 && nc == 2) continue;
+        if (el == nitrogen && a.ch != 1 && nc >= 3) continue;
+        if (el == phosphorus && a.ch != 1 && nc == 3) continue;
+        if (el == nitrogen && a.ch == -1 && nc == 2) continue;
         // A neutral nitrogen whose hydrogen was given in brackets is the
         // pyrrole-type one: a ring double bond would make it four-bonded.
-        if (el == eln && a.ch == 0 && nc == 2 && (a.alabel & ahcnt) && a.ha > 0) continue;
+        if (el == nitrogen && a.ch == 0 && nc == 2 && (a.alabel & ahcnt) && a.ha > 0) continue;
         bool dbl = false;
         for (int k = 0; k < maxnb; ++k)
             if (a.nb[k] > 0 && a.bo[k] >= 2) dbl = true;
         if (dbl) continue;
-        if (el == elc && a.ch != 0) continue;
+        if (el == carbon && a.ch != 0) continue;
         cw.need[i] = 1;
         ++cw.nmarked;
     }
     if (cw.nmarked % 2 == 1)
         for (int i : mem)
-            if (cw.need[i] == 1 && at(i).sy == eln && at(i).ch == 0) cw.cand.push_back(i);
+            if (cw.need[i] == 1 && at(i).sy == nitrogen && at(i).ch == 0) cw.cand.push_back(i);
 }
 
 void covsetdb(int a, int b, covlist &list)
@@ -343,13 +343,13 @@ void nitrofix()
     const bool hcomputed = curmol->intypset != 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &n = at(i);
-        if (n.sy != eln || engine::nconn(i) != 3) continue;
+        if (n.sy != nitrogen || engine::nconn(i) != 3) continue;
         int kb = -1, ka = -1;
         for (int k = 0; k < maxnb && ka < 0; ++k) {
             const int x = n.nb[k];
             if (x <= 0) continue;
             const atom &o = at(x);
-            if (o.sy != elo || engine::nconn(x) != 1) continue;
+            if (o.sy != oxygen || engine::nconn(x) != 1) continue;
             const bool arom = (n.blabel[k] & barom) != 0;
             if (n.bo[k] != 1 && n.bo[k] != 2 && !arom) continue;
             // Hydroxy and charged oxygens are no nitro oxygens. Over an

@@ -208,8 +208,7 @@ void newtypes()
     }
 }
 
-// Stand-ins until the FlexX restrictions and the property list are built.
+// Stand-in until the FlexX restrictions are built.
 void restrict(int, int) {}
-void freexl() {}
 
 }  // namespace hx::perception

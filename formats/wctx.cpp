@@ -1,0 +1,297 @@
+// CTX record writer: every block of the current record, in record order.
+#include <cstdlib>
+
+#include "engine/ctedit.h"
+#include "engine/linbuf.h"
+#include "engine/mol.h"
+#include "engine/runctl.h"
+#include "formats/ctxwrite.h"
+#include "formats/formats.h"
+#include "formats/provline.h"
+
+namespace hx::formats {
+
+namespace {
+
+// Atoms and slots of the current molecule.
+int natoms()
+{
+    return curmol != nullptr ? curmol->nat : 0;
+}
+
+int hsum()
+{
+    int s = 0;
+    for (int i = 1; i <= natoms(); ++i) s += curmol->at(i).ha;
+    return s;
+}
+
+int filledslots()
+{
+    int n = 0;
+    for (int i = 1; i <= natoms(); ++i)
+        for (int k = 0; k < maxnb; ++k)
+            if (curmol->at(i).nb[k] != 0) ++n;
+    return n;
+}
+
+int atomster(const atom &a)
+{
+    return a.st != 0 && std::abs(a.st) < 5;
+}
+
+// Rows of the bond list that carry a cis or trans mark.
+int ctbond(const bondrow &r)
+{
+    const int n = natoms();
+    if (r.a < 1 || r.a > n || r.b < 1 || r.b > n) return 0;
+    return (engine::getbflg(r.a, r.b) & (bcis | btrans)) != 0;
+}
+
+int nbondrows()
+{
+    return nbond < static_cast<int>(bonds.size()) ? nbond : static_cast<int>(bonds.size());
+}
+
+// The stamp line, then the provenance line when there is one.
+void history()
+{
+    if (provline[0] == '\0') {
+        wctxhist();
+        return;
+    }
+    char buf[histlinelen];
+    histline(buf);
+    wctxhdr("HISTORY", 2, 2);
+    bprintf("%s\n", buf);
+    bprintf("%s\n", provline);
+}
+
+void implicit()
+{
+    if (curmol->implicih == 1 && hsum() != 0) {
+        wctxprop();
+        wctxhdr("IMPLICIH", 0, 0);
+    }
+}
+
+}  // namespace
+
+void wctxhdr(const char *block, int n1, int n2)
+{
+    bprintf(" /%-8s %5d%5d\n", block, n1, n2);
+}
+
+void wctxhist()
+{
+    char buf[histlinelen];
+    histline(buf);
+    wctxhdr("HISTORY", 1, 1);
+    bprintf("%s\n", buf);
+}
+
+void wctxid()
+{
+    wctxhdr("IDENT", 1, 1);
+    bprintf("%s\n", curmol->ident);
+}
+
+void wctxname()
+{
+    wctxhdr("NAME", 1, 1);
+    bprintf("%s\n", curmol->name);
+}
+
+void wctxmol()
+{
+    const mol &m = *curmol;
+    int n = m.nfrag;
+    if (n > static_cast<int>(m.ffirst.size())) n = static_cast<int>(m.ffirst.size());
+    if (n > static_cast<int>(m.flast.size())) n = static_cast<int>(m.flast.size());
+    if (n <= 0) {
+        wctxhdr("MOLECULS", 1, 1);
+        bprintf("  %d  %d   %d\n", 1, 1, m.nat);
+        return;
+    }
+    wctxhdr("MOLECULS", n, n);
+    for (int f = 0; f < n; ++f)
+        bprintf("  %d  %d   %d\n", f + 1, m.ffirst[static_cast<size_t>(f)], m.flast[static_cast<size_t>(f)]);
+}
+
+void wctxatom()
+{
+    const int n = natoms();
+    wctxhdr("ATOMS", n, n);
+    int row = 0;
+    for (int i = 1; i <= n; ++i) {
+        const atom &a = curmol->at(i);
+        int first = row + 1;
+        for (int k = 0; k < maxnb; ++k)
+            if (a.nb[k] != 0) ++row;
+        if (row < first) first = 0;
+        bprintf("%5d%5d%3d%5d%5d\n", a.la, a.sy, a.fe, first, first != 0 ? row : 0);
+    }
+}
+
+void wctxbond()
+{
+    const int n = filledslots();
+    if (n == 0) return;
+    wctxhdr("BONDS", n, n);
+    int row = 0;
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        for (int k = 0; k < maxnb; ++k)
+            if (a.nb[k] != 0) bprintf("%7d%6d%6d%6d\n", ++row, i, a.nb[k], a.bo[k]);
+    }
+}
+
+void wctxalab()
+{
+    int n = 0;
+    for (int i = 1; i <= natoms(); ++i)
+        if ((curmol->at(i).alabel & alabelctxmask) != 0) ++n;
+    if (n == 0) return;
+    wctxhdr("ALABEL", n, n);
+    for (int i = 1; i <= natoms(); ++i) {
+        const int v = curmol->at(i).alabel & alabelctxmask;
+        if (v != 0) bprintf("%3d %ld\n", i, static_cast<long>(v));
+    }
+}
+
+void wctxanam()
+{
+    int n = 0;
+    for (int i = 1; i <= natoms(); ++i)
+        if (curmol->at(i).aname[0] != '\0') ++n;
+    if (n == 0) return;
+    wctxhdr("ANAME", n, n);
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        if (a.aname[0] != '\0') bprintf("%3d %.*s\n", i, static_cast<int>(sizeof a.aname), a.aname);
+    }
+}
+
+void wctxblab()
+{
+    int n = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (n == 0) return;
+            wctxhdr("BLABEL", n, n);
+        }
+        for (int i = 1; i <= natoms(); ++i) {
+            const atom &a = curmol->at(i);
+            for (int k = 0; k < maxnb; ++k) {
+                const int v = a.blabel[k] & blabelctxmask;
+                if (a.nb[k] <= i || v == 0) continue;
+                if (pass == 0)
+                    ++n;
+                else
+                    bprintf("%3d %3d %ld\n", i, a.nb[k], static_cast<long>(v));
+            }
+        }
+    }
+}
+
+void wctxiso()
+{
+    int n = 0;
+    for (int i = 1; i <= natoms(); ++i)
+        if (curmol->at(i).isotope != 0) ++n;
+    if (n == 0) return;
+    wctxhdr("ISOTOPE", n, n);
+    for (int i = 1; i <= natoms(); ++i)
+        if (curmol->at(i).isotope != 0) bprintf("%3d %d\n", i, curmol->at(i).isotope);
+}
+
+void wctxprop()
+{
+    const int n = natoms();
+    if (curmol->implicih != 1 || hsum() == 0) return;
+    int charged = 0;
+    for (int i = 1; i <= n && !charged; ++i) charged = curmol->at(i).ch != 0;
+    if (!charged) return;
+    wctxhdr("ATOPROP", 1, 4);
+    bprintf("ACHARGE\n[au]\nformal charge\nR\n");
+    wctxhdr("ACHARGE", n, n);
+    for (int i = 1; i <= n; ++i) bprintf("%d\n", curmol->at(i).ch);
+}
+
+void wctxster()
+{
+    if (!xyz.empty()) return;
+    int ni = 0, nk = 0;
+    for (int i = 1; i <= natoms(); ++i) ni += atomster(curmol->at(i));
+    for (int r = 0; r < nbondrows(); ++r) nk += ctbond(bonds[static_cast<size_t>(r)]);
+    if (ni + nk == 0) return;
+    wctxhdr("STEREO", ni + nk + 2, ni + nk + 2);
+    bprintf("  %2d\n", ni);
+    for (int i = 1; i <= natoms(); ++i)
+        if (atomster(curmol->at(i))) bprintf("  %2d  %2d\n", i, curmol->at(i).st);
+    bprintf("  %2d\n", nk);
+    for (int r = 0; r < nbondrows(); ++r) {
+        const bondrow &b = bonds[static_cast<size_t>(r)];
+        if (ctbond(b)) bprintf("  %2d  %2d  %2d\n", b.a, b.b, (engine::getbflg(b.a, b.b) & bcis) ? -1 : 1);
+    }
+}
+
+void wctxhgeo()
+{
+    if (!xyz.empty()) return;
+    int n = 0;
+    for (int i = 1; i <= natoms(); ++i)
+        if (std::abs(curmol->at(i).st) > 4) ++n;
+    if (n == 0) return;
+    wctxhdr("HIGEOM", n, n);
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        if (std::abs(a.st) > 4)
+            bprintf("   %2d   %4d%4d%4d%4d%4d%4d%4d\n", i, a.st, a.lig[0], a.lig[1], a.lig[2], a.lig[3], a.lig[4],
+                    a.lig[5]);
+    }
+}
+
+void wctxcoo()
+{
+    if (xyz.empty()) return;
+    const int n = natoms();
+    wctxhdr("3DCOORD", n, n);
+    const vec3 none = {novalue, novalue, novalue};
+    for (int i = 1; i <= n; ++i) {
+        const vec3 &p = static_cast<size_t>(i) <= xyz.size() ? xyz[static_cast<size_t>(i - 1)] : none;
+        bprintf("%4d%15.6f%15.6f%15.6f\n", i, p[0], p[1], p[2]);
+    }
+}
+
+void wctxgrt(const char *line1, const char *line2)
+{
+    if (line1[0] == '\0' && line2[0] == '\0') return;
+    wctxhdr("GRTEXT", 2, 2);
+    bprintf("%s\n%s\n", line1, line2);
+}
+
+void wctx(int flag)
+{
+    if (curmol == nullptr) return;
+    if (flag != 0) {
+        if (!origbuf) history();
+        wctxid();
+        wctxname();
+        wctxmol();
+        wctxatom();
+        wctxbond();
+        wctxalab();
+        wctxanam();
+        wctxblab();
+        wctxiso();
+        implicit();
+    }
+    wctxster();
+    wctxhgeo();
+    wctxcoo();
+    wctxgrt(grtext[0], grtext[1]);
+    wctxhdr("END", 0, 0);
+}
+
+}  // namespace hx::formats

@@ -1,0 +1,258 @@
+// The CTX writer on small molecules built in place, written into the engine's
+// memory output text and compared line by line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/ctedit.h"
+#include "engine/help.h"
+#include "engine/linbuf.h"
+#include "engine/mol.h"
+#include "engine/mtext.h"
+#include "engine/runctl.h"
+#include "formats/ctxwrite.h"
+#include "formats/formats.h"
+#include "formats/provline.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+
+const char *const stamp = "halvex     3.10 0090  09.03.2004  WinNT     DD. MM. YYYY hh:mm  IBM/PC\n";
+
+class Wctx : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::setvers(3.1f, 90, "09.03.2004");
+        std::snprintf(engine::progname, sizeof engine::progname, "halvex");
+        origbuf = 0;
+        in_[0] = '\0';
+        engine::opentxt(in_);
+        bputs = engine::mbputs;
+    }
+    void TearDown() override
+    {
+        engine::freetxt();
+        engine::freemol(curmol);
+        curmol = nullptr;
+        bonds.clear();
+        nbond = 0;
+        xyz.clear();
+        provline[0] = '\0';
+        grtext[0][0] = grtext[1][0] = '\0';
+    }
+
+    // Output written so far, dates masked.
+    static std::string written()
+    {
+        char *out = nullptr, *msg = nullptr;
+        engine::gettxt(&out, &msg);
+        return hxtest::maskdates(out != nullptr ? out : "");
+    }
+
+    static atom &add(int sy, int fe = 0, int ha = 0, int ch = 0)
+    {
+        atom &a = curmol->at(++curmol->nat);
+        a.la = curmol->nat;
+        a.sy = sy;
+        a.fe = fe;
+        a.ha = ha;
+        a.ch = ch;
+        return a;
+    }
+
+    static void bond(int a, int b, int order, int flags = 0)
+    {
+        engine::setbond(a, b, order);
+        engine::setbflg(a, b, flags);
+        engine::bondlist();
+    }
+
+    char in_[1];
+};
+
+// Two fragments: CH3-CH=CH-NH3(+) with a trans double bond, and a lone O(-).
+TEST_F(Wctx, WholeRecordWithoutCoordinates)
+{
+    curmol = engine::newmol(5);
+    std::snprintf(curmol->ident, identlen, "ID-1");
+    std::snprintf(curmol->name, namelen, "test molecule");
+    curmol->implicih = 1;
+    curmol->nfrag = 2;
+    curmol->ffirst = {1, 5};
+    curmol->flast = {4, 5};
+    add(6, 0, 3).alabel = aring | aarom;  // masked out
+    add(6, 0, 1).st = 3;                  // CTX-only descriptor, written as it stands
+    add(6, 0, 1).alabel = aslash | 0x80;
+    atom &n = add(7, 0, 3, 1);
+    n.alabel = achgfe | aring;
+    n.isotope = 15;
+    std::snprintf(n.aname, sizeof n.aname, "N4");
+    atom &o = add(8, 6, 1, -1);
+    o.st = 6;
+    o.lig[0] = 1, o.lig[1] = 2, o.lig[2] = 3;
+    curmol->at(1).st = -1;
+    bond(1, 2, 1, bring);
+    bond(2, 3, 2, btrans | barom | bwedgehi);
+    bond(3, 4, 1);
+    std::snprintf(provline, provlinelen, "SMILES");
+    std::snprintf(grtext[0], sizeof grtext[0], "first line");
+
+    formats::wctx(1);
+    EXPECT_EQ(written(), std::string(" /HISTORY      2    2\n") + stamp +
+                             "SMILES\n"
+                             " /IDENT        1    1\nID-1\n"
+                             " /NAME         1    1\ntest molecule\n"
+                             " /MOLECULS     2    2\n  1  1   4\n  2  5   5\n"
+                             " /ATOMS        5    5\n"
+                             "    1    6  0    1    1\n"
+                             "    2    6  0    2    3\n"
+                             "    3    6  0    4    5\n"
+                             "    4    7  0    6    6\n"
+                             "    5    8  6    0    0\n"
+                             " /BONDS        6    6\n"
+                             "      1     1     2     1\n"
+                             "      2     2     1     1\n"
+                             "      3     2     3     2\n"
+                             "      4     3     2     2\n"
+                             "      5     3     4     1\n"
+                             "      6     4     3     1\n"
+                             " /ALABEL       2    2\n  3 8\n  4 67108864\n"
+                             " /ANAME        1    1\n  4 N4\n"
+                             " /BLABEL       1    1\n  2   3 32\n"
+                             " /ISOTOPE      1    1\n  4 15\n"
+                             " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n"
+                             " /ACHARGE      5    5\n0\n0\n0\n1\n-1\n"
+                             " /IMPLICIH     0    0\n"
+                             " /STEREO       5    5\n   2\n   1  -1\n   2   3\n   1\n   2   3   1\n"
+                             " /HIGEOM       1    1\n    5      6   1   2   3   0   0   0\n"
+                             " /GRTEXT       2    2\nfirst line\n\n"
+                             " /END          0    0\n");
+}
+
+// C-O with 3D coordinates and no fragment bounds.
+class Wctx3d : public Wctx {
+protected:
+    void SetUp() override
+    {
+        Wctx::SetUp();
+        curmol = engine::newmol(2);
+        add(6).st = 1;  // not written: the coordinates carry it
+        add(8, 4);
+        bond(1, 2, 1, bcis);
+        xyz = {{0.0, 0.0, 0.0}, {1.43, -0.5, 0.0}};
+    }
+};
+
+const std::string coords = " /3DCOORD      2    2\n"
+                           "   1       0.000000       0.000000       0.000000\n"
+                           "   2       1.430000      -0.500000       0.000000\n"
+                           " /END          0    0\n";
+
+TEST_F(Wctx3d, WholeRecord)
+{
+    formats::wctx(1);
+    EXPECT_EQ(written(), std::string(" /HISTORY      1    1\n") + stamp +
+                             " /IDENT        1    1\n\n"
+                             " /NAME         1    1\n\n"
+                             " /MOLECULS     1    1\n  1  1   2\n"
+                             " /ATOMS        2    2\n    1    6  0    1    1\n    2    8  4    2    2\n"
+                             " /BONDS        2    2\n      1     1     2     1\n      2     2     1     1\n" +
+                             coords);
+}
+
+TEST_F(Wctx3d, PassThroughAddsOnlyTheChangedBlocks)
+{
+    origbuf = 1;
+    formats::wctx(0);
+    EXPECT_EQ(written(), coords);
+}
+
+TEST_F(Wctx3d, LaterConformationsOfAPassedRecordHaveNoHistory)
+{
+    origbuf = 1;
+    formats::wctx(1);
+    EXPECT_EQ(written().rfind(" /IDENT        1    1\n", 0), 0u);
+}
+
+// ATOPROP needs implicit hydrogens present and a charge; IMPLICIH needs the former.
+TEST_F(Wctx, ImplicitHydrogenBlocks)
+{
+    struct row {
+        int implicih, ha, ch;
+        bool atoprop, implicitblock;
+    };
+    const row rows[] = {
+        {1, 0, 1, false, false},  // read back as explicit hydrogens
+        {1, 2, 0, false, true},
+        {0, 2, 1, false, false},
+        {1, 2, -1, true, true},
+    };
+    for (const row &r : rows) {
+        engine::freetxt();
+        engine::opentxt(in_);
+        engine::freemol(curmol);
+        curmol = engine::newmol(1);
+        curmol->implicih = r.implicih;
+        add(7, 2, r.ha, r.ch);
+        formats::wctx(1);
+        const std::string out = written();
+        EXPECT_EQ(out.find(" /ATOPROP") != std::string::npos, r.atoprop) << r.implicih << r.ha << r.ch;
+        EXPECT_EQ(out.find(" /IMPLICIH") != std::string::npos, r.implicitblock) << r.implicih << r.ha << r.ch;
+    }
+}
+
+TEST(WctxTrace, BlockWritersGoToTheTraceFileWhileRedirected)
+{
+    std::FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    engine::trcfp = f;
+    bputs = engine::mbputs;
+    curmol = engine::newmol(1);
+    std::snprintf(curmol->ident, identlen, "snap");
+    {
+        formats::trcout to;
+        formats::wctxid();
+    }
+    EXPECT_EQ(bputs, engine::mbputs);
+    std::rewind(f);
+    char buf[128] = {};
+    std::fread(buf, 1, sizeof buf - 1, f);
+    EXPECT_STREQ(buf, " /IDENT        1    1\nsnap\n");
+    std::fclose(f);
+    engine::trcfp = nullptr;
+    engine::freemol(curmol);
+    curmol = nullptr;
+}
+
+TEST(Stamp, DateTexts)
+{
+    char dt[formats::datetimelen], sd[formats::shortdatelen];
+    char want[2][32], wantsd[2][16];
+    for (int pass = 0; pass < 2; ++pass) {
+        std::time_t now = std::time(nullptr);
+        std::strftime(want[pass], sizeof want[pass], "%d. %m. %Y %H:%M", std::localtime(&now));
+        std::strftime(wantsd[pass], sizeof wantsd[pass], "%y-%m-%d", std::localtime(&now));
+        if (pass == 0) {
+            formats::datetime(dt);
+            formats::shortdate(sd);
+        }
+    }
+    // Either side of a minute boundary.
+    EXPECT_TRUE(std::strcmp(dt, want[0]) == 0 || std::strcmp(dt, want[1]) == 0) << dt;
+    EXPECT_TRUE(std::strcmp(sd, wantsd[0]) == 0 || std::strcmp(sd, wantsd[1]) == 0) << sd;
+}
+
+TEST(WctxEngine, CtxOutputIsAvailable)
+{
+    hxtest::result r = hxtest::run("halvex -d no3d -o t=ctx", "");
+    EXPECT_NE(r.msg.find("Output file type CTX\n"), std::string::npos);
+    EXPECT_EQ(r.msg.find("format ctx is not available"), std::string::npos);
+}
+
+}  // namespace

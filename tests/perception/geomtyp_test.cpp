@@ -1,0 +1,157 @@
+// Geometry types, valence states and pi systems on molecules built atom by
+// atom: the linear-radical rule, pseudo atoms and element codes that no
+// table row covers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "builder/workarrays.h"
+#include "engine/ctedit.h"
+#include "engine/elements.h"
+#include "engine/mol.h"
+#include "perception/aromaticity.h"
+#include "perception/geometry.h"
+#include "perception/mesomeric.h"
+#include "perception/ringperception.h"
+
+namespace {
+
+using namespace hx;
+using perception::geomtyp;
+using perception::initgeom;
+
+// curmol from element codes and {a, b, order} bonds, perceived as a reader
+// leaves it: bond list, rings, implicit hydrogens and free electrons.
+void build(const std::vector<int> &el, const std::vector<std::array<int, 3>> &bd)
+{
+    engine::freecur();
+    const int n = static_cast<int>(el.size());
+    curmol = engine::newmol(n);
+    curmol->nat = n;
+    curmol->nfrag = 1;
+    curmol->ffirst = {1};
+    curmol->flast = {n};
+    curmol->implicih = 1;
+    for (int i = 1; i <= n; ++i) curmol->at(i).sy = el[static_cast<size_t>(i - 1)];
+    for (auto [a, b, o] : bd) ASSERT_EQ(engine::setbond(a, b, o), 1);
+    engine::setlabel();
+    engine::bondlist();
+    perception::ringset(1);
+    engine::implhall();
+    engine::fefromchg();
+}
+
+void setatom(int a, int ch, int ra, int ha, int fe)
+{
+    atom &x = curmol->at(a);
+    x.ch = ch;
+    x.ra = ra;
+    x.ha = ha;
+    x.fe = fe;
+}
+
+TEST(Geomtyp, StereoDescriptorsAboveSixAreOctahedral)
+{
+    build({6}, {});
+    for (auto [st, want] : std::vector<std::pair<int, int>>{{7, 6}, {-8, 6}, {5, 5}, {-6, 6}, {1, 4}}) {
+        curmol->at(1).st = st;
+        EXPECT_EQ(geomtyp(1, 1), want) << "st " << st;
+    }
+}
+
+TEST(Geomtyp, LinearRadicalRuleOnlyWithoutPlain)
+{
+    // A carbon radical between a methyl and a carbonyl carbon: steric
+    // number 3, next to a trigonal atom without radical electrons.
+    build({6, 6, 6, 8}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 2}});
+    setatom(2, 0, 1, 0, 1);
+    EXPECT_EQ(geomtyp(2, 1), 3);
+    EXPECT_EQ(geomtyp(2, 0), 2);
+}
+
+TEST(Geomtyp, ChargedRadicalNeighboursEnd)
+{
+    // Radical cations side by side and in a ring ask each other for their
+    // type; each is asked once per chain and all stay trigonal.
+    for (int n : {2, 3, 6}) {
+        std::vector<std::array<int, 3>> bd;
+        for (int i = 1; i < n; ++i) bd.push_back({i, i + 1, 1});
+        if (n > 2) bd.push_back({1, n, 1});
+        build(std::vector<int>(static_cast<size_t>(n), 6), bd);
+        for (int i = 1; i <= n; ++i) setatom(i, 1, 1, n > 2 ? 0 : 1, 0);
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(geomtyp(i, 0), 3) << n << " atoms, atom " << i;
+    }
+}
+
+TEST(Geomtyp, ElementCodesOutsideTheTables)
+{
+    // Carbon with a pseudo atom (code -10, not counted) and an R atom of
+    // code 130; valence states of codes without a table row.
+    build({6, -10, 130, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 2}});
+    initgeom();
+    EXPECT_EQ(builder::geotyp[2], 1);
+    EXPECT_EQ(builder::geotyp[3], 1);
+    EXPECT_EQ(builder::npi[2], 0);
+    EXPECT_EQ(builder::npi[3], 0);
+    perception::meso();
+    EXPECT_EQ(perception::valstate(-10, 1, 0), 1);
+    EXPECT_EQ(perception::valstate(131, 1, 0), 1);
+    EXPECT_EQ(perception::valstate(130, 1, 0), 0);
+    EXPECT_EQ(perception::valstate(105, 1, 0), 0);
+    EXPECT_EQ(perception::valstate(6, 4, 0), 1);
+    EXPECT_EQ(perception::valstate(6, 3, 2), 0) << "carbanion state refused";
+    EXPECT_EQ(perception::valstate(8, 3, 3), 1) << "states beyond the mode counts are states";
+    EXPECT_EQ(perception::valsumh(1), 3 + curmol->at(1).ha) << "the pseudo atom bond does not count";
+}
+
+TEST(Geomtyp, WorkArraysMadeWhenMissing)
+{
+    builder::freework();
+    build({6, 6}, {{1, 2, 2}});
+    initgeom();
+    ASSERT_EQ(builder::geotyp.size(), 3u);
+    EXPECT_EQ(builder::npisys, 1);
+    EXPECT_EQ(builder::pinum[1], 1);
+    EXPECT_EQ(builder::pinum[2], 1);
+}
+
+TEST(Geomtyp, BrokenRingListEndsAromaticityPasses)
+{
+    // Hexatriene with a ring list that closes it: the ring passes the
+    // pi-electron rule but its closing bond does not exist, so it can never
+    // be all aromatic; the passes still end.
+    build({6, 6, 6, 6, 6, 6}, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}});
+    initgeom();
+    rings = {1, 6, 1, 2, 3, 4, 5, 6};
+    nring = 1;
+    perception::arohueck();
+    EXPECT_TRUE(curmol->at(1).alabel & aarom);
+    EXPECT_TRUE(engine::getbflg(1, 2) & barom);
+}
+
+TEST(Geomtyp, LongConjugatedZwitterionNeutralised)
+{
+    // -O-C=C-C=C- ... -C=C-CH2+ over ten thousand atoms: the lone pair of
+    // the O travels the whole chain to the cation.
+    constexpr int k = 5000;
+    const int last = 2 * k + 2;
+    std::vector<int> el(static_cast<size_t>(last), 6);
+    el[0] = 8;
+    std::vector<std::array<int, 3>> bd;
+    for (int a = 1; a < last; ++a) bd.push_back({a, a + 1, a % 2 == 0 ? 2 : 1});
+    build(el, bd);
+    curmol->at(1).ch = -1;
+    curmol->at(last).ch = 1;
+    engine::implhall();
+    engine::fefromchg();
+    initgeom();
+    ASSERT_EQ(builder::npisys, 1);
+    perception::meso();
+    EXPECT_EQ(builder::picontr[1], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(builder::picontr[static_cast<size_t>(last)], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(curmol->at(1).ch, -1) << "the molecule keeps its charges";
+}
+
+}  // namespace
