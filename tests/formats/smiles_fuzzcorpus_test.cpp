@@ -42,7 +42,7 @@ TEST(SmilesFuzzCorpus, EveryKeptInputRunsToTheEnd)
         std::string input = ss.str();
         for (char &c : input)
             if (c == '\0') c = ' ';
-        const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=sdf -d no3d", input + "\nCCO last\n");
+        const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -o t=sdf -d no3d", input + "\nCCO last\n");
         const int n = countrecords(input) + 1;
         EXPECT_THAT(r.msg, HasSubstr("\n" + std::to_string(n) + " record(s) read")) << e.path();
         char last[64];

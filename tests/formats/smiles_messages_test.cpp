@@ -84,7 +84,7 @@ TEST_P(SmilesMessage, TextShownAndCaret)
 {
     const msgcase &c = GetParam();
     // A good record follows: a bad line must not disturb the next one.
-    const hxtest::result r = hxtest::run("halvex -i t=smiles -d no3d", std::string(c.smiles) + " first\nCCO next\n");
+    const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d", std::string(c.smiles) + " first\nCCO next\n");
     const std::string shown = c.shown != nullptr ? c.shown : c.smiles;
     EXPECT_THAT(r.msg, HasSubstr(block(c.kind, c.text, shown, c.col)));
     if (c.usable) {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(AllNumbered, SmilesMessage, ::testing::ValuesIn(cases),
 // own substring and the caret under that level's opening parenthesis.
 TEST(SmilesMessages, NestedBranchFailureReportsEveryLevel)
 {
-    const hxtest::result r = hxtest::run("halvex -i t=smiles -d no3d", "CC(CC(C%)N)O\n");
+    const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d", "CC(CC(C%)N)O\n");
     EXPECT_THAT(r.msg, HasSubstr(block("ERROR", "General error while interpreting this character", "C%", 1) +
                                  block("ERROR", "Reading branch", "CC(C%)N", 2) +
                                  block("ERROR", "Reading branch", "CC(CC(C%)N)O", 2)));
@@ -118,7 +118,7 @@ TEST(SmilesMessages, NestedBranchFailureReportsEveryLevel)
 // atom, wherever it stood in branches.
 TEST(SmilesMessages, PostParseErrorsPointIntoTheWholeSmiles)
 {
-    const hxtest::result r = hxtest::run("halvex -i t=smiles -d no3d", "CC(C(F[C@]Cl))C\n");
+    const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d", "CC(C(F[C@]Cl))C\n");
     EXPECT_THAT(r.msg, HasSubstr(block("ERROR", "Chiral center has wrong connectivity", "CC(C(F[C@]Cl))C", 7)));
 }
 
@@ -129,7 +129,7 @@ TEST(SmilesMessages, TooDeepBranchNesting)
     std::string s = "C";
     for (int i = 0; i < 300; ++i) s += "(C";
     for (int i = 0; i < 300; ++i) s += ")";
-    const hxtest::result r = hxtest::run("halvex -i t=smiles -d no3d", s + "\nCCO\n");
+    const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d", s + "\nCCO\n");
     EXPECT_THAT(r.msg, HasSubstr("ERROR smilesct(): Too many ('s\n"));
     EXPECT_THAT(r.msg, HasSubstr("### RECORD no.:  1 discarded"));
     EXPECT_THAT(r.msg, HasSubstr("*** RECORD no.:  2 read"));

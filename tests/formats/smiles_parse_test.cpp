@@ -350,9 +350,9 @@ TEST(SmilesReader, NameIsCutAt1024Characters)
 
 TEST(SmilesReader, DummyAtomsOnlyWhenAllowed)
 {
-    const hxtest::result off = hxtest::run("halvex -i t=smiles -d no3d", "[*]C\n");
+    const hxtest::result off = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d", "[*]C\n");
     EXPECT_THAT(off.msg, HasSubstr("ERROR smilesct(): Unknown element"));
-    const hxtest::result on = hxtest::run("halvex -i t=smiles,dummies -d no3d", "[*]C\n[Xx]C\n");
+    const hxtest::result on = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles,dummies -d no3d", "[*]C\n[Xx]C\n");
     EXPECT_THAT(on.msg, HasSubstr("   allowing dummy atoms\n"));
     EXPECT_THAT(on.msg, HasSubstr("*** RECORD no.:  1 read"));
     EXPECT_THAT(on.msg, HasSubstr("*** RECORD no.:  2 read"));
@@ -375,7 +375,7 @@ namespace {
 TEST(SmilesReader, ConnectionTableTraceDump)
 {
     std::remove("smiles_ct.trc");
-    hxtest::run("halvex -i t=smiles -d no3d -# c -t tracefile=smiles_ct.trc", "c1ccccc1O phenol\n");
+    hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -d no3d -# c -t tracefile=smiles_ct.trc", "c1ccccc1O phenol\n");
     std::FILE *f = std::fopen("smiles_ct.trc", "r");
     ASSERT_NE(f, nullptr);
     std::string text;
