@@ -47,7 +47,7 @@ TEST(Options, DefaultCallEchoesHeaderFormatsAndFirstCallLines)
                                  "Standard values, version 3.0 Mar. 18, 2001 \n"
                                  "Torsion angle library:\n";
     EXPECT_EQ(msg.substr(0, expected.size()), expected);
-    EXPECT_NE(msg.find("\n0 record(s) read, 0 converted\n   Totally elapsed time: 0 s\n"), std::string::npos);
+    EXPECT_NE(msg.find("\n0 record(s) read, 0 converted\n   Totally elapsed time: "), std::string::npos);
 }
 
 struct EchoCase {

@@ -1,10 +1,12 @@
 #include "tests/support/engine_run.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,6 +14,38 @@
 #include "engine/mtext.h"
 
 namespace hxtest {
+
+namespace {
+
+// Every test process works in a directory of its own, so that the trace
+// files and data files the engine writes into the working directory never
+// meet those of tests running beside it.
+struct ownworkdir {
+    std::string dir;
+    pid_t owner;
+
+    ownworkdir()
+    {
+        char tmpl[] = "hxtestXXXXXX";
+        if (mkdtemp(tmpl) == nullptr) return;
+        dir = std::filesystem::absolute(tmpl).string();
+        owner = getpid();
+        if (chdir(dir.c_str()) != 0) dir.clear();
+    }
+
+    ~ownworkdir()
+    {
+        // Death-test children leave the directory to their parent.
+        if (dir.empty() || getpid() != owner) return;
+        std::error_code ec;
+        std::filesystem::current_path(std::filesystem::path(dir).parent_path(), ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+ownworkdir workdir;
+
+}  // namespace
 
 result run(const std::string &cmdline, const std::string &input)
 {
