@@ -20,21 +20,21 @@ std::string outname;  // output file, empty for standard output
 
 // Writes the output text to the output file or standard output and the
 // message text to standard error; 1 when the output could not be written.
-int emit(const char *out, const char *msg)
+int emit(const char *out, size_t outlen, const char *msg)
 {
     if (msg != nullptr) std::fputs(msg, stderr);
     if (out == nullptr) return 0;
     if (outname.empty()) {
-        std::fputs(out, stdout);
-        return std::fflush(stdout) != 0 ? 1 : 0;
+        const bool ok = std::fwrite(out, 1, outlen, stdout) == outlen;
+        return std::fflush(stdout) != 0 || !ok ? 1 : 0;
     }
     std::FILE *f = std::fopen(outname.c_str(), hx::genopt.append ? "ab" : "wb");
     if (f == nullptr) {
         std::fprintf(stderr, "ERROR: Can't open output file %s\n", outname.c_str());
         return 1;
     }
-    const size_t n = std::strlen(out);
-    if (std::fwrite(out, 1, n, f) != n || std::fclose(f) != 0) {
+    const bool ok = std::fwrite(out, 1, outlen, f) == outlen;
+    if (std::fclose(f) != 0 || !ok) {
         std::fprintf(stderr, "ERROR: Can't write output file %s\n", outname.c_str());
         return 1;
     }
@@ -46,7 +46,7 @@ void fatalflush(int)
 {
     using namespace hx::engine;
     if (hx::nread == 0 || apiout == nullptr) return;
-    emit(apiout->data, apimsg != nullptr ? apimsg->data : nullptr);
+    emit(apiout->data, apiout->len, apimsg != nullptr ? apimsg->data : nullptr);
 }
 
 // Reads the whole stream into text in large blocks; a stream of known size
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     char *msg = nullptr;
     runapi(cmd, input.data(), &out, &msg);
 
-    const int rc = emit(out, msg);
+    const int rc = emit(out, hx::engine::apiout != nullptr ? hx::engine::apiout->len : 0, msg);
     runapi(nullptr, nullptr, nullptr, nullptr);
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "engine/mtext.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,9 @@ mtext *mopen(char *text, const char *mode)
         m->data = text;
         m->mode = 1;
         m->cur = text;
-        m->len = static_cast<int>(std::strlen(text));
+        m->len = std::strlen(text);
         m->cap = m->len;
+        m->room = m->len;
         return m;
     }
     if (std::strchr(mode, 'w') != nullptr) {
@@ -35,6 +38,7 @@ mtext *mopen(char *text, const char *mode)
         m->cur = block;
         m->len = 0;
         m->cap = mtextstep;
+        m->room = mtextstep;
         return m;
     }
     return nullptr;
@@ -64,18 +68,24 @@ int mputs(const char *text, mtext *m)
 {
     if (m == nullptr || m->mode != 2) return -1;
     const size_t piece = std::strlen(text);
-    size_t need = static_cast<size_t>(m->len) + piece;
-    if (need >= static_cast<size_t>(m->cap)) {
-        size_t cap = static_cast<size_t>(m->cap);
+    const size_t need = m->len + piece;
+    if (need >= m->cap) {
+        size_t cap = m->cap;
         while (need >= cap) cap += mtextstep;
-        if (cap > 0x7fffffffu) return -1;  // the stream's counters are ints
-        char *block = static_cast<char *>(std::realloc(m->data, cap));
-        if (block == nullptr) return -1;
-        m->data = block;
-        m->cap = static_cast<int>(cap);
+        // The block itself grows geometrically, so that a long text is not
+        // moved once per step.
+        size_t room = m->room;
+        if (cap > room) {
+            room = std::max(cap, room + room / 2);
+            char *block = static_cast<char *>(std::realloc(m->data, room));
+            if (block == nullptr) return -1;
+            m->data = block;
+            m->room = room;
+        }
+        m->cap = cap;
     }
     std::memcpy(m->data + m->len, text, piece + 1);
-    m->len += static_cast<int>(piece);
+    m->len += piece;
     m->cur = m->data + m->len;
     return 1;
 }
@@ -106,14 +116,27 @@ char *mbgets(char *buf)
     return mgets(buf, linelen, apiin);
 }
 
+namespace {
+
+// A text the engine call cannot hold any longer is lost output: that ends the
+// process like every other exhaustion of memory.
+int keep(const char *text, mtext *m)
+{
+    if (mputs(text, m) == 1) return 1;
+    std::fputs("\nEXIT ON FATAL ERROR: Memory allocation error: Out of memory\n", stderr);
+    hxexit(-1);
+}
+
+}  // namespace
+
 int mbputs(const char *text)
 {
-    return mputs(text, apiout);
+    return keep(text, apiout);
 }
 
 int meputs(const char *text)
 {
-    return mputs(text, apimsg);
+    return keep(text, apimsg);
 }
 
 namespace {

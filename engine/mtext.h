@@ -1,14 +1,17 @@
 // Memory text streams and the engine call.
 #pragma once
 
+#include <cstddef>
+
 namespace hx::engine {
 
 struct mtext {
     char *data = nullptr;
-    int mode = 0;  // 1 read, 2 write
+    int mode = 0;     // 1 read, 2 write
     char *cur = nullptr;
-    int len = 0;
-    int cap = 0;
+    size_t len = 0;   // length of the text
+    size_t cap = 0;   // size of the block as the stream counts it (32768-byte steps)
+    size_t room = 0;  // bytes actually allocated, at least cap
 };
 
 constexpr int mtextstep = 32768;
