@@ -244,6 +244,11 @@ TEST_F(Hmo, BondPropertyDumpToTheTraceFile)
     std::fclose(f);
     const size_t at = text.find(" /BONPROP ");
     ASSERT_NE(at, std::string::npos) << text;
+    // The record's own blocks come first.
+    for (const char *block : {" /IDENT", " /MOLECULS", " /ATOMS", " /BONDS"}) {
+        const size_t b = text.find(block);
+        EXPECT_LT(b, at) << block << "\n" << text;
+    }
     EXPECT_EQ(text.substr(at),
               " /BONPROP      4    4\nHMOBOORD\n[e]\nHMO bond electron density\nR\n"
               " /HMOBOORD     6    6\n"
