@@ -26,7 +26,9 @@ cmdline splitcmdline(int argc, const char *const *argv)
         const char *p = w + 1;
         while (*p != '\0' && std::strchr("h@vmd#iotn", *p) == nullptr) ++p;
         if (*p == '\0') continue;
-        if (std::strchr("d#iotn", *p) != nullptr && p[1] == '\0' && i < argc) {
+        // As in the engine, a row letter's value is the word from its third
+        // character on, or else the next word.
+        if (std::strchr("d#iotn", *p) != nullptr && w[2] == '\0' && i < argc) {
             add(argv[i]);
             ++i;
         } else if (*p == 'h' && p[1] == '\0' && i < argc) {

@@ -6,21 +6,63 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "driver/cmdline.h"
+#include "engine/exit.h"
 #include "engine/mtext.h"
 #include "engine/options.h"
+#include "engine/runctl.h"
 
 namespace {
 
+std::string outname;  // output file, empty for standard output
+
+// Writes the output text to the output file or standard output and the
+// message text to standard error; 1 when the output could not be written.
+int emit(const char *out, const char *msg)
+{
+    if (msg != nullptr) std::fputs(msg, stderr);
+    if (out == nullptr) return 0;
+    if (outname.empty()) {
+        std::fputs(out, stdout);
+        return std::fflush(stdout) != 0 ? 1 : 0;
+    }
+    std::FILE *f = std::fopen(outname.c_str(), hx::genopt.append ? "ab" : "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "ERROR: Can't open output file %s\n", outname.c_str());
+        return 1;
+    }
+    const size_t n = std::strlen(out);
+    if (std::fwrite(out, 1, n, f) != n || std::fclose(f) != 0) {
+        std::fprintf(stderr, "ERROR: Can't write output file %s\n", outname.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// A fatal end during the records keeps what was written and said before it.
+void fatalflush(int)
+{
+    using namespace hx::engine;
+    if (hx::nread == 0 || apiout == nullptr) return;
+    emit(apiout->data, apimsg != nullptr ? apimsg->data : nullptr);
+}
+
+// Reads the whole stream into text in large blocks; a stream of known size
+// gets its room at once, so that the text is held only once, not copied.
 bool readall(std::istream &in, std::string &text)
 {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text.clear();
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg() - start;
+        in.seekg(start);
+        if (size > 0) text.reserve(static_cast<size_t>(size));
+    }
+    in.clear();
+    static char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -60,30 +102,13 @@ int main(int argc, char **argv)
 
     char *cmd = static_cast<char *>(std::malloc(c.engineline.size() + 1));
     std::memcpy(cmd, c.engineline.c_str(), c.engineline.size() + 1);
+    if (c.files.size() == 2) outname = c.files[1];
+    hx::setexithook(fatalflush);
     char *out = nullptr;
     char *msg = nullptr;
     runapi(cmd, input.data(), &out, &msg);
 
-    if (msg != nullptr) std::fputs(msg, stderr);
-    int rc = 0;
-    if (out != nullptr) {
-        if (c.files.size() == 2) {
-            std::FILE *f = std::fopen(c.files[1].c_str(), hx::genopt.append ? "ab" : "wb");
-            if (f == nullptr) {
-                std::fprintf(stderr, "ERROR: Can't open output file %s\n", c.files[1].c_str());
-                rc = 1;
-            } else {
-                size_t n = std::strlen(out);
-                if (std::fwrite(out, 1, n, f) != n || std::fclose(f) != 0) {
-                    std::fprintf(stderr, "ERROR: Can't write output file %s\n", c.files[1].c_str());
-                    rc = 1;
-                }
-            }
-        } else {
-            std::fputs(out, stdout);
-            if (std::fflush(stdout) != 0) rc = 1;
-        }
-    }
+    const int rc = emit(out, msg);
     runapi(nullptr, nullptr, nullptr, nullptr);
     return rc;
 }

@@ -420,11 +420,9 @@ int nextopt(int argc, char **argv, const char *letters)
     optword = nullptr;
     if (optind >= argc) return -1;
     char *w = argv[optind];
-    if (w[0] != '-') return -1;
-    if (w[1] == '-') {
-        if (w[2] == '\0') ++optind;  // "--" ends the options and is consumed
-        return -1;
-    }
+    // A word that does not start with '-', or whose second character is '-',
+    // is the first of the remaining words.
+    if (w[0] != '-' || w[1] == '-') return -1;
     optword = w;
     ++optind;
     if (w[1] == '\0') {
@@ -444,8 +442,10 @@ int nextopt(int argc, char **argv, const char *letters)
     }
     const int c = *p;
     if (spec[1] == ':') {
-        if (p[1] != '\0') {
-            optarg = p + 1;
+        // The value is the word from its third character on, also when
+        // characters before the letter were passed over.
+        if (w[2] != '\0') {
+            optarg = w + 2;
         } else if (optind < argc) {
             optarg = argv[optind++];
         } else {

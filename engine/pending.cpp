@@ -8,8 +8,8 @@ namespace hx::engine {
 
 namespace {
 // Names are removed from these lists as the readers and writers are built.
-const char *const pendingin[] = {"sdf", "rdf", "smiles", "mol2", "mol", "ctx", "mmod", "mae", nullptr};
-const char *const pendingout[] = {"sdf", "rdf", "mol", "mol2", "pdb", "mmod", "mae",
+const char *const pendingin[] = {"smiles", "mol2", "mol", "ctx", "mmod", "mae", nullptr};
+const char *const pendingout[] = {"mol", "mol2", "pdb", "mmod", "mae",
                                   "top", "par", "odb", "cif", "dic", "dyana", nullptr};
 }  // namespace
 

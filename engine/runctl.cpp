@@ -206,17 +206,10 @@ int dorecord()
     const long k = static_cast<long>(nread) + 1;
     const genopt_t &g = genopt;
     const bool range = g.recn || g.recf || g.rect;
-    int process = 0;
-    if (!range)
-        process = 1;
-    else if (g.recn)
-        process = g.recn == k;
-    else if (g.recf && !g.rect)
-        process = k >= g.recf;
-    else if (g.recf && g.rect)
-        process = g.recf <= k && k <= g.rect;
-    else if (g.rect)
-        process = k <= g.rect;
+    // Each form of the range admits the record on its own; n with f and t
+    // admits both.
+    const int process = !range || (g.recn && g.recn == k) || (g.recf && !g.rect && k >= g.recf) ||
+                        (g.recf && g.rect && g.recf <= k && k <= g.rect) || (g.rect && !g.recf && k <= g.rect);
 
     if (rdmol == nullptr) return 0;
     const int r = rdmol(process, ctxpass);

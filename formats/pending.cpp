@@ -6,15 +6,11 @@
 
 namespace hx::formats {
 
-int rmdl(int, int) { return engine::pendingread(); }
-int rrdf(int, int) { return engine::pendingread(); }
 int rsmiles(int, int) { return engine::pendingread(); }
 int rsyb2(int, int) { return engine::pendingread(); }
 int rsyb(int, int) { return engine::pendingread(); }
 int rctx3d(int, int) { return engine::pendingread(); }
 
-void wmdl(int) {}
-void wrdf(int) {}
 void wsyb(int) {}
 void wsyb2(int) {}
 

@@ -4,6 +4,12 @@
 // atom order are replayed through a queue keyed by (sweep, atom), so each
 // step sees the atoms in exactly the order of the sweeps without rescanning
 // unchanged atoms.
+//
+// The search can take exponential time on large fused systems numbered in a
+// scattered order. It is given a budget of steps (atoms looked at), so that
+// a result never depends on the machine; a system that runs out of it, or
+// that the search cannot assign, is solved again from scratch by maximum
+// matchings, which find a Kekule structure whenever one exists.
 #include "perception/kekule.h"
 
 #include <algorithm>
@@ -16,8 +22,12 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "perception/bflag.h"
+#include "perception/matching.h"
 
 namespace hx::perception {
+
+long covlimit = 1000000;
+long covpeak = 0;
 
 namespace {
 
@@ -32,6 +42,10 @@ struct covwork {
     std::vector<char> mark;                // flood marks of covcheck
     int nmarked = 0;
     std::vector<int> cand;                 // pyrrole-type candidates of the current system
+    std::vector<int> need0;                // need counts as covneed left them
+    std::vector<int> vnum;                 // matching vertex of each atom, -1 = none
+    long steps = 0;                        // search steps spent on the current system
+    bool over = false;                     // the current system has used up covlimit
 };
 
 covwork cw;
@@ -56,6 +70,147 @@ sweepkey nextvisit(int p, int j, int x) { return {x > j ? p : p + 1, x}; }
 
 bool valid(int s) { return curmol != nullptr && s >= 1 && s <= cw.nsys; }
 
+void tick()
+{
+    if (++cw.steps > covlimit) cw.over = true;
+}
+
+// Every double bond of system s placed since covneed, in member order.
+covlist placed(int s)
+{
+    covlist list;
+    for (int i : cw.member[static_cast<size_t>(s)]) {
+        if (cw.need0[i] == 0) continue;
+        const atom &a = at(i);
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = a.nb[k];
+            if (x > i && insys(x, s) && cw.need0[x] != 0 && a.bo[k] == 2 && (a.blabel[k] & barom))
+                list.push_back({i, x});
+        }
+    }
+    return list;
+}
+
+// Takes system s back to the state covneed left: only bonds between two
+// atoms that needed a double bond can have been raised, and those were
+// single before.
+void resetsys(int s)
+{
+    for (const covent &e : placed(s)) engine::setbond(e.a, e.b, 1);
+    for (int i : cw.member[static_cast<size_t>(s)]) cw.need[i] = cw.need0[i];
+}
+
+// Graph of the atoms of s that need a double bond (by need0 when all is
+// set, else by the current need counts), over the aromatic bonds between
+// them; vertices in member order, edges in slot order.
+void needgraph(int s, bool all, std::vector<int> &vert, adjlist &g)
+{
+    const std::vector<int> &mem = cw.member[static_cast<size_t>(s)];
+    vert.clear();
+    for (int i : mem)
+        if ((all ? cw.need0[i] : cw.need[i]) != 0) {
+            cw.vnum[i] = static_cast<int>(vert.size());
+            vert.push_back(i);
+        }
+    g.assign(vert.size(), {});
+    for (size_t v = 0; v < vert.size(); ++v) {
+        const atom &a = at(vert[v]);
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = a.nb[k];
+            if (insys(x, s) && cw.vnum[x] >= 0 && (a.blabel[k] & barom)) g[v].push_back(cw.vnum[x]);
+        }
+    }
+    for (int i : vert) cw.vnum[i] = -1;
+}
+
+// Matching found first along the atom order, then grown by augmenting
+// paths from every vertex still unmatched; false at the first vertex that
+// stays unmatched, since then the graph has no perfect matching.
+bool perfect(const adjlist &g, std::vector<int> &mate)
+{
+    mate.assign(g.size(), -1);
+    for (size_t v = 0; v < g.size(); ++v) {
+        if (mate[v] >= 0) continue;
+        for (int x : g[v])
+            if (mate[static_cast<size_t>(x)] < 0) {
+                mate[v] = x;
+                mate[static_cast<size_t>(x)] = static_cast<int>(v);
+                break;
+            }
+    }
+    for (size_t v = 0; v < g.size(); ++v)
+        if (mate[v] < 0 && !augment(g, mate, static_cast<int>(v))) return false;
+    return true;
+}
+
+// Places the double bonds of a matching on the atoms vert.
+void setmatch(const std::vector<int> &vert, const std::vector<int> &mate)
+{
+    covlist list;
+    for (size_t v = 0; v < vert.size(); ++v)
+        if (mate[v] > static_cast<int>(v)) covsetdb(vert[v], vert[static_cast<size_t>(mate[v])], list);
+    covfree(list);
+}
+
+// The attempts of covsolve by perfect matchings: all marked atoms, then each
+// candidate in turn left without a double bond. System s must be as covneed
+// left it.
+bool matchsolve(int s)
+{
+    std::vector<int> vert, mate;
+    adjlist g;
+    const int ncand = static_cast<int>(cw.cand.size());
+    for (int r = 0; r <= ncand; ++r) {
+        if (r > 0) cw.need[cw.cand[static_cast<size_t>(r - 1)]] = 0;
+        needgraph(s, false, vert, g);
+        if (r > 0) cw.need[cw.cand[static_cast<size_t>(r - 1)]] = 1;
+        if (!perfect(g, mate)) continue;
+        setmatch(vert, mate);
+        return true;
+    }
+    return false;
+}
+
+// Like matchsolve, but any number of the marked neutral nitrogens may stay
+// pyrrole-type, as in uracils, whose two NH lie between C=O groups; as few
+// as possible do. The atoms of s that must take a double bond can all be
+// matched exactly when the graph doubled by a copy, with each such nitrogen
+// joined to its own copy, has a perfect matching.
+bool matchsolvenh(int s)
+{
+    std::vector<int> vert, mate;
+    adjlist g;
+    needgraph(s, true, vert, g);
+    const size_t n = vert.size();
+    std::vector<char> opt(n, 0);
+    bool any = false;
+    for (size_t v = 0; v < n; ++v)
+        if (at(vert[v]).sy == nitrogen && at(vert[v]).ch == 0) opt[v] = any = true;
+    if (!any) return false;
+    adjlist g2(2 * n);
+    for (size_t v = 0; v < n; ++v) {
+        for (int x : g[v]) {
+            g2[v].push_back(x);
+            g2[n + v].push_back(static_cast<int>(n) + x);
+        }
+        if (opt[v]) {
+            g2[v].push_back(static_cast<int>(n + v));
+            g2[n + v].push_back(static_cast<int>(v));
+        }
+    }
+    std::vector<int> mate2;
+    if (!perfect(g2, mate2)) return false;
+    mate.assign(n, -1);
+    for (size_t v = 0; v < n; ++v)
+        if (mate2[v] < static_cast<int>(n)) mate[v] = mate2[v];
+    // Augmenting paths never unmatch a vertex: the atoms that must take a
+    // double bond keep theirs while pairs of nitrogens join in.
+    for (size_t v = 0; v < n; ++v)
+        if (opt[v] && mate[v] < 0) augment(g, mate, static_cast<int>(v));
+    setmatch(vert, mate);
+    return true;
+}
+
 }  // namespace
 
 void covsyst()
@@ -64,6 +219,8 @@ void covsyst()
     cw.sys.assign(static_cast<size_t>(n) + 1, 0);
     cw.need.assign(static_cast<size_t>(n) + 1, 0);
     cw.mark.assign(static_cast<size_t>(n) + 1, 0);
+    cw.need0.assign(static_cast<size_t>(n) + 1, 0);
+    cw.vnum.assign(static_cast<size_t>(n) + 1, -1);
     cw.member.assign(1, {});
     cw.nsys = 0;
     cw.nmarked = 0;
@@ -206,6 +363,7 @@ void covforce(covlist &list, int s)
     while (!q.empty()) {
         const sweepkey key = q.top();
         q.pop();
+        tick();
         if (key == last) continue;
         last = key;
         const int p = key.first, i = key.second;
@@ -240,6 +398,7 @@ int covcheck(int a, int s)
     while (!q.empty()) {
         const int p = q.top().first, j = q.top().second;
         q.pop();
+        tick();
         const atom &b = at(j);
         for (int k = 0; k < maxnb; ++k) {
             const int x = b.nb[k];
@@ -262,6 +421,9 @@ int covmatch(int top, int s)
     if (!valid(s)) return 0;
     const std::vector<int> &mem = cw.member[static_cast<size_t>(s)];
     for (int i : mem) {
+        // Out of steps: covsolve starts this system afresh, so nothing here is undone.
+        if (cw.over) return 0;
+        tick();
         if (cw.need[i] == 0) continue;
         const atom &a = at(i);
         if (top == 0) {
@@ -279,6 +441,7 @@ int covmatch(int top, int s)
             covforce(list, s);
             int r = covcheck(i, s);
             if (r == -1) r = covmatch(0, s);
+            if (cw.over) return 0;
             if (r == 0) {
                 covundo(list);
                 covfree(list);
@@ -296,11 +459,15 @@ int covsolve(int s)
 {
     if (!valid(s)) return 0;
     covneed(s);
+    const std::vector<int> &mem = cw.member[static_cast<size_t>(s)];
+    for (int i : mem) cw.need0[i] = cw.need[i];
+    cw.steps = 0;
+    cw.over = false;
     const int ncand = static_cast<int>(cw.cand.size());
     covlist forced;
     int prev = -1;  // index of the previous attempt's candidate
     int done = 0;
-    for (int r = 0; r <= ncand && !done; ++r) {
+    for (int r = 0; r <= ncand && !done && !cw.over; ++r) {
         if (!forced.empty()) {
             covundo(forced);
             covfree(forced);
@@ -311,18 +478,33 @@ int covsolve(int s)
             cw.need[cw.cand[static_cast<size_t>(prev)]] = 0;
         }
         covforce(forced, s);
-        if (covmatch(1, s) == 1) {
+        if (covmatch(1, s) == 1 && !cw.over) {
             covfree(forced);
             done = 1;
         }
     }
+    covpeak = std::max(covpeak, cw.steps);
+    if (!done) {
+        // The same attempts by matchings, which need no budget and also
+        // succeed where the search gave up too early; then with several
+        // pyrrole-type nitrogens. A system that has no assignment at all
+        // keeps what the search left.
+        const covlist left = placed(s);
+        resetsys(s);
+        done = matchsolve(s) || matchsolvenh(s);
+        if (!done) {
+            resetsys(s);
+            for (const covent &e : left) engine::setbond(e.a, e.b, 2);
+        }
+    }
     if (!done) tprintf("ERROR covabo(): Unambigeous bond assignment failed for system %d\n", s);
-    for (int i : cw.member[static_cast<size_t>(s)]) cw.need[i] = 0;
+    for (int i : mem) cw.need[i] = 0;
     return done;
 }
 
 int covabo()
 {
+    covpeak = 0;
     if (curmol == nullptr) return 1;
     covsyst();
     int failed = 0;

@@ -16,6 +16,12 @@ using covlist = std::vector<covent>;  // newest entry last
 // least one failed (its message printed).
 int covabo();
 
+// Search steps (atoms looked at) that one system may take before it is
+// solved by maximum matchings instead; far above what real molecules need.
+extern long covlimit;
+// Most search steps that any system of the last covabo call took.
+extern long covpeak;
+
 // Rewrites every nitro group of curmol as N+(=O)O-.
 void nitrofix();
 

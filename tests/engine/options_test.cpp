@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"halvex -", "ERROR options(): Illegal option -\n"},
         ErrorCase{"halvex -d", "ERROR options(): Illegal option -d\n"},
         ErrorCase{"halvex -vx", "ERROR options(): Illegal option -vx\n"},
-        ErrorCase{"halvex -h q", "ERROR options(): Illegal help option q\n"}));
+        ErrorCase{"halvex -h q", "ERROR options(): Illegal help option q\n"},
+        // Characters before the letter are passed over, the value still starts
+        // at the third character of the word.
+        ErrorCase{"halvex -Xdno3d", "ERROR options(): Illegal argument \"dno3d\" for option -d\n"}));
 
 
 TEST(Options, ValuesBeyondTheirBuffersAreRefused)
@@ -209,6 +212,9 @@ TEST(Options, FileNamesAreRefusedByTheEngineCall)
                 ::testing::HasSubstr("ERROR in file halvex31, line"));
     EXPECT_EXIT(hxtest::run("halvex in.sdf", ""), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr("Filenames not allowed in the API version\n   exiting...\n"));
+    // A word starting with "--" ends the options and is the first remaining word.
+    EXPECT_EXIT(hxtest::run("halvex -d no3d --", ""), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Filenames not allowed in the API version\n"));
 }
 
 TEST(Options, EveryCallStartsFromTheDefaultsButKeepsStereoLimits)

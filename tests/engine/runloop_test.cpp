@@ -93,12 +93,33 @@ TEST(RecordLoop, RangeOfOneRecordSkipsThenStopsUncounted)
     EXPECT_NE(r.msg.find("\n3 record(s) read, 1 converted\n"), std::string::npos);
 }
 
-TEST(RecordLoop, FromToRange)
+struct RangeCase {
+    const char *range;
+    std::vector<int> codes;
+    const char *out;
+};
+
+std::ostream &operator<<(std::ostream &os, const RangeCase &c)
 {
-    loopresult r = runloop("halvex -d no3d -n f=2,t=3", five);
-    EXPECT_EQ(r.codes, (std::vector<int>{2, 1, 1}));
-    EXPECT_EQ(r.out, "b\nc\n");
+    return os << c.range;
 }
+
+class RecordRange : public ::testing::TestWithParam<RangeCase> {};
+
+// Each form of the range admits a record on its own; reading stops at the
+// first record past n or t.
+TEST_P(RecordRange, ProcessesTheAdmittedRecordsAndStopsPastTheRange)
+{
+    loopresult r = runloop(std::string("halvex -d no3d -n ") + GetParam().range, five);
+    EXPECT_EQ(r.codes, GetParam().codes);
+    EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RecordRange,
+    ::testing::Values(RangeCase{"f=2,t=3", {2, 1, 1}, "b\nc\n"}, RangeCase{"f=4", {2, 2, 2, 1, 1}, "d\ne\n"},
+                      RangeCase{"t=2", {1, 1}, "a\nb\n"}, RangeCase{"n=3,f=1,t=5", {1, 1, 1}, "a\nb\nc\n"},
+                      RangeCase{"n=4,f=2", {2, 1, 1, 1}, "b\nc\nd\n"}, RangeCase{"n=2,t=4", {1, 1}, "a\nb\n"}));
 
 TEST(RecordLoop, BannersAndStatistics)
 {

@@ -7,8 +7,13 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/ctedit.h"
 #include "engine/elements.h"
@@ -260,6 +265,141 @@ TEST(Kekule, SystemWithEveryDoubleBondGivenNeedsNothing)
     EXPECT_EQ(build("c c c c c c", "1=2 2:3 3=4 4:5 5=6 6:1"), 1);
     EXPECT_EQ(msgs, "");
     EXPECT_EQ(engine::bndord(2, 3), 1);
+}
+
+// Benzenoid of m x n hexagons in a parallelogram, on the brick-wall
+// honeycomb (hexagon (i, j), i + j even, spans vertices i..i+2 by j..j+1);
+// atoms renumbered by a fixed shuffle when seed is non-zero. Returns the
+// bond tokens; atoms gets its atom count.
+std::string benzenoid(int m, int n, unsigned seed, int &atoms)
+{
+    std::map<std::pair<int, int>, int> num;
+    std::set<std::pair<int, int>> edges;
+    auto vertex = [&](int i, int j) {
+        return num.emplace(std::make_pair(i, j), static_cast<int>(num.size()) + 1).first->second;
+    };
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < m; ++a) {
+            const int i = 2 * a + b, j = b;
+            const int ring[6] = {vertex(i, j),         vertex(i + 1, j),     vertex(i + 2, j),
+                                 vertex(i + 2, j + 1), vertex(i + 1, j + 1), vertex(i, j + 1)};
+            for (int k = 0; k < 6; ++k) edges.insert(std::minmax(ring[k], ring[(k + 1) % 6]));
+        }
+    atoms = static_cast<int>(num.size());
+    std::vector<int> perm(static_cast<size_t>(atoms) + 1);
+    for (int i = 0; i <= atoms; ++i) perm[static_cast<size_t>(i)] = i;
+    if (seed != 0) {
+        std::mt19937 rng(seed);  // Fisher-Yates by hand: std::shuffle differs between libraries
+        for (int i = atoms; i > 1; --i)
+            std::swap(perm[static_cast<size_t>(i)], perm[1 + rng() % static_cast<unsigned>(i)]);
+    }
+    std::string bonds;
+    for (const auto &[a, b] : edges)
+        bonds += std::to_string(perm[static_cast<size_t>(a)]) + ":" + std::to_string(perm[static_cast<size_t>(b)]) + " ";
+    return bonds;
+}
+
+std::string carbons(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "c ";
+    return s;
+}
+
+TEST(Kekule, LargeBenzenoidInScatteredOrderIsSolvedWithinTheStepBudget)
+{
+    // 10 x 10 hexagons, 240 atoms: in natural order the search itself
+    // finishes; in these scattered orders it runs out of steps and the
+    // matching assigns the system.
+    for (unsigned seed : {0u, 1u, 3u}) {
+        SCOPED_TRACE(seed);
+        int n = 0;
+        const std::string bonds = benzenoid(10, 10, seed, n);
+        ASSERT_EQ(n, 240);
+        EXPECT_EQ(build(carbons(n), bonds), 1) << msgs;
+        EXPECT_EQ(msgs, "");
+        EXPECT_EQ(problems(120, 0), "");
+        if (seed == 0)
+            EXPECT_LE(perception::covpeak, perception::covlimit);
+        else
+            EXPECT_GT(perception::covpeak, perception::covlimit);
+        // The budget stops the search promptly.
+        EXPECT_LE(perception::covpeak, perception::covlimit + 1000);
+    }
+}
+
+TEST(Kekule, StepBudgetIsFarAboveWhatC60NeedsInAnyOrder)
+{
+    const ring &c60 = cases[sizeof cases / sizeof cases[0] - 1];
+    ASSERT_STREQ(c60.name, "C60");
+    std::mt19937 rng(11);
+    for (int round = 0; round < 50; ++round) {
+        int perm[61];
+        for (int i = 0; i <= 60; ++i) perm[i] = i;
+        for (int i = 60; i > 1; --i) std::swap(perm[i], perm[1 + rng() % static_cast<unsigned>(i)]);
+        std::istringstream bs(c60.bonds);
+        std::string bonds;
+        for (std::string t; bs >> t;) {
+            const size_t k = t.find(':');
+            const int a = perm[std::stoi(t.substr(0, k))], b = perm[std::stoi(t.substr(k + 1))];
+            bonds += std::to_string(a) + ":" + std::to_string(b) + " ";
+        }
+        ASSERT_EQ(build(c60.atoms, bonds), 1) << msgs;
+        EXPECT_EQ(problems(c60.ndouble, 0), "");
+        EXPECT_LT(perception::covpeak * 20, perception::covlimit) << "round " << round;
+    }
+}
+
+TEST(Kekule, MatchingGivesAValidStructureWhereverTheSearchDoesAndFailsAlike)
+{
+    // Without any search steps every system goes to the matching.
+    const long saved = perception::covlimit;
+    perception::covlimit = 0;
+    for (const ring &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
+        EXPECT_EQ(problems(c.ndouble, 0), "");
+        for (int i = 1; i <= curmol->nat; ++i)
+            if (curmol->at(i).alabel & ahcnt) {
+                EXPECT_EQ(doubles(i), 0) << "given-H nitrogen " << i;
+            }
+        if (c.npyrrole == 0) continue;
+        EXPECT_EQ(build(without_h(c.atoms), c.bonds), 1) << msgs;
+        EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
+        EXPECT_EQ(msgs, "");
+    }
+    EXPECT_EQ(build("n c c c c c o", "1:2 2:3 3:4 4:5 5:6 6:1 1:7"), 1) << msgs;
+    EXPECT_EQ(problems(3, 0), "");
+    EXPECT_EQ(build("c c c c c c c c-", "1:2 2:3 3:4 4:5 5:6 6:1 7:8"), 0);
+    EXPECT_EQ(msgs, "ERROR covabo(): Unambigeous bond assignment failed for system 2\n"
+                    "ERROR covabo(): error(s) in 1 separate system(s) (of 2)\n");
+    perception::covlimit = saved;
+}
+
+TEST(Kekule, SeveralPyrroleTypeNitrogensWithoutGivenHydrogens)
+{
+    // As SD files with aromatic bonds give them: the NH of uracils lie
+    // between C=O groups, so more than one nitrogen must stay without a
+    // double bond; the hydrogens follow from the valences. Xanthine is
+    // solved by the search with a single pyrrole-type nitrogen and stays so.
+    struct nhcase {
+        const char *name, *atoms, *bonds;
+        int ndouble, npyrrole;
+        std::vector<std::pair<int, int>> dbl;  // ring bonds that must be double
+    };
+    const nhcase nc[] = {
+        {"uracil", "n c n c c c O O", "1:2 2:3 3:4 4:5 5:6 6:1 2=7 4=8", 1, 2, {{5, 6}}},
+        {"thymine, ring N last", "c c n c n c O O C", "1:2 2:3 3:4 4:5 5:6 6:1 4=7 6=8 1-9", 1, 2, {{1, 2}}},
+        {"lumazine", "n c n c c n c c n c O O", "1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:1 10:5 2=11 4=12", 3, 2, {}},
+        {"xanthine", "n c n c c c n c n O O", "1:2 2:3 3:4 4:5 5:6 6:1 5:7 7:8 8:9 9:4 2=10 6=11", 3, 1, {}},
+    };
+    for (const nhcase &c : nc) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
+        EXPECT_EQ(msgs, "");
+        EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
+        for (const auto &[a, b] : c.dbl) EXPECT_EQ(engine::bndord(a, b), 2) << a << "-" << b;
+    }
 }
 
 struct nitrocase {

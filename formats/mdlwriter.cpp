@@ -1,0 +1,515 @@
+// The record writers of MDL SD and RD files. An unchanged record read from
+// the same format is written from its stored input lines, with the header,
+// coordinates, parities and wedges rewritten; any other record is written
+// afresh from the connection table, keeping the input's data lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "builder/prepgeom.h"
+#include "builder/quality.h"
+#include "engine/elements.h"
+#include "engine/help.h"
+#include "engine/linbuf.h"
+#include "engine/mol.h"
+#include "engine/options.h"
+#include "engine/registry.h"
+#include "engine/runctl.h"
+#include "formats/formats.h"
+#include "formats/mdl.h"
+#include "perception/parity.h"
+
+namespace hx::formats {
+
+namespace {
+
+int endflag = 0;    // "M  END" has been written for this record
+int freshmode = 0;  // the trailing lines are written in the fresh mode
+int rdhead = 1;     // the RD file head is still to be written (process)
+
+// Coordinates of atom i as written: 3D, else 2D with z 0, else zeros.
+void coords(int i, double &x, double &y, double &z)
+{
+    const size_t k = static_cast<size_t>(i - 1);
+    if (k < xyz.size()) {
+        x = xyz[k][0];
+        y = xyz[k][1];
+        z = xyz[k][2];
+    } else if (k < xy.size() && xyz.empty()) {
+        x = xy[k][0];
+        y = xy[k][1];
+        z = 0.0;
+    } else {
+        x = y = z = 0.0;
+    }
+}
+
+// The value fits the "%10.4f" column.
+bool fits(double v)
+{
+    if (!std::isfinite(v)) return false;
+    if (v > -9999.9999 && v < 99999.9999) return true;
+    char b[64];
+    return std::snprintf(b, sizeof b, "%10.4f", v) <= 10;
+}
+
+}  // namespace
+
+int fmtcoord(double v, char *out)
+{
+    const double s = std::fabs(v) * 10000.0;
+    const double fl = std::floor(s);
+    const double frac = s - fl;
+    // Near a tie of the fifth decimal the exact value decides: printf's rounding.
+    if (!(s < 1e15) || std::fabs(frac - 0.5) < 1e-6) {
+        const int r = std::snprintf(out, 32, "%10.4f", v);
+        return r < 32 ? r : 31;
+    }
+    unsigned long long n = static_cast<unsigned long long>(fl) + (frac > 0.5 ? 1 : 0);
+    char dig[24];
+    int k = 0;
+    do {
+        dig[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || k < 5);
+    const int len = (std::signbit(v) ? 1 : 0) + k + 1;
+    int p = 0;
+    for (int i = len; i < 10; ++i) out[p++] = ' ';
+    if (std::signbit(v)) out[p++] = '-';
+    for (int i = k - 1; i >= 4; --i) out[p++] = dig[i];
+    out[p++] = '.';
+    for (int i = 3; i >= 0; --i) out[p++] = dig[i];
+    out[p] = '\0';
+    return p;
+}
+
+namespace {
+
+int nbondsout()
+{
+    int n = 0;
+    for (int i = 1; i <= curmol->nat; ++i)
+        for (int k = 0; k < maxnb; ++k)
+            if (curmol->at(i).nb[k] > i) ++n;
+    return n;
+}
+
+// A V2000 connection table holds at most 999 atoms and bonds and
+// coordinates of ten columns; anything else is refused with a message.
+bool mdlfits()
+{
+    const int na = curmol->nat;
+    const int nb = nbondsout();
+    if (na > 999 || nb > 999) {
+        tprintf("ERROR wmdl(): %d atoms and %d bonds do not fit into a V2000 connection table, record not written\n",
+                na, nb);
+        return false;
+    }
+    for (int i = 1; i <= na; ++i) {
+        double c[3];
+        coords(i, c[0], c[1], c[2]);
+        if (!fits(c[0]) || !fits(c[1]) || !fits(c[2])) {
+            tprintf("ERROR wmdl(): Coordinates of atom %d do not fit into the atom block, record not written\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+void putline(const std::string &s)
+{
+    bprintf("%s", s.c_str());
+    if (s.empty() || s.back() != '\n') bprintf("\n");
+}
+
+bool begins(const std::string &s, const char *tag)
+{
+    return s.compare(0, std::strlen(tag), tag) == 0;
+}
+
+// Property lines: 8 entries a line, each " %3d %3d" of atom and value.
+template <class F>
+void proplines(const char *tag, F value)
+{
+    const int n = curmol->nat;
+    int total = 0;
+    int v = 0;
+    for (int i = 1; i <= n; ++i)
+        if (value(curmol->at(i), v)) ++total;
+    char line[256];  // 8 entries of two full-width ints fit
+    int left = total;
+    int used = 0;
+    int onl = 0;
+    for (int i = 1; i <= n && left > 0; ++i) {
+        if (!value(curmol->at(i), v)) continue;
+        if (onl == 0) used = std::snprintf(line, sizeof line, "%s%3d", tag, std::min(left, 8));
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %3d %3d", i, v);
+        used = std::min(used, static_cast<int>(sizeof line) - 1);
+        ++onl;
+        --left;
+        if (onl == 8 || left == 0) {
+            bprintf("%s\n", line);
+            onl = 0;
+        }
+    }
+}
+
+// The stored lines are those of the current record: it was read by the SD
+// or RD reader in this engine call (another reader may have used recbuf).
+bool ownlists()
+{
+    return mdlrec.call == ncalls && (rdmol == rmdl || rdmol == rrdf);
+}
+
+// The molfile: from the stored lines when the record is unchanged, else afresh.
+void molfile()
+{
+    static const mdlstore none;
+    const mdlstore &s = ownlists() ? mdlrec : none;
+    const bool coordsgiven = !xyz.empty() || !xy.empty();
+    const bool stored = s.header.count == 3 && s.counts.count == 1 && s.atoms.count == s.natin &&
+                        s.bonds.read && s.fixedcols && static_cast<int>(s.atline.size()) == curmol->nat + 1;
+    if (curmol->nat == s.natin && mdlpass && coordsgiven && !modified && stored) {
+        mdlhdr2();
+        wmdllines(s.header, 0);
+        wmdllines(s.counts, 0);
+        mdlcoor2();
+        wmdllines(s.atoms, 0);
+        mdlbst2();
+        wmdllines(s.bonds, 0);
+        freshmode = 0;
+        wmdllines(s.trailing, 1);
+        return;
+    }
+    if (mdlpass && !coordsgiven) tprintf("WARNING wmdl(): No coordinates given\n");
+    if (mdlpass && s.header.count == 3) {
+        mdlhdr2();
+        wmdllines(s.header, 0);
+    } else {
+        wmdlhead();
+    }
+    if (mdlpass && s.counts.count == 1) {
+        mdlcnt2();
+        wmdllines(s.counts, 0);
+    } else {
+        mdlcnts();
+    }
+    wmdlatom();
+    wmdlbond();
+    wmdlchg();
+    wmdliso();
+    wmdlrad();
+    mdlapo();
+    mdlend();
+    freshmode = 1;
+    if (mdlpass && s.trailing.read) wmdllines(s.trailing, 1);
+}
+
+}  // namespace
+
+void mdlprog(char *buf, size_t size)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    long reg = 0;
+    if (curmol->ident[0] != '\0') {
+        reg = std::strtol(curmol->ident, nullptr, 10);
+        reg = std::clamp(reg, -2147483647L, 2147483647L);
+    }
+    auto d2 = [](int v) { return static_cast<int>(static_cast<unsigned>(v) % 100u); };
+    std::snprintf(buf, size, "%c%c%-8.8s%02d%02d%02d%02d%02d%2s%2d%10.5f%12.5f%6d\n", ' ',
+                  engine::osword[0] != '\0' ? engine::osword[0] : ' ', engine::progname, d2(t.tm_mon + 1),
+                  d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min), xyz.empty() ? "2D" : "3D", 1, 1.0,
+                  energy, static_cast<int>(reg));
+}
+
+void wmdlhead()
+{
+    char prog[128];
+    mdlprog(prog, sizeof prog);
+    bprintf("%-.80s\n", curmol->name);
+    bprintf("%s", prog);
+    bprintf("%s", progline[0] != '\0' ? progline : "\n");
+}
+
+void mdlcnts()
+{
+    bprintf("%3d%3d%3d%3d%3d%3d            %3d V2000\n", curmol->nat, nbondsout(), 0, 0, 0, 0, mdlnprop);
+}
+
+void wmdlatom()
+{
+    const char *fmt = wcompact ? "%s %-.2s %2d%3d%3d\n" : "%s %-.2s %2d%3d%3d  0  0  0  0  0  0  0  0  0\n";
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const atom &a = curmol->at(i);
+        double x, y, z;
+        coords(i, x, y, z);
+        const int sy = a.sy >= 0 && a.sy < nelem ? a.sy : 0;
+        int md = 0;
+        if (a.isotope != 0) {
+            md = a.isotope - nmass[sy];
+            if (md < -3 || md > 4) md = 0;
+        }
+        // Charges beyond the charge codes are carried by "M  CHG" alone.
+        int cc = 0;
+        if (a.ch != 0)
+            cc = a.ch >= -3 && a.ch <= 3 ? 4 - a.ch : 0;
+        else if (a.ra != 0)
+            cc = 4;
+        char xyzt[96];
+        int n = fmtcoord(x, xyzt);
+        n += fmtcoord(y, xyzt + n);
+        fmtcoord(z, xyzt + n);
+        bprintf(fmt, xyzt, elsym[sy], md, cc, mdlpar(i, a.st));
+    }
+}
+
+void wmdlbond()
+{
+    const bool stereo = xyz.empty() && !xy.empty();
+    const char *fmt = wcompact ? "%3d%3d%3d%3d\n" : "%3d%3d%3d%3d  0  0  0\n";
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const atom &a = curmol->at(i);
+        for (int k = 0; k < maxnb; ++k) {
+            const int j = a.nb[k];
+            if (j <= i) continue;
+            int first = i, second = j, s = 0;
+            const int f = a.blabel[k];
+            if (stereo && (f & (bwedgehi | bwedgelo)) != 0) {
+                s = (f & 0x6) != 0 ? 6 : 1;
+                if (f & bwedgehi) std::swap(first, second);
+            }
+            bprintf(fmt, first, second, a.bo[k], s);
+        }
+    }
+}
+
+void wmdlchg()
+{
+    proplines("M  CHG", [](const atom &a, int &v) {
+        v = a.ch;
+        return a.ch != 0;
+    });
+}
+
+void wmdliso()
+{
+    proplines("M  ISO", [](const atom &a, int &v) {
+        const int m = a.sy >= 0 && a.sy < nelem ? nmass[a.sy] : 0;
+        v = a.isotope < m - 18 || a.isotope > m + 12 ? 0 : a.isotope;
+        return a.isotope != 0;
+    });
+}
+
+void wmdlrad()
+{
+    proplines("M  RAD", [](const atom &a, int &v) {
+        v = a.ra;
+        return a.ra != 0;
+    });
+}
+
+void mdlapo()
+{
+    proplines("M  APO", [](const atom &a, int &v) {
+        const int f = a.alabel & aapo;
+        v = f == 0x100000 ? 1 : f == 0x200000 ? 2 : f == 0x300000 ? 3 : f == 0x400000 ? 4 : 0;
+        return f != 0;
+    });
+}
+
+void mdlend()
+{
+    if (endflag) return;
+    bprintf("M  END\n");
+    endflag = 1;
+}
+
+void wmdllines(const mdllist &list, int trailing)
+{
+    if (!list.read) return;
+    int skip = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const std::string &s = list.line(i);
+        if (trailing) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (ismend(s)) {
+                if (endflag) continue;
+                putline(s);
+                endflag = 1;
+                continue;
+            }
+            if (begins(s, ">  <")) mdlend();
+            if (issdend(s)) continue;
+            if (freshmode) {
+                if (begins(s, "M  ") || begins(s, "V  ")) continue;
+                if (begins(s, "A  ") || begins(s, "G  ")) {
+                    skip = 1;
+                    continue;
+                }
+                if (begins(s, "S  SKP")) {
+                    const long n = s.size() > 6 ? std::strtol(s.c_str() + 6, nullptr, 10) : 0;
+                    skip = static_cast<int>(std::clamp(n, 0L, 1000000L));
+                    continue;
+                }
+            }
+        }
+        putline(s);
+    }
+}
+
+void mdlhdr2()
+{
+    const mdllist &h = mdlrec.header;
+    if (h.count < 3) return;
+    char buf[namelen + 8];
+    if (mdlname) {
+        std::snprintf(buf, sizeof buf, "%-.80s\n", curmol->name);
+        h.line(0).assign(buf);
+    }
+    std::string &l2 = h.line(1);
+    if (l2.size() < 48) l2.assign("                                              \n");
+    mdlprog(buf, sizeof buf);
+    l2.replace(0, std::min<size_t>(47, l2.size()), buf, 47);
+    h.line(2).assign(progline[0] != '\0' ? progline : "\n");
+}
+
+void mdlcnt2()
+{
+    const mdllist &c = mdlrec.counts;
+    if (c.count < 1) return;
+    std::string &l = c.line(0);
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d%3d", curmol->nat, nbondsout());
+    l.replace(0, std::min<size_t>(6, l.size()), b, 6);
+    if (l.size() >= 34) {
+        std::snprintf(b, sizeof b, "%3d", mdlnprop);
+        l.replace(30, 3, b, 3);
+    }
+}
+
+void mdlcoor2()
+{
+    const mdllist &al = mdlrec.atoms;
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const int k = mdlrec.atline[static_cast<size_t>(i)];
+        if (k < 1 || k > al.count) continue;
+        std::string &l = al.line(k - 1);
+        double x, y, z;
+        coords(i, x, y, z);
+        char b[96];
+        int n = fmtcoord(x, b);
+        n += fmtcoord(y, b + n);
+        n += fmtcoord(z, b + n);
+        l.replace(0, std::min<size_t>(30, l.size()), b, static_cast<size_t>(n));
+        if (wcompact && l.size() > 42) {
+            l.resize(42);
+            l.push_back('\n');
+        }
+        if (wparity && l.size() > 42) l[41] = static_cast<char>('0' + mdlpar(i, curmol->at(i).st));
+    }
+}
+
+void mdlbst2()
+{
+    if (xyz.empty()) return;
+    const mdllist &bl = mdlrec.bonds;
+    for (int i = 0; i < bl.count; ++i) {
+        std::string &l = bl.line(i);
+        if (l.size() > 12 && (l[11] == '1' || l[11] == '6')) l[11] = '0';
+    }
+}
+
+void mdlprep()
+{
+    if (xyz.empty() || !wparity) return;
+    const int savester = ster3d;
+    const int savetron = genopt.tron;
+    std::vector<vec2> savexy;
+    savexy.swap(xy);
+    ster3d = 1;
+    genopt.tron = 0;
+    builder::perceive(curmol);
+    builder::prepgeom();
+    builder::freework();
+    ster3d = savester;
+    genopt.tron = savetron;
+    xy.swap(savexy);
+}
+
+void mdlmodel()
+{
+    // Data items follow the connection table's end line.
+    mdlend();
+    bprintf(">  <MODEL.SOURCE>\n%s\n", progline);
+    bprintf(">  <MODEL.CCRATIO>\n%.2f\n\n", builder::ccratio);
+}
+
+void mdlterm()
+{
+    mdlend();
+    bprintf("$$$$\n");
+}
+
+int mdlpar(int a, int s)
+{
+    if (s == 0 || (s != 1 && s != -1)) return 0;
+    const atom &x = curmol->at(a);
+    if (x.ha >= 2) return 0;
+    if (engine::nconn(a) + x.ha <= 2) return 0;
+    int h = 0;
+    int others[maxnb];
+    int no = 0;
+    for (int k = 0; k < maxnb; ++k) {
+        const int y = x.nb[k];
+        if (y == 0) continue;
+        if (curmol->at(y).sy == 1) {
+            if (h != 0) return 0;
+            h = y;
+        } else {
+            others[no++] = y;
+        }
+    }
+    if (h == 0) return s == 1 ? 1 : 2;
+    sortsmall(others, no);
+    const int p = no > 0 ? others[0] : 0;
+    const int q = no > 1 ? others[1] : 0;
+    return perception::nbparity(a, p, q, h, s) == 1 ? 2 : 1;
+}
+
+void wmdl(int)
+{
+    if (curmol == nullptr || !mdlfits()) return;
+    endflag = 0;
+    mdlprep();
+    molfile();
+    if (wmdldb) mdlmodel();
+    mdlterm();
+}
+
+void wrdf(int)
+{
+    if (curmol == nullptr || !mdlfits()) return;
+    endflag = 0;
+    const bool own = ownlists();
+    if (own && mdlrec.rdhead.count > 0) {
+        wmdllines(mdlrec.rdhead, 0);
+    } else {
+        if (rdhead) {
+            bprintf("$RDFILE 1\n$DATM (vide infra)\n");
+            rdhead = 0;
+        }
+        bprintf("$DTYPE ROOT:MOLSTRUC\n$DATUM $MFMT\n");
+    }
+    molfile();
+    if (own && mdlrec.rddata.read) wmdllines(mdlrec.rddata, 0);
+}
+
+}  // namespace hx::formats

@@ -1,0 +1,252 @@
+// SD and RD conversion through the engine call: unchanged records come back
+// line for line, and every malformed record is reported, written back as it
+// was read and leaves the records around it intact.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/formats/mdl_support.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using hxtest::atomline;
+using hxtest::bondline;
+using hxtest::ethanol;
+using hxtest::lines;
+using hxtest::sdrec;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char *const sdprog = "HALVEX-API 3.10 0090  09.03.2004\n";
+const std::regex progline2(" Whalvex  [0-9]{10}[23]D 1   1\\.00000     0\\.00000 \n");
+
+// The time of writing in the program lines replaced by a fixed text.
+std::string maskprog(const std::string &text)
+{
+    static const std::regex stamp(" Whalvex  [0-9]{10}");
+    return std::regex_replace(text, stamp, " Whalvex  MMDDYYHHmm");
+}
+
+// Compares input and output record by record: equal but for lines 2 and 3
+// of each record, which carry the program line and the program stamp.
+void expectpassthrough(const std::string &in, const std::string &out)
+{
+    const std::vector<std::string> a = lines(in), b = lines(out);
+    ASSERT_EQ(a.size(), b.size());
+    size_t start = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const size_t k = i - start;
+        if (k == 1) {
+            EXPECT_TRUE(std::regex_match(b[i], progline2)) << "line " << i + 1 << ": " << b[i];
+        } else if (k == 2) {
+            EXPECT_EQ(b[i], sdprog) << "line " << i + 1;
+        } else {
+            EXPECT_EQ(b[i], a[i]) << "line " << i + 1;
+        }
+        if (a[i] == "$$$$\n") start = i + 1;
+    }
+}
+
+TEST(MdlConvert, UnchangedRecordsPassThrough)
+{
+    const std::string in = hxtest::fixture("formats/data/rdkit_sample.sdf");
+    ASSERT_FALSE(in.empty());
+    const hxtest::result r = hxtest::run("halvex -d no3d", in);
+    expectpassthrough(in, r.out);
+    EXPECT_THAT(r.msg, HasSubstr("\n200 record(s) read, 200 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+}
+
+// A malformed record between two good ones: its message, the record written
+// back unchanged from the buffer, the good records converted.
+struct badcase {
+    const char *what;
+    std::string record;
+    const char *message;
+};
+
+std::vector<badcase> badcases()
+{
+    const std::string c = atomline(0, 0, 0, "C");
+    const std::string hdr = "bad\n  hxtest  01010412302D\n\n";
+    std::vector<std::string> seven(8, c);
+    std::vector<std::string> sevenb;
+    for (int i = 2; i <= 8; ++i) sevenb.push_back(bondline(1, i, 1));
+    std::string binary = atomline(0, 0, 0, "C");
+    binary.replace(0, 12, "\x01\x7f\xff\x80\x1b\xfe\x02\x03\x04\x05\x06\x07");
+    return {
+        {"short atom line", sdrec("bad", {"    1.0000    2.0000\n"}, {}), "Can't read atom block"},
+        {"non-numeric coordinate", sdrec("bad", {"    1.0000       abc    0.0000 C   0  0\n"}, {}),
+         "Can't read atom block"},
+        {"binary bytes", sdrec("bad", {binary}, {}), "Can't read atom block"},
+        {"missing counts line", hdr + "$$$$\n", "Can't read counts line"},
+        {"counts line of letters", hdr + "abc def\nM  END\n$$$$\n", "Can't read counts line"},
+        {"more atoms counted than given", hdr + "  3  0  0  0  0  0  0  0  0  0999 V2000\n" + c + c + "M  END\n$$$$\n",
+         "Can't read atom block"},
+        {"more bonds counted than given",
+         hdr + "  2  3  0  0  0  0  0  0  0  0999 V2000\n" + c + c + bondline(1, 2, 1) + "M  END\n$$$$\n",
+         "Can't read bond block"},
+        {"bond atom out of range", sdrec("bad", {c, c}, {bondline(1, 9, 1)}), "Bond atoms out of range"},
+        {"bond atom zero", sdrec("bad", {c, c}, {bondline(0, 2, 1)}), "Bond atoms out of range"},
+        {"seventh bond", sdrec("bad", seven, sevenb), "Valence error reading a new bond"},
+        {"unknown bond type", sdrec("bad", {c, c}, {bondline(1, 2, 5)}), "Unknown bond type (set 1)"},
+        {"non-numeric bond type", sdrec("bad", {c, c}, {"  1  2  x  0\n"}), "Unknown bond type (set 1)"},
+        {"three-letter symbol", sdrec("bad", {atomline(0, 0, 0, "Cxx")}, {}), "Extra character after element symbol"},
+        {"one header line", "bad\n$$$$\n", "Can't read 2nd header line"},
+        {"two header lines", "bad\n  hxtest\n$$$$\n", "Can't read 3rd header line"},
+        {"empty record", "$$$$\n", "Can't read 2nd header line"},
+    };
+}
+
+TEST(MdlConvert, MalformedRecordsAreReportedAndKept)
+{
+    for (const badcase &c : badcases()) {
+        SCOPED_TRACE(c.what);
+        const std::string a = ethanol("first"), b = ethanol("last");
+        const hxtest::result r = hxtest::run("halvex -d no3d", a + c.record + b);
+        EXPECT_THAT(r.msg, HasSubstr(std::string("\nERROR rmdl(): ") + c.message + " (Record no. "));
+        EXPECT_THAT(r.msg, HasSubstr("\n### RECORD no.:  2 discarded ##################\n"
+                                     "   Insufficient structural information\n"
+                                     "   Writing original record from buffer\n"));
+        EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n"));
+        // The first record, then the bad one as it was read, then the last.
+        const size_t p = r.out.find("$$$$\n") + 5;
+        EXPECT_EQ(lines(r.out.substr(0, p)).size(), lines(a).size());
+        EXPECT_EQ(r.out.compare(p, c.record.size(), c.record), 0) << r.out;
+        const std::vector<std::string> lb = lines(r.out.substr(p + c.record.size()));
+        ASSERT_EQ(lb.size(), lines(b).size());
+        EXPECT_EQ(lb[0], "last\n");
+    }
+}
+
+TEST(MdlConvert, MarkersCountOnlyAsWholeLines)
+{
+    // Data items whose values hold the markers inside them.
+    const std::string odd = sdrec("odd", {atomline(0, 0, 0, "C"), atomline(1, 0, 0, "O")}, {bondline(1, 2, 1)}, "",
+                                  "> <A>\nx$$$$\n\n> <B>\nM  END of it\n$$$$ not an end\n\n");
+    const std::string in = ethanol("first") + odd + ethanol("last");
+    const hxtest::result r = hxtest::run("halvex -d no3d", in);
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 3 converted\n"));
+    expectpassthrough(in, r.out);
+}
+
+TEST(MdlConvert, LongLinesAreReportedAndKept)
+{
+    std::string c = atomline(0, 0, 0, "C");
+    c.insert(c.size() - 1, std::string(40, ' '));
+    const std::string in = sdrec("long", {c, atomline(1, 0, 0, "O")}, {bondline(1, 2, 1)});
+    const hxtest::result r = hxtest::run("halvex -d no3d", in);
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmdl(): Line too long (Record no. 1 in line 5).\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    expectpassthrough(in, r.out);
+    // A data line longer than the line reader's buffer stays one line.
+    const std::string huge = sdrec("huge", {atomline(0, 0, 0, "C")}, {}, "", "> <X>\n" + std::string(70000, 'x') + "\n\n");
+    const hxtest::result h = hxtest::run("halvex -d no3d", huge + ethanol("after"));
+    EXPECT_THAT(h.msg, HasSubstr(" record(s) read, 2 converted\n"));
+    expectpassthrough(huge + ethanol("after"), h.out);
+}
+
+TEST(MdlConvert, TruncatedEmptyAndPaddedInputs)
+{
+    const std::string a = ethanol("first");
+    const std::string b = ethanol("last");
+    // Cut inside the atom block of the last record.
+    const std::string cut = b.substr(0, b.find("    1.3000"));
+    hxtest::result r = hxtest::run("halvex -d no3d", a + cut);
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmdl(): Can't read atom block (Record no. 2 in line"));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+    EXPECT_EQ(r.out.substr(r.out.size() - cut.size()), cut);
+    // Cut inside the header of the last record.
+    r = hxtest::run("halvex -d no3d", a + "last\n  hxtest\n");
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmdl(): Can't read 3rd header line (Record no. 5 in line 16)"));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+    // Blank lines after the last record are no record.
+    r = hxtest::run("halvex -d no3d", a + "\n\n");
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    // An empty input.
+    r = hxtest::run("halvex -d no3d", "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.msg, HasSubstr("\n0 record(s) read, 0 converted\n"));
+}
+
+TEST(MdlConvert, CrLfLines)
+{
+    std::string in = ethanol("crlf");
+    for (size_t p = 0; (p = in.find('\n', p)) != std::string::npos; p += 2) in.insert(p, "\r");
+    const hxtest::result r = hxtest::run("halvex -d no3d", in);
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(r.msg, HasSubstr("   Name crlf\n"));
+    EXPECT_THAT(r.out, HasSubstr("    1.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\r\n"));
+}
+
+TEST(MdlConvert, RecordRange)
+{
+    const std::string in = ethanol("r1") + ethanol("r2") + ethanol("r3");
+    const hxtest::result r = hxtest::run("halvex -d no3d -n f=2,t=2", in);
+    EXPECT_EQ(r.out.substr(0, 3), "r2\n");
+    EXPECT_EQ(lines(r.out).size(), lines(ethanol("r2")).size());
+}
+
+std::string rdfile(const std::vector<std::string> &names)
+{
+    std::string rd = "$RDFILE 1\n$DATM 01/01/04 12:00\n";
+    int k = 0;
+    for (const std::string &n : names) {
+        const std::string s = ethanol(n);
+        rd += "$MFMT $MIREG " + std::to_string(++k) + "\n" + s.substr(0, s.find("M  END\n") + 7) +
+              "$DTYPE NAME\n$DATUM " + n + "\n";
+    }
+    return rd;
+}
+
+TEST(MdlConvert, RdFilesRoundTrip)
+{
+    const std::string in = rdfile({"r1", "r2", "r3"});
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf", in);
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 3 converted\n"));
+    const std::vector<std::string> a = lines(in), b = lines(r.out);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].rfind("  hxtest", 0) == 0)
+            EXPECT_TRUE(std::regex_match(b[i], progline2)) << b[i];
+        else if (i > 0 && a[i - 1].rfind("  hxtest", 0) == 0)
+            EXPECT_EQ(b[i], "HALVEX_API 3.10 0090  09.03.2004\n");
+        else
+            EXPECT_EQ(b[i], a[i]) << "line " << i + 1;
+    }
+    // Written afresh as RD and read back: the same records.
+    const hxtest::result fresh = hxtest::run("halvex -d no3d -o t=rdf", ethanol("r1") + ethanol("r2"));
+    const hxtest::result back = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf", fresh.out);
+    EXPECT_THAT(back.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    EXPECT_EQ(maskprog(back.out), maskprog(fresh.out));
+}
+
+TEST(MdlConvert, RdRecordRangeSkipsWholeRecords)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf -n f=2", rdfile({"r1", "r2", "r3"}));
+    EXPECT_THAT(r.msg, HasSubstr("\n*** RECORD no.:  2 read ***********************\n   Name r2\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n*** RECORD no.:  3 read ***********************\n   Name r3\n"));
+    EXPECT_THAT(r.out, HasSubstr("$MFMT $MIREG 2\nr2\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("\nr1\n")));
+}
+
+TEST(MdlConvert, MalformedRdRecordIsKeptWhole)
+{
+    std::string in = rdfile({"r1", "r2", "r3"});
+    // The second molfile loses its bond block and its end line.
+    const size_t start = in.find("$MFMT $MIREG 2\n");
+    const size_t bonds = in.find("  1  2  1  0", start);
+    const size_t end = in.find("$DTYPE", start);
+    in.erase(bonds, end - bonds);
+    const std::string rec2 = in.substr(start, in.find("$MFMT $MIREG 3") - start);
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf", in);
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmdl(): Can't read bond block (Record no. "));
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n"));
+    EXPECT_THAT(r.out, HasSubstr(rec2 + "$MFMT $MIREG 3\nr3\n"));
+}
+
+}  // namespace

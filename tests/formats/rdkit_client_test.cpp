@@ -1,0 +1,73 @@
+// RDKit as a client of the SD and RD writers: it must read every written
+// record of a PubChem sample with the atoms, bonds, charges and isotopes of
+// the input record (and the same stereo-aware canonical SMILES).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/engine_run.h"
+
+namespace {
+
+bool haverdkit()
+{
+    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
+}
+
+void writefile(const std::string &path, const std::string &text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string readfile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Runs the comparison script; returns its exit code and its report.
+int compare(const std::string &dir, const std::string &out, const char *fmt, bool inorder, std::string &report)
+{
+    writefile(dir + "/out", out);
+    const std::string cmd = std::string("/usr/bin/python3 ") + HALVEX_SOURCE_DIR + "/tests/formats/rdkit_compare.py " +
+                            dir + "/in " + dir + "/out " + fmt + (inorder ? " inorder" : "") + " > " + dir +
+                            "/report 2>&1";
+    const int st = std::system(cmd.c_str());
+    report = readfile(dir + "/report");
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(MdlRdkit, RdkitReadsEveryWrittenRecordAsTheInput)
+{
+    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    const std::string in = hxtest::fixture("formats/data/rdkit_sample.sdf");
+    ASSERT_FALSE(in.empty());
+    char tmpl[] = "/tmp/hxrdkitXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    writefile(dir + "/in", in);
+    std::string report;
+
+    // Unchanged records, written from the stored lines.
+    const hxtest::result sd = hxtest::run("halvex -d no3d", in);
+    EXPECT_EQ(compare(dir, sd.out, "sdf", true, report), 0) << report;
+    EXPECT_NE(report.find("200 records compared, 0 differences"), std::string::npos) << report;
+
+    // Records written afresh from the connection table.
+    const hxtest::result rd = hxtest::run("halvex -d no3d -o t=rdf", in);
+    EXPECT_EQ(compare(dir, rd.out, "rdf", false, report), 0) << report;
+    EXPECT_NE(report.find("200 records compared, 0 differences"), std::string::npos) << report;
+
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
