@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,52 @@ TEST(Geomtyp, BrokenRingListEndsAromaticityPasses)
     perception::arohueck();
     EXPECT_TRUE(curmol->at(1).alabel & aarom);
     EXPECT_TRUE(engine::getbflg(1, 2) & barom);
+}
+
+TEST(Geomtyp, ArbitraryStructuresEnd)
+{
+    // Random graphs of odd atoms: pseudo atoms, R atoms, charged radicals,
+    // triple bonds and dense rings; every routine must come back.
+    std::mt19937 rnd(2677);
+    const int codes[] = {-10, 1, 5, 6, 6, 6, 7, 8, 12, 13, 15, 16, 26, 53, 105, 129, 130};
+    for (int round = 0; round < 300; ++round) {
+        const int n = 2 + static_cast<int>(rnd() % 24);
+        std::vector<int> el;
+        for (int i = 0; i < n; ++i) el.push_back(codes[rnd() % std::size(codes)]);
+        std::vector<std::array<int, 3>> bd;
+        for (int e = 0; e < 2 * n; ++e) {
+            const int a = 1 + static_cast<int>(rnd() % static_cast<unsigned>(n));
+            const int b = 1 + static_cast<int>(rnd() % static_cast<unsigned>(n));
+            if (a == b) continue;
+            bool dup = false;
+            for (auto &x : bd) dup = dup || (x[0] == a && x[1] == b) || (x[0] == b && x[1] == a);
+            if (!dup) bd.push_back({a, b, 1 + static_cast<int>(rnd() % 3)});
+        }
+        engine::freecur();
+        curmol = engine::newmol(n);
+        curmol->nat = n;
+        curmol->nfrag = 1;
+        curmol->ffirst = {1};
+        curmol->flast = {n};
+        curmol->implicih = 1;
+        for (int i = 1; i <= n; ++i) curmol->at(i).sy = el[static_cast<size_t>(i - 1)];
+        for (auto [a, b, o] : bd) engine::setbond(a, b, o);
+        engine::bondlist();
+        perception::ringset(1);
+        for (int i = 1; i <= n; ++i) {
+            setatom(i, static_cast<int>(rnd() % 5) - 2, static_cast<int>(rnd() % 2), static_cast<int>(rnd() % 3),
+                    static_cast<int>(rnd() % 7));
+            if (rnd() % 4 == 0) curmol->at(i).alabel |= aarom;
+        }
+        for (auto &b : bonds)
+            if (rnd() % 3 == 0) engine::setbflg(b.a, b.b, barom);
+        initgeom();
+        perception::meso();
+        for (int i = 1; i <= n; ++i) {
+            const int g = geomtyp(i, 0);
+            EXPECT_TRUE(g >= 0 && g <= 6) << g;
+        }
+    }
 }
 
 TEST(Geomtyp, LongConjugatedZwitterionNeutralised)

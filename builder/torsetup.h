@@ -1,0 +1,48 @@
+// Torsion set-up of the current molecule: the torsion table with one row
+// per bond between two non-terminal atoms (looking past linear chains),
+// default torsions, extended torsions along the longest chains and at
+// exocyclic bonds of ring atoms, and the predefined values of a CTX
+// INTCOORD block.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace hx::builder {
+
+void initta();                         // tatab and nta
+int tadup(int a, int b, int c, int d); // 1 when the row a-b-c-d exists
+// Follows a chain of linear atoms from centre away from axis: on return
+// centre-ref is the first non-linear continuation (ref 0 at a chain end or
+// a chain that closes on itself).
+void lintrip(int &axis, int &centre, int &ref);
+// Default torsion a-b-c-d in radians; tol is handed to the library lookup.
+double deftor(int a, int b, int c, int d, double tol);
+double sp2sp3tor(int a, int b, int c, int d);  // bond between a trigonal and a tetrahedral atom
+
+// Extended torsions along the longest paths and at exocyclic ring bonds.
+void stretch();
+void strchain(std::span<const int> path);
+void strbonds(const std::vector<float> &conn);  // conn: extended connectivity by atom
+int farnb(int x, int y, const std::vector<float> &conn);
+
+// A pair of atoms of the longest-path search, with its sort keys.
+struct dpair {
+    int j, k;   // j < k
+    int dist;   // topological distance
+    int rad;    // 1000 x the sum of their contact radii, truncated
+    int elsum;  // sum of their element codes
+};
+// Pairs j < k of the n x n distance matrix d with a distance of at least
+// minimum, longest first (then larger radius sum, larger element sum,
+// lower atom numbers).
+std::vector<dpair> dpairs(int n, const std::vector<int> &d, int minimum);
+// Longest paths through d (changed in place: used pairs become -99). out:
+// the number of paths, the atom count of each path, then the atoms of all
+// paths in turn. Returns the number of paths.
+int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out);
+
+// Applies and empties predbl, predba and predta.
+void cppredef();
+
+}  // namespace hx::builder

@@ -1,0 +1,90 @@
+// Small molecules with explicit hydrogens, perceived and set up for the 3D
+// build up to the internal-coordinate tables, with the messages captured.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "builder/bondang.h"
+#include "builder/bondlen.h"
+#include "builder/stdval.h"
+#include "builder/torsetup.h"
+#include "builder/workarrays.h"
+#include "engine/ctedit.h"
+#include "engine/elements.h"
+#include "engine/linbuf.h"
+#include "engine/mol.h"
+#include "perception/geometry.h"
+#include "perception/hmo.h"
+#include "perception/planarity.h"
+#include "perception/ringperception.h"
+#include "perception/stereosetup.h"
+#include "perception/symmetry.h"
+#include "perception/topdist.h"
+#include "tests/perception/skelmol.h"
+
+namespace hxtest {
+
+inline std::string icsaid;
+
+inline int iccapture(const char *fmt, ...)
+{
+    char buf[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    icsaid += buf;
+    return n;
+}
+
+// Standard values loaded, messages captured.
+inline void icinit()
+{
+    hx::builder::cpstdval();
+    icsaid.clear();
+    hx::tprintf = iccapture;
+}
+
+// The perception steps of the geometry set-up, in their order.
+inline void icperceive()
+{
+    using namespace hx;
+    builder::freework();
+    builder::tdist = perception::topdist();
+    perception::symclass(1);
+    engine::setlabel();
+    perception::initgeom();
+    perception::hmoboord();
+    perception::corrplan();
+    perception::initster(0);
+}
+
+// The molecule of a SMILES-like skeleton (see skelmol) with its hydrogens
+// as atoms after the heavy atoms, in heavy-atom order.
+inline void icmol(const std::string &smi)
+{
+    skelmol(smi);
+    hx::engine::addexplh();
+    hx::engine::bondlist();
+    hx::perception::ringset(1);
+}
+
+// Perception, then contact radii, bond lengths, bond angles and torsions;
+// with full set the chain stretching and the predefined values too.
+inline void icsetup(const std::string &smi, bool full = true)
+{
+    using namespace hx::builder;
+    icmol(smi);
+    icperceive();
+    atrad();
+    initbl();
+    initba();
+    initta();
+    if (!full) return;
+    stretch();
+    cppredef();
+}
+
+}  // namespace hxtest
