@@ -6,4 +6,22 @@ namespace hx::builder {
 // Smallest distance ratio found by the last contact test; 0 until one has run.
 inline double ccratio = 0.0;
 
+// 1 when the model of curmol in xyz is accepted; otherwise the message of
+// the first failing test is printed and the result is 0. nobad adds the
+// contact test.
+int quality(int nobad);
+// 1 when the internal coordinates are heavily distorted against their
+// standard values, or a coordinate is not a finite number.
+int chkgeom();
+// 1 when the tetrahedral stereo centre a is built with the wrong hand
+// (message printed).
+int qualster(int a);
+// 1 when the double bond a=b is built against its cis/trans flag.
+int qualcist(int a, int b);
+// 1 when two atoms more than three bonds apart come too close; sets ccratio.
+int badcont();
+// Pairs more than three bonds apart closer than f times the sum of their
+// contact radii.
+int ncontact(double f);
+
 }  // namespace hx::builder

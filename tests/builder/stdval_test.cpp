@@ -290,7 +290,7 @@ void rcfgcall(const char *dir, const std::string *ctx)
 TEST(StdValDeathTest, RcfgLoadsStdvalCtxFromTheWorkingDirectory)
 {
     const std::string ctx = smallctx();
-    EXPECT_EXIT(rcfgcall("stdval_rcfg_ok", &ctx), [](int st) { return WIFEXITED(st); },
+    EXPECT_EXIT(rcfgcall("stdval_rcfg_ok", &ctx), ::testing::ExitedWithCode(0),
                 ::testing::AllOf(HasSubstr("INFORMATION rctxstd(): stdval.ctx version test 1\n"),
                                  HasSubstr("CSP3-CSP3 1.234\n"), Not(HasSubstr("constants"))));
 }

@@ -1,0 +1,96 @@
+// Quality check of built models: coordinates that are no finite numbers,
+// distorted bonds and angles, and atoms that come too close.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "builder/inttocar.h"
+#include "builder/numtools.h"
+#include "builder/quality.h"
+#include "engine/mol.h"
+#include "tests/builder/chainmol.h"
+#include "tests/builder/handic.h"
+
+namespace {
+
+using namespace hx;
+using namespace hx::builder;
+using hxtest::chainmol;
+
+// Heptane from hand-written tables with tetrahedral angles and the given
+// torsions along the chain.
+void heptane(double t)
+{
+    chainmol(7, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}});
+    hxtest::handtabs();
+    for (int i = 1; i + 3 <= 7; ++i) hxtest::handta(i, i + 1, i + 2, i + 3, i % 2 ? t : -t);
+    ASSERT_EQ(inttocar(), 1);
+}
+
+class Quality : public ::testing::Test {
+protected:
+    void SetUp() override { hxtest::capture(); }
+};
+
+TEST_F(Quality, CoordinatesThatAreNoFiniteNumbersFail)
+{
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 1e308 * 10.0};
+    for (double v : bad) {
+        heptane(180);
+        hxtest::said.clear();
+        ASSERT_EQ(quality(1), 1) << hxtest::said;
+        xyz[3][1] = v;
+        EXPECT_EQ(chkgeom(), 1) << v;
+        EXPECT_EQ(quality(1), 0) << v;
+        EXPECT_EQ(hxtest::said, "ERROR quality(): Some internal coordinates are heavily distorted\n");
+    }
+}
+
+TEST_F(Quality, CloseContactsFailOnlyWhenAsked)
+{
+    // All-trans heptane is fine; its contact ratio is recorded.
+    heptane(180);
+    ASSERT_EQ(quality(1), 1) << hxtest::said;
+    EXPECT_GT(ccratio, 0.5);
+    const double clean = ccratio;
+
+    // Chair torsions close the chain: atom 7 lands on atom 1, six bonds
+    // away, with every bond and angle at its standard value.
+    heptane(60);
+    ASSERT_LT(dist3(xyz[0], xyz[6]), 0.01);
+    EXPECT_EQ(chkgeom(), 0);
+    EXPECT_EQ(quality(0), 1);
+    EXPECT_EQ(ccratio, clean);
+    EXPECT_EQ(hxtest::said, "");
+    EXPECT_EQ(quality(1), 0);
+    EXPECT_EQ(hxtest::said, "ERROR quality(): Bad contacts detected\n");
+    EXPECT_LT(ccratio, 0.01);
+    // Within 0.75 times the contact radii (1.5 here): only 1-7; the ring
+    // neighbours 1-6 and 2-7 stay at 1.53.
+    EXPECT_EQ(ncontact(0.75), 1);
+}
+
+TEST_F(Quality, BondLengthAndAngleLimits)
+{
+    struct {
+        double len, angle;
+        int distorted;
+    } cases[] = {
+        {1.95, 109.4712206, 1},  // 27 percent longer than standard
+        {1.90, 109.4712206, 0},  // 24 percent
+        {1.53, 39.0, 1},         // below 40 degrees whatever its standard
+    };
+    for (auto &c : cases) {
+        chainmol(3, {{1, 2}, {2, 3}});
+        hxtest::handtabs();
+        xyz = {{0, 0, 0}, {0, 1.53, 0}, {0, 0, 0}};
+        const double a = c.angle * degrad;
+        xyz[2] = {std::sin(a) * c.len, 1.53 - std::cos(a) * c.len, 0};
+        if (c.angle < 40) hxtest::handba(1, 2, 3, 39.0);
+        EXPECT_EQ(chkgeom(), c.distorted) << c.len << " " << c.angle;
+    }
+}
+
+}  // namespace
