@@ -95,32 +95,35 @@ int tarowof(int b, int c)
     if (c < b) std::swap(b, c);
     const int n = rowsof(tatab, nta);
     // Every torsion lookup of a build goes through here: an index of the
-    // table's axes keeps it constant-time. A hit is checked against the row,
-    // and any miss falls back to the scan and rebuilds the index, so a table
-    // changed behind the index never gives a wrong row.
+    // table's axes (first row of each axis) keeps it constant-time. It is
+    // made anew whenever the rows were made anew or grew; a hit is checked
+    // against its row.
     static std::unordered_map<uint64_t, int> index;
-    static const tarow *indexed = nullptr;
+    static unsigned indexedgen = 0;
     static int indexedn = -1;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32) | static_cast<uint32_t>(c);
-    const bool valid = indexed == tatab.data() && indexedn == n;
-    if (valid) {
-        auto it = index.find(key);
-        if (it != index.end() && it->second < n && tatab[static_cast<size_t>(it->second)].b == b &&
-            tatab[static_cast<size_t>(it->second)].c == c)
-            return it->second;
+    auto rebuild = [&] {
+        index.clear();
+        for (int r = n - 1; r >= 0; --r) {
+            const tarow &x = tatab[static_cast<size_t>(r)];
+            index[(static_cast<uint64_t>(static_cast<uint32_t>(x.b)) << 32) | static_cast<uint32_t>(x.c)] = r;
+        }
+        indexedgen = tatabgen;
+        indexedn = n;
+    };
+    if (indexedgen != tatabgen || indexedn != n) rebuild();
+    auto it = index.find(key);
+    if (it != index.end()) {
+        const tarow &x = tatab[static_cast<size_t>(it->second)];
+        if (x.b == b && x.c == c) return it->second;
     }
-    int found = -1;
-    for (int r = 0; r < n && found < 0; ++r)
-        if (tatab[static_cast<size_t>(r)].b == b && tatab[static_cast<size_t>(r)].c == c) found = r;
-    if (valid && found < 0) return found;  // an axis without a row
-    index.clear();
-    for (int r = n - 1; r >= 0; --r) {
-        const tarow &x = tatab[static_cast<size_t>(r)];
-        index[(static_cast<uint64_t>(static_cast<uint32_t>(x.b)) << 32) | static_cast<uint32_t>(x.c)] = r;
-    }
-    indexed = tatab.data();
-    indexedn = n;
-    return found;
+    // Rows written behind the index (by hand): find the row and index anew.
+    for (int r = 0; r < n; ++r)
+        if (tatab[static_cast<size_t>(r)].b == b && tatab[static_cast<size_t>(r)].c == c) {
+            rebuild();
+            return r;
+        }
+    return -1;
 }
 
 double getta(int a, int b, int c, int d, int kind)

@@ -198,6 +198,7 @@ void initta()
 {
     tatab.clear();
     nta = 0;
+    ++tatabgen;
     if (curmol == nullptr) return;
     std::vector<int> local;
     const std::vector<int> &dist = distances(local);

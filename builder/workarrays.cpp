@@ -21,6 +21,7 @@ void freework()
     nba = 0;
     tatab.clear();
     nta = 0;
+    ++tatabgen;
     stertab.clear();
     stertri.clear();
     bondtyp.clear();

@@ -63,5 +63,6 @@ inline std::vector<barow> batab;
 inline int nba = 0;
 inline std::vector<tarow> tatab;
 inline int nta = 0;
+inline unsigned tatabgen = 0;  // changes whenever the torsion rows are made anew
 
 }  // namespace hx::builder

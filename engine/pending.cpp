@@ -8,7 +8,7 @@ namespace hx::engine {
 
 namespace {
 // Names are removed from these lists as the readers and writers are built.
-const char *const pendingin[] = {"smiles", "mol2", "mol", "ctx", "mmod", "mae", nullptr};
+const char *const pendingin[] = {"mol2", "mol", "ctx", "mmod", "mae", nullptr};
 const char *const pendingout[] = {"mol", "mol2", "pdb", "mmod", "mae",
                                   "top", "par", "odb", "cif", "dic", "dyana", nullptr};
 }  // namespace

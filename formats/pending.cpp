@@ -6,7 +6,6 @@
 
 namespace hx::formats {
 
-int rsmiles(int, int) { return engine::pendingread(); }
 int rsyb2(int, int) { return engine::pendingread(); }
 int rsyb(int, int) { return engine::pendingread(); }
 int rctx3d(int, int) { return engine::pendingread(); }

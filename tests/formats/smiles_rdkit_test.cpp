@@ -1,0 +1,63 @@
+// Real SMILES converted to SD without 3D generation: RDKit reads every
+// written record back with the constitution, charges and isotopes that it
+// reads from the SMILES itself, and every SMILES RDKit parses is converted.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+bool haverdkit()
+{
+    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
+}
+
+// Runs the RDKit check on a fixture and the SD text converted from it;
+// returns the checker's report.
+std::string rdkitcheck(const std::string &fixture, const std::string &sd, int &status)
+{
+    char dir[] = "/tmp/hxsmiXXXXXX";
+    if (mkdtemp(dir) == nullptr) return "no temp dir";
+    const std::string d = dir;
+    std::ofstream(d + "/out.sdf", std::ios::binary) << sd;
+    const std::string cmd = "/usr/bin/python3 " HALVEX_SOURCE_DIR "/tests/formats/smiles_rdkit_check.py " HALVEX_SOURCE_DIR
+                            "/tests/" + fixture + " " + d + "/out.sdf > " + d + "/report 2>&1";
+    status = std::system(cmd.c_str());
+    std::ifstream f(d + "/report");
+    std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::system(("rm -rf " + d).c_str());
+    return report;
+}
+
+class SmilesRdkit : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(SmilesRdkit, SdRecordsReadBackTheSame)
+{
+    if (!haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    const std::string fixture = GetParam();
+    const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -o t=sdf -d no3d", hxtest::fixture(fixture));
+    if (r.msg.find("Output format sdf is not available") != std::string::npos)
+        GTEST_SKIP() << "SD writer not built";
+    int status = 0;
+    const std::string report = rdkitcheck(fixture, r.out, status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SmilesRdkit,
+                         ::testing::Values("formats/fixtures/smiles_sample.smi", "formats/fixtures/smiles_isotopes.smi"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.index == 0 ? "sample" : "isotopes");
+                         });
+
+}  // namespace
