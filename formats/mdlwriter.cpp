@@ -307,8 +307,11 @@ void wmdliso()
 
 void wmdlrad()
 {
+    // "M  RAD" gives the multiplicity: one unpaired electron is a doublet
+    // (2), two are a triplet (3); 1 would say singlet and contradict the
+    // charge code 4 of the atom line.
     proplines("M  RAD", [](const atom &a, int &v) {
-        v = a.ra;
+        v = a.ra == 1 ? 2 : a.ra == 2 ? 3 : a.ra;
         return a.ra != 0;
     });
 }
@@ -333,6 +336,9 @@ void wmdllines(const mdllist &list, int trailing)
 {
     if (!list.read) return;
     int skip = 0;
+    // The property block ends at its "M  END" line or at the first data
+    // item; the data items' own lines are never property lines.
+    bool props = true;
     for (int i = 0; i < list.count; ++i) {
         const std::string &s = list.line(i);
         if (trailing) {
@@ -341,14 +347,16 @@ void wmdllines(const mdllist &list, int trailing)
                 continue;
             }
             if (ismend(s)) {
+                props = false;
                 if (endflag) continue;
                 putline(s);
                 endflag = 1;
                 continue;
             }
+            if (begins(s, ">")) props = false;
             if (begins(s, ">  <")) mdlend();
             if (issdend(s)) continue;
-            if (freshmode) {
+            if (freshmode && props) {
                 if (begins(s, "M  ") || begins(s, "V  ")) continue;
                 if (begins(s, "A  ") || begins(s, "G  ")) {
                     skip = 1;

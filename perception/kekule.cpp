@@ -265,6 +265,15 @@ void covnoxid(int n)
         if (carb == 0 && arom && at(x).sy == carbon && at(x).ch == -1) carb = x;
     }
     if (oxy == 0 || single != 2) return;
+    // Charges of typed SYBYL input come from its types and their normalisation,
+    // which set the N+ for this rewrite. Other input gives its charges, and the rewrite
+    // may only supply the charge separation of a neutral N=O or N:O, or the
+    // single bond of an N+ and O- written with an aromatic one; O=[n+] and a
+    // ring carbanion stay as written, so that no given charge is altered.
+    if (curmol->intypset != 1) {
+        const int cn = a.ch, co = at(oxy).ch;
+        if (carb != 0 || !((cn == 0 && co == 0) || (cn == 1 && co == -1))) return;
+    }
     a.ch = 1;
     at(oxy).ch = -1;
     engine::setbond(n, oxy, 1);
@@ -277,6 +286,10 @@ void covnoxid(int n)
 void covamide(int n)
 {
     atom &a = at(n);
+    // A charged nitrogen of typed SYBYL input got its charge from the
+    // normalisation and is neutral in the amide; a charge that other input
+    // gives is the molecule's own, and the nitrogen stays in the system.
+    if (a.ch != 0 && curmol->intypset != 1) return;
     for (int k = 0; k < maxnb; ++k) {
         const int c = a.nb[k];
         if (c <= 0 || !(a.blabel[k] & barom)) continue;

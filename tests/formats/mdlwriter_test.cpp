@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -67,7 +69,7 @@ TEST(MdlWriter, FreshRecord)
     EXPECT_EQ(m[20], "M  CHG  8   1   1   2   1   3   1   4   1   5   1   6   1   7   1   8   1\n");
     EXPECT_EQ(m[21], "M  CHG  2   9   1  10   1\n");
     EXPECT_EQ(m[22], "M  ISO  2  12   2  13   0\n");
-    EXPECT_EQ(m[23], "M  RAD  2  10   1  11   1\n");
+    EXPECT_EQ(m[23], "M  RAD  2  10   2  11   2\n");  // doublets
     EXPECT_EQ(m[24], "M  END\n");
 }
 
@@ -85,10 +87,65 @@ TEST(MdlWriter, ChangedRecordKeepsOnlyItsDataLines)
     EXPECT_EQ(o[3], "  3  2  0  0  0  0  0  0  0  0999 V2000\n");
     EXPECT_EQ(o[6], "    0.0000    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0\n");
     EXPECT_EQ(o[9], "M  CHG  1   2  -1\n");
-    EXPECT_EQ(o[10], "M  RAD  1   2   1\n");
+    EXPECT_EQ(o[10], "M  RAD  1   2   2\n");
     EXPECT_EQ(o[11], "M  END\n");
     EXPECT_EQ(o[12], "> <ID>\n");
     EXPECT_EQ(o[15], "$$$$\n");
+}
+
+// A radical read from the charge code or from "M  RAD" is written as a
+// doublet in both places, with its charge.
+TEST(MdlWriter, RadicalsAreWrittenAsDoublets)
+{
+    struct radcase {
+        int code;           // charge code of the atom line
+        const char *props;  // property lines read
+        const char *atom;   // columns 35-39 written
+        const char *lines;  // property lines written
+    } cases[] = {
+        {4, "", " 0  4", "M  RAD  1   1   2\n"},
+        {0, "M  RAD  1   1   2\n", " 0  4", "M  RAD  1   1   2\n"},
+        {0, "M  RAD  1   1   3\n", " 0  4", "M  RAD  1   1   2\n"},  // any value reads as one electron
+        {0, "M  CHG  1   1   1\nM  RAD  1   1   2\n", " 0  3", "M  CHG  1   1   1\nM  RAD  1   1   2\n"},
+    };
+    for (const radcase &c : cases) {
+        SCOPED_TRACE(c.props);
+        const std::string in =
+            sdrec("rad", {atomline(0, 0, 0, "C", c.code), atomline(1.5, 0, 0, "C")}, {bondline(1, 2, 1)}, c.props);
+        const hxtest::result r = hxtest::run("halvex -d no3d -o t=rdf", in);
+        const std::vector<std::string> m = rdmolfile(r.out);
+        ASSERT_EQ(m.size(), 8u + static_cast<size_t>(std::count(c.lines, c.lines + std::strlen(c.lines), '\n')))
+            << r.out;
+        EXPECT_EQ(m[4].substr(34, 5), c.atom);
+        std::string props;
+        for (size_t i = 7; i + 1 < m.size(); ++i) props += m[i];
+        EXPECT_EQ(props, c.lines);
+    }
+}
+
+// A record written afresh drops the property lines of its trailing lines,
+// but the lines of its data items stay whole, whatever they begin with.
+TEST(MdlWriter, FreshRecordKeepsDataItemsWhole)
+{
+    const char *values[] = {"M  CHG  1   1   1", "M  END of a text", "A    1", "G    1  2", "V    1 x",
+                            "S  SKP  2"};
+    for (const char *v : values) {
+        SCOPED_TRACE(v);
+        const std::string items = std::string(">  <NOTE>\n") + v + "\nnext line\nlast line\n\n";
+        const std::string in =
+            "apo\n  hxtest  01010412302D\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n" + atomline(0, 0, 0, "C") +
+            atomline(1, 0, 0, "O") + bondline(1, 2, 1) +
+            "A    1\nalias\nM  CHG  1   2  -1\nS  SKP  1\nskipped\nM  APO  1   2   1\nM  END\n" + items + "$$$$\n";
+        const hxtest::result r = hxtest::run("halvex -d no3d -i expandapo", in);
+        const size_t end = r.out.find("M  END\n");
+        ASSERT_NE(end, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(end), "M  END\n" + items + "$$$$\n");
+        const std::string block = r.out.substr(0, end);
+        EXPECT_THAT(block, HasSubstr("M  CHG  1   2  -1\n"));
+        EXPECT_THAT(block, Not(HasSubstr("alias")));
+        EXPECT_THAT(block, Not(HasSubstr("skipped")));
+        EXPECT_THAT(block, Not(HasSubstr("M  APO")));
+    }
 }
 
 TEST(MdlWriter, DataItemsBeforeTheEndLine)

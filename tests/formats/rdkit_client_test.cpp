@@ -1,6 +1,7 @@
 // RDKit as a client of the SD and RD writers: it must read every written
 // record of a PubChem sample with the atoms, bonds, charges and isotopes of
-// the input record (and the same stereo-aware canonical SMILES).
+// the input record (and the same stereo-aware canonical SMILES); radicals
+// must keep their unpaired electron.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -66,6 +68,22 @@ TEST(MdlRdkit, RdkitReadsEveryWrittenRecordAsTheInput)
     const hxtest::result rd = hxtest::run("halvex -d no3d -o t=rdf", in);
     EXPECT_EQ(compare(dir, rd.out, "rdf", false, report), 0) << report;
     EXPECT_NE(report.find("200 records compared, 0 differences"), std::string::npos) << report;
+
+    // Radicals written afresh.
+    const std::string c = hxtest::atomline(0, 0, 0, "C"), o = hxtest::atomline(1.3, 0.75, 0, "O");
+    const std::string rad = hxtest::sdrec("ethyl", {hxtest::atomline(-1.3, 0.75, 0, "C"), c},
+                                          {hxtest::bondline(1, 2, 1)}, "M  RAD  1   1   2\n") +
+                            hxtest::sdrec("ethoxyl", {hxtest::atomline(-1.3, 0.75, 0, "C"), c, o},
+                                          {hxtest::bondline(1, 2, 1), hxtest::bondline(2, 3, 1)},
+                                          "M  RAD  1   3   2\n") +
+                            hxtest::sdrec("aminium", {c, hxtest::atomline(1.3, 0.75, 0, "N"),
+                                                      hxtest::atomline(2.6, 0, 0, "C")},
+                                          {hxtest::bondline(1, 2, 1), hxtest::bondline(2, 3, 1)},
+                                          "M  CHG  1   2   1\nM  RAD  1   2   2\n");
+    writefile(dir + "/in", rad);
+    const hxtest::result rr = hxtest::run("halvex -d no3d -o t=rdf", rad);
+    EXPECT_EQ(compare(dir, rr.out, "rdf", true, report), 0) << report << rr.out;
+    EXPECT_NE(report.find("3 records compared, 0 differences"), std::string::npos) << report;
 
     std::system(("rm -rf " + dir).c_str());
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares the records of an SD file with those the engine wrote (SD or RD)
 as RDKit reads them: every written record must parse, with the same atoms
-(element, charge, isotope), the same bonds and the same stereo-aware
+(element, charge, isotope, radical electrons), the same bonds and the same stereo-aware
 canonical SMILES as its input record (records written afresh: without
 double-bond configurations). Prints the differences; exit code 1
 when there are any.
@@ -34,7 +34,7 @@ def rdblocks(text):
 
 
 def atoms(m):
-    return [(a.GetSymbol(), a.GetFormalCharge(), a.GetIsotope()) for a in m.GetAtoms()]
+    return [(a.GetSymbol(), a.GetFormalCharge(), a.GetIsotope(), a.GetNumRadicalElectrons()) for a in m.GetAtoms()]
 
 
 def bonds(m, inorder):

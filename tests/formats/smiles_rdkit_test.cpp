@@ -39,6 +39,12 @@ std::string rdkitcheck(const std::string &fixture, const std::string &sd, int &s
     return report;
 }
 
+std::string fixturename(const ::testing::TestParamInfo<const char *> &info)
+{
+    static const char *const names[] = {"sample", "isotopes", "given_charges"};
+    return names[info.index];
+}
+
 class SmilesRdkit : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SmilesRdkit, SdRecordsReadBackTheSame)
@@ -54,10 +60,11 @@ TEST_P(SmilesRdkit, SdRecordsReadBackTheSame)
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
 }
 
+// given_charges: N-oxides written O=[n+] and a protonated ring amide, whose
+// charges must come through as written, beside the usual forms of both.
 INSTANTIATE_TEST_SUITE_P(Fixtures, SmilesRdkit,
-                         ::testing::Values("formats/fixtures/smiles_sample.smi", "formats/fixtures/smiles_isotopes.smi"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.index == 0 ? "sample" : "isotopes");
-                         });
+                         ::testing::Values("formats/fixtures/smiles_sample.smi", "formats/fixtures/smiles_isotopes.smi",
+                                           "formats/fixtures/smiles_given_charges.smi"),
+                         fixturename);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -248,6 +249,66 @@ TEST(Kekule, RingAmideLeavesTheSystemWithAWarning)
     EXPECT_EQ(engine::bndord(5, 6), 2);
     EXPECT_EQ(engine::bndord(2, 7), 1);
     EXPECT_EQ(engine::bndord(7, 8), 2);
+}
+
+// Charges through the N-oxide and ring-amide steps. SYBYL input (intypset 1)
+// is set up as its normalisation leaves it: every aromatic nitrogen with
+// three connections that is no pyrrole nitrogen already carries +1 there.
+// Other input gives its charges, and they stay as given.
+struct chgcase {
+    const char *name, *atoms, *bonds;
+    int intypset;
+    int result;
+    const char *msgs;
+    int ndouble;                                  // aromatic bonds made double
+    std::vector<std::pair<int, int>> ch;          // atom, charge afterwards
+    std::vector<std::pair<int, int>> fe;          // atom, free electrons afterwards
+    std::vector<std::tuple<int, int, int>> bo;    // bond and its order afterwards
+};
+
+TEST(Kekule, NOxideAndRingAmideStepsKeepChargesThatTheInputGives)
+{
+    const char *const fail = "ERROR covabo(): Unambigeous bond assignment failed for system 1\n"
+                             "ERROR covabo(): error(s) in 1 separate system(s) (of 1)\n";
+    const chgcase cases[] = {
+        // O=[n+]1ccn(C)cc1: the N keeps its +1 and its double bond to O.
+        {"O=[n+] given", "n+ c c n c c O C", "1:2 2:3 3:4 4:5 5:6 6:1 1=7 4-8", 0, 1, "", 2,
+         {{1, 1}, {4, 0}, {7, 0}}, {}, {{1, 7, 2}, {2, 3, 2}, {5, 6, 2}}},
+        {"N+=O of SYBYL input", "n+ c c c c c O", "1:2 2:3 3:4 4:5 5:6 6:1 1=7", 1, 1, "", 3,
+         {{1, 1}, {7, -1}}, {}, {{1, 7, 1}}},
+        {"N+ with an aromatic bond to O of SYBYL input", "n+ c c c c c o", "1:2 2:3 3:4 4:5 5:6 6:1 1:7", 1, 1, "", 3,
+         {{1, 1}, {7, -1}}, {}, {{1, 7, 1}}},
+        // A ring carbanion beside O=[n+] stays; SYBYL input has it neutralised.
+        {"O=[n+] and c- given", "n+ c- c c c c O", "1:2 2:3 3:4 4:5 5:6 6:1 1=7", 0, 1, "", 2,
+         {{1, 1}, {2, -1}, {7, 0}}, {}, {{1, 7, 2}, {3, 4, 2}, {5, 6, 2}}},
+        {"N+=O and C- of SYBYL input", "n+ c- c c c c O", "1:2 2:3 3:4 4:5 5:6 6:1 1=7", 1, 1, "", 3,
+         {{1, 1}, {2, 0}, {7, -1}}, {}, {{1, 7, 1}}},
+        // CN(C)c1[nH+]c(=O)n(C)c(=O)n1C, hydrogen as an atom as the SMILES
+        // reader makes it: both amides leave, the [nH+] takes the double bond.
+        {"[nH+] beside a ring amide given", "C N C c n+ H c O n C c O n C",
+         "1-2 2-3 2-4 4:5 5-6 5:7 7=8 7:9 9-10 9:11 11=12 11:13 13:4 13-14", 0, 1,
+         "WARNING covabo(): Ambiguous amide bond N(9)-C(7)\n"
+         "WARNING covabo(): Ambiguous amide bond N(9)-C(11)\n",
+         1, {{5, 1}, {9, 0}, {13, 0}}, {}, {{4, 5, 2}, {5, 7, 1}, {4, 13, 1}}},
+        // N-methyl-2-pyridone: the amide nitrogen of SYBYL input becomes
+        // neutral; a +1 given on it stays, and then no Kekule structure exists.
+        {"ring amide N+ of SYBYL input", "C n+ c c c c c O", "1-2 2:3 3:4 4:5 5:6 6:7 7:2 7=8", 1, 1,
+         "WARNING covabo(): Ambiguous amide bond N(2)-C(7)\n", 2, {{2, 0}}, {{2, 2}},
+         {{2, 7, 1}, {3, 4, 2}, {5, 6, 2}}},
+        {"ring amide N+ given", "C n+ c c c c c O", "1-2 2:3 3:4 4:5 5:6 6:7 7:2 7=8", 0, 0, fail, 0, {{2, 1}}, {},
+         {{7, 8, 2}}},
+    };
+    for (const chgcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(c.atoms, c.bonds, c.intypset), c.result);
+        EXPECT_EQ(msgs, c.msgs);
+        if (c.result == 1) {
+            EXPECT_EQ(problems(c.ndouble, 0), "");
+        }
+        for (const auto &[i, ch] : c.ch) EXPECT_EQ(curmol->at(i).ch, ch) << "charge of " << i;
+        for (const auto &[i, fe] : c.fe) EXPECT_EQ(curmol->at(i).fe, fe) << "free electrons of " << i;
+        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(engine::bndord(a, b), bo) << a << "-" << b;
+    }
 }
 
 TEST(Kekule, SystemThatCannotBeAssignedFailsWithBothMessages)
