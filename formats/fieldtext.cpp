@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace hx::formats {
 
@@ -33,7 +34,7 @@ char *digits(uint32_t n, char *end)
 
 }  // namespace
 
-char *fmtint(int v, int width, char *out)
+char *fmtintwide(int v, int width, char *out)
 {
     char tmp[16];
     char *end = tmp + sizeof tmp;
@@ -48,6 +49,11 @@ char *fmtint(int v, int width, char *out)
 
 int fmtcoord(double v, char *out)
 {
+    // Coordinates not yet generated are all plain zeros.
+    if (v == 0.0 && !std::signbit(v)) {
+        std::memcpy(out, "    0.0000", 11);
+        return 10;
+    }
     const double s = std::fabs(v) * 10000.0;
     // Below 2^32 the product is off the exact value by at most 2^-22, well
     // inside the margin kept around a tie, so the digits are the exact ones.

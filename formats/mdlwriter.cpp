@@ -261,7 +261,9 @@ void wmdlatom()
 {
     // "%s %-.2s %2d%3d%3d" of the coordinates, symbol, mass difference,
     // charge code and parity, then the zero columns unless compact.
-    const char *tail = wcompact ? "\n" : "  0  0  0  0  0  0  0  0  0\n";
+    static constexpr char zeros[] = "  0  0  0  0  0  0  0  0  0\n";
+    const char *tail = wcompact ? "\n" : zeros;
+    const size_t ntail = wcompact ? 1 : sizeof zeros - 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &a = curmol->at(i);
         double x, y, z;
@@ -289,8 +291,8 @@ void wmdlatom()
         p = fmtint(md, 2, p);
         p = fmtint(cc, 3, p);
         p = fmtint(mdlpar(i, a.st), 3, p);
-        p = append(p, tail);
-        *p = '\0';
+        std::memcpy(p, tail, ntail + 1);
+        p += ntail;
         bputtext(line, static_cast<int>(p - line));
     }
 }
@@ -300,7 +302,9 @@ void wmdlbond()
     const bool stereo = xyz.empty() && !xy.empty();
     // "%3d%3d%3d%3d" of the atoms, order and stereo, then the zero columns
     // unless compact.
-    const char *tail = wcompact ? "\n" : "  0  0  0\n";
+    static constexpr char zeros[] = "  0  0  0\n";
+    const char *tail = wcompact ? "\n" : zeros;
+    const size_t ntail = wcompact ? 1 : sizeof zeros - 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &a = curmol->at(i);
         for (int k = 0; k < maxnb; ++k) {
@@ -317,8 +321,8 @@ void wmdlbond()
             p = fmtint(second, 3, p);
             p = fmtint(a.bo[k], 3, p);
             p = fmtint(s, 3, p);
-            p = append(p, tail);
-            *p = '\0';
+            std::memcpy(p, tail, ntail + 1);
+            p += ntail;
             bputtext(line, static_cast<int>(p - line));
         }
     }
