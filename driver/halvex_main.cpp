@@ -1,6 +1,7 @@
 // The halvex command: reads the input from the file named on the command line
 // or from standard input, runs the engine over it, writes the output to the
 // named output file or standard output and the messages to standard error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,18 @@ namespace {
 
 std::string outname;  // output file, empty for standard output
 
+// Writes n bytes in pieces of 1 MiB: a single write of a text of hundreds of
+// megabytes is many times slower on some kernels than the same bytes in pieces.
+bool putall(const char *text, size_t n, std::FILE *f)
+{
+    constexpr size_t piece = size_t{1} << 20;
+    for (size_t at = 0; at < n; at += piece) {
+        const size_t k = std::min(piece, n - at);
+        if (std::fwrite(text + at, 1, k, f) != k) return false;
+    }
+    return true;
+}
+
 // Writes the output text to the output file or standard output and the
 // message text to standard error; 1 when the output could not be written.
 int emit(const char *out, size_t outlen, const char *msg)
@@ -25,7 +38,7 @@ int emit(const char *out, size_t outlen, const char *msg)
     if (msg != nullptr) std::fputs(msg, stderr);
     if (out == nullptr) return 0;
     if (outname.empty()) {
-        const bool ok = std::fwrite(out, 1, outlen, stdout) == outlen;
+        const bool ok = putall(out, outlen, stdout);
         return std::fflush(stdout) != 0 || !ok ? 1 : 0;
     }
     std::FILE *f = std::fopen(outname.c_str(), hx::genopt.append ? "ab" : "wb");
@@ -33,7 +46,7 @@ int emit(const char *out, size_t outlen, const char *msg)
         std::fprintf(stderr, "ERROR: Can't open output file %s\n", outname.c_str());
         return 1;
     }
-    const bool ok = std::fwrite(out, 1, outlen, f) == outlen;
+    const bool ok = putall(out, outlen, f);
     if (std::fclose(f) != 0 || !ok) {
         std::fprintf(stderr, "ERROR: Can't write output file %s\n", outname.c_str());
         return 1;
