@@ -14,6 +14,7 @@
 #include "builder/torsetup.h"
 #include "builder/workarrays.h"
 #include "engine/ctedit.h"
+#include "engine/mol.h"
 #include "engine/options.h"
 #include "perception/parity.h"
 #include "tests/builder/chainmol.h"
@@ -212,6 +213,27 @@ TEST_F(TorSetup, LinearChainThatClosesOnItselfIsReported)
     lintrip(axis, centre, ref);
     EXPECT_EQ(ref, 0);
     EXPECT_EQ(hxtest::said, "WARNING lintrip(): The snake bites himself into the tail at atom 1\n");
+}
+
+TEST_F(TorSetup, LinearChainInAWorkingCopyIsFollowedByLabel)
+{
+    // HO-CH2-C#C-CH2-OH set up whole; the copy without the first oxygen keeps
+    // the whole-molecule numbers as labels, one above each position.
+    hxtest::icsetup("OCC#CCO", false);
+    mol *whole = curmol;
+    curmol = engine::dupmol(whole);
+    engine::delatom(1);
+    ASSERT_EQ(curmol->at(1).la, 2);
+    ASSERT_EQ(curmol->at(5).la, 6);
+    // From the first carbon over the triple bond: the chain ends at the
+    // second CH2 carbon, whose next angle (towards the oxygen) is bent.
+    int axis = 1, centre = 2, ref = 3;
+    lintrip(axis, centre, ref);
+    EXPECT_EQ(axis, 3);
+    EXPECT_EQ(centre, 4);
+    EXPECT_EQ(ref, 5);
+    engine::freemol(curmol);
+    curmol = whole;
 }
 
 TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
