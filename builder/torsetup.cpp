@@ -125,9 +125,12 @@ int tadup(int a, int b, int c, int d)
 
 void lintrip(int &axis, int &centre, int &ref)
 {
+    // The walk goes over curmol's atoms; the angle table is read by label,
+    // which differs from the position in a working copy of a part.
+    auto label = [](int a) { return isatom(a) ? curmol->at(a).la : 0; };
     std::vector<int> passed{centre};
     for (;;) {
-        if (ref == 0 || !islinear(axis, ref, centre)) return;
+        if (ref == 0 || !islinear(label(axis), label(ref), label(centre))) return;
         int next = 0, first = 0;
         if (isatom(ref))
             for (int y : curmol->at(ref).nb) {
@@ -147,7 +150,7 @@ void lintrip(int &axis, int &centre, int &ref)
         centre = ref;
         ref = next;
         if (std::find(passed.begin(), passed.end(), centre) != passed.end()) {
-            tprintf("WARNING lintrip(): The snake bites himself into the tail at atom %d\n", centre);
+            tprintf("WARNING lintrip(): The snake bites himself into the tail at atom %d\n", label(centre));
             ref = 0;
             return;
         }

@@ -1,7 +1,6 @@
 // The halvex command: reads the input from the file named on the command line
 // or from standard input, runs the engine over it, writes the output to the
 // named output file or standard output and the messages to standard error.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,57 +9,11 @@
 #include <string>
 
 #include "driver/cmdline.h"
-#include "engine/exit.h"
+#include "driver/output.h"
 #include "engine/mtext.h"
-#include "engine/options.h"
 #include "engine/runctl.h"
 
 namespace {
-
-std::string outname;  // output file, empty for standard output
-
-// Writes n bytes in pieces of 1 MiB: a single write of a text of hundreds of
-// megabytes is many times slower on some kernels than the same bytes in pieces.
-bool putall(const char *text, size_t n, std::FILE *f)
-{
-    constexpr size_t piece = size_t{1} << 20;
-    for (size_t at = 0; at < n; at += piece) {
-        const size_t k = std::min(piece, n - at);
-        if (std::fwrite(text + at, 1, k, f) != k) return false;
-    }
-    return true;
-}
-
-// Writes the output text to the output file or standard output and the
-// message text to standard error; 1 when the output could not be written.
-int emit(const char *out, size_t outlen, const char *msg)
-{
-    if (msg != nullptr) std::fputs(msg, stderr);
-    if (out == nullptr) return 0;
-    if (outname.empty()) {
-        const bool ok = putall(out, outlen, stdout);
-        return std::fflush(stdout) != 0 || !ok ? 1 : 0;
-    }
-    std::FILE *f = std::fopen(outname.c_str(), hx::genopt.append ? "ab" : "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "ERROR: Can't open output file %s\n", outname.c_str());
-        return 1;
-    }
-    const bool ok = putall(out, outlen, f);
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "ERROR: Can't write output file %s\n", outname.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// A fatal end during the records keeps what was written and said before it.
-void fatalflush(int)
-{
-    using namespace hx::engine;
-    if (hx::nread == 0 || apiout == nullptr) return;
-    emit(apiout->data, apiout->len, apimsg != nullptr ? apimsg->data : nullptr);
-}
 
 // Reads the whole stream into text in large blocks; a stream of known size
 // gets its room at once, so that the text is held only once, not copied.
@@ -115,13 +68,14 @@ int main(int argc, char **argv)
 
     char *cmd = static_cast<char *>(std::malloc(c.engineline.size() + 1));
     std::memcpy(cmd, c.engineline.c_str(), c.engineline.size() + 1);
-    if (c.files.size() == 2) outname = c.files[1];
-    hx::setexithook(fatalflush);
+    hx::driver::outfile dest;
+    if (c.files.size() == 2) dest.name = c.files[1];
+    hx::driver::keeponfatal(dest);
     char *out = nullptr;
     char *msg = nullptr;
     runapi(cmd, input.data(), &out, &msg);
 
-    const int rc = emit(out, hx::engine::apiout != nullptr ? hx::engine::apiout->len : 0, msg);
+    const int rc = hx::driver::emit(dest, out, hx::engine::apiout != nullptr ? hx::engine::apiout->len : 0, msg);
     runapi(nullptr, nullptr, nullptr, nullptr);
     return rc;
 }

@@ -178,7 +178,7 @@ TEST_F(BondAngle, TrigonalCentreWithStrainedRingAnglesBecomesTetrahedral)
     initbl();
     initba();
     EXPECT_EQ(geotyp.at(1), 4);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("\nWARNING initba(): Geometry type for atom  1 PLANAR --> TETRAEDER "
+    EXPECT_THAT(hxtest::said, HasSubstr("\nWARNING initba(): Geometry type for atom  1 PLANAR --> TETRAEDER "
                                           "changed\n   Sum of 2 angles: 120.0\n"));
 }
 
@@ -219,8 +219,8 @@ TEST_F(BondAngle, TracePrintsTheTableWithItsKeys)
 {
     trace.a = 1;
     hxtest::icsetup("CO", false);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("\nBond angles\n"));
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("    1- 2- 6    106.8 H-OSP3-CSP3 (OSP3)\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("\nBond angles\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("    1- 2- 6    106.8 H-OSP3-CSP3 (OSP3)\n"));
 }
 
 }  // namespace

@@ -155,17 +155,17 @@ TEST_F(BondLength, FallsBackToCovalentRadiiThenTwoAngstrom)
         if (getcovrad(z) == 0.0f && stdbl(1, 2, 1, 10) == 0.0) none = z;
     }
     ASSERT_NE(none, 0);
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     trace.wrn = 0;
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
-    EXPECT_EQ(hxtest::icsaid, "");
+    EXPECT_EQ(hxtest::said, "");
     trace.wrn = 1;
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
-    EXPECT_EQ(hxtest::icsaid, "ERROR bondlen(): No bond length 1-2, set 2.0 A\n");
-    hxtest::icsaid.clear();
+    EXPECT_EQ(hxtest::said, "ERROR bondlen(): No bond length 1-2, set 2.0 A\n");
+    hxtest::said.clear();
     curmol->at(2).sy = -10;  // pseudo atom of the ring assembly: no message
     EXPECT_EQ(bondlen(1, 2, 1, 10, 0.0), 2.0);
-    EXPECT_EQ(hxtest::icsaid, "");
+    EXPECT_EQ(hxtest::said, "");
 }
 
 TEST_F(BondLength, HmoRuleSkipsLinearAtomsAndSetsTheBondType)
@@ -206,9 +206,9 @@ TEST_F(BondLength, SymmetricBondsShareTheirMean)
     EXPECT_FLOAT_EQ(getbl(1, 4, iccur), 1.09f);
     char line[100];
     std::snprintf(line, sizeof line, "   Symmetric bond length  1-2  %.3f --> %.3f\n", static_cast<float>(l12), mean);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr(line));
+    EXPECT_THAT(hxtest::said, HasSubstr(line));
     std::snprintf(line, sizeof line, "   Symmetric bond length  2-3  1.530 --> %.3f\n", mean);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr(line));
+    EXPECT_THAT(hxtest::said, HasSubstr(line));
     for (int i = 0; i < nbl; ++i) EXPECT_EQ(bltab[static_cast<size_t>(i)].set, 0);
 }
 
@@ -216,8 +216,8 @@ TEST_F(BondLength, TracePrintsTheTableWithItsKeys)
 {
     trace.b = 1;
     hxtest::icsetup("CO", false);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("\nBond lengths\n    1-2    1.429   CSP3-OSP3\n"));
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("    2-6    0.967   H-OSP3\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("\nBond lengths\n    1-2    1.429   CSP3-OSP3\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("    2-6    0.967   H-OSP3\n"));
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ TEST(BuildSet, SetUpMoleculesBuildAndPassTheQualityCheck)
         hxtest::icinit();
         hxtest::icsetup(s);
         for (int i = 1; i <= curmol->nat; ++i) optang(i);
-        hxtest::icsaid.clear();
-        ASSERT_EQ(inttocar(), 1) << s << "\n" << hxtest::icsaid;
+        hxtest::said.clear();
+        ASSERT_EQ(inttocar(), 1) << s << "\n" << hxtest::said;
         for (int r = 0; r < nbl; ++r) {
             const blrow &b = bltab[static_cast<size_t>(r)];
             EXPECT_NEAR(dist3(xyz[static_cast<size_t>(b.a - 1)], xyz[static_cast<size_t>(b.b - 1)]), b.cur, 1e-5)
                 << s << " bond " << b.a << "-" << b.b;
         }
-        EXPECT_EQ(quality(1), 1) << s << "\n" << hxtest::icsaid;
+        EXPECT_EQ(quality(1), 1) << s << "\n" << hxtest::said;
         EXPECT_GT(ccratio, 0.5) << s;
     }
 }

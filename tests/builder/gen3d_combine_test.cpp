@@ -65,7 +65,7 @@ TEST_F(Combine, AllCombinationsInOrderOfTotalEnergy)
     EXPECT_EQ(builder::combconf(), 6);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 1, 2, 5, 6, 7}));
     EXPECT_EQ(builder::confxyz.size(), 6u);
-    EXPECT_THAT(hxtest::g3said, HasSubstr("INFORMATION gen3d(): 2 flexible ring system(s)\n"
+    EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 2 flexible ring system(s)\n"
                                           "INFORMATION gen3d(): 6 possible conformation(s)\n"
                                           "INFORMATION gen3d(): 6 conformation(s) cached\n"));
 }
@@ -82,8 +82,8 @@ TEST_F(Combine, EqualTotalsAreBuiltInTheOrderOfTheWalk)
     std::string removed;
     for (int s : {2, 3, 4, 5, 6}) removed += "Removing duplicate conformation " + std::to_string(s) + " (1, RMS 0.00)\n";
     std::string said;
-    for (size_t at = 0; (at = hxtest::g3said.find("Removing", at)) != std::string::npos; ++at)
-        said += hxtest::g3said.substr(at, hxtest::g3said.find('\n', at) + 1 - at);
+    for (size_t at = 0; (at = hxtest::said.find("Removing", at)) != std::string::npos; ++at)
+        said += hxtest::said.substr(at, hxtest::said.find('\n', at) + 1 - at);
     EXPECT_EQ(said, removed);
 }
 
@@ -94,7 +94,7 @@ TEST_F(Combine, MaximumNumberOfConformations)
     piece({0.0, 0.5});
     EXPECT_EQ(builder::combconf(), 2);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 0.5}));
-    EXPECT_THAT(hxtest::g3said, HasSubstr("6 conformation(s) cached\n")) << "the cache holds 10 x mc";
+    EXPECT_THAT(hxtest::said, HasSubstr("6 conformation(s) cached\n")) << "the cache holds 10 x mc";
 }
 
 TEST_F(Combine, CacheIsCappedAtAThousand)
@@ -105,7 +105,7 @@ TEST_F(Combine, CacheIsCappedAtAThousand)
     piece(e);
     piece(e);
     EXPECT_EQ(builder::combconf(), 150);
-    EXPECT_THAT(hxtest::g3said, HasSubstr("1600 possible conformation(s)\nINFORMATION gen3d(): 1000 conformation(s) cached\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("1600 possible conformation(s)\nINFORMATION gen3d(): 1000 conformation(s) cached\n"));
     EXPECT_DOUBLE_EQ(builder::confde.back(), 16.0) << "the 150 lowest totals: 0 once, 1 twice, ... 16 partly";
 }
 
@@ -115,7 +115,7 @@ TEST_F(Combine, CountBeyondThirtyTwoBitsStillBuilds)
     const std::vector<double> e(2048, 0.0);
     for (int i = 0; i < 3; ++i) piece(e);
     EXPECT_EQ(builder::combconf(), 1);
-    EXPECT_THAT(hxtest::g3said, HasSubstr("INFORMATION gen3d(): 8589934592 possible conformation(s)\n"
+    EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 8589934592 possible conformation(s)\n"
                                           "INFORMATION gen3d(): 10 conformation(s) cached\n"));
 }
 
@@ -125,14 +125,14 @@ TEST_F(Combine, SimultaneousConformationsKeepTheLastOfShortLists)
     piece({0.5});
     EXPECT_EQ(builder::combconfs(), 3);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 1, 2}));
-    EXPECT_THAT(hxtest::g3said, HasSubstr("INFORMATION gen3d(): 3 conformation(s) cached\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 3 conformation(s) cached\n"));
 }
 
 TEST_F(Combine, NoPiecesBuildsOneConformation)
 {
     EXPECT_EQ(builder::combconf(), 1);
     EXPECT_EQ(builder::confde, (std::vector<double>{0}));
-    EXPECT_THAT(hxtest::g3said, HasSubstr("0 flexible ring system(s)\nINFORMATION gen3d(): 1 possible conformation(s)\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("0 flexible ring system(s)\nINFORMATION gen3d(): 1 possible conformation(s)\n"));
     builder::freeconf();
     EXPECT_EQ(builder::combconfs(), 1);
 }

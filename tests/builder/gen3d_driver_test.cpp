@@ -134,8 +134,8 @@ TEST_F(Driver, StereoisomerListHoldsAtLeastTheInput)
     EXPECT_EQ(curmol->at(2).st, -1);
     EXPECT_TRUE(xy.empty());
     EXPECT_EQ(modified, 1);
-    EXPECT_THAT(hxtest::g3said, HasSubstr("   1 isomer(s) generated\n"));
-    EXPECT_EQ(hxtest::g3said.find("ERROR"), std::string::npos) << "the set-up is quiet";
+    EXPECT_THAT(hxtest::said, HasSubstr("   1 isomer(s) generated\n"));
+    EXPECT_EQ(hxtest::said.find("ERROR"), std::string::npos) << "the set-up is quiet";
     EXPECT_EQ(builder::isomers(1), 0);
     modified = 0;
 }
@@ -151,8 +151,8 @@ TEST_F(Driver, AcyclicStructureBuildsOneConformation)
     EXPECT_EQ(confstat[1], 1u);
     EXPECT_EQ(curmol->nat, 4) << "hydrogens are not kept";
     EXPECT_TRUE(xyz.empty()) << "the conformation is in the store";
-    EXPECT_THAT(hxtest::g3said, HasSubstr("   4 atoms\n"));
-    EXPECT_THAT(hxtest::g3said, HasSubstr("INFORMATION gen3d(): 1 conformation(s) generated\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("   4 atoms\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 1 conformation(s) generated\n"));
 }
 
 TEST_F(Driver, HydrogensStayWhenWritten)

@@ -11,21 +11,9 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/said.h"
 
 namespace hxtest {
-
-inline std::string g3said;
-
-inline int g3capture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    g3said += buf;
-    return n;
-}
 
 // curmol from the SMILES, perceived and set up when prep is set.
 inline bool g3mol(const std::string &smiles, bool prep = true)
@@ -35,14 +23,14 @@ inline bool g3mol(const std::string &smiles, bool prep = true)
         hx::builder::cpstdval();
         loaded = true;
     }
-    g3said.clear();
-    hx::tprintf = g3capture;
+    said.clear();
+    hx::tprintf = keepsaid;
     if (smilesmol(smiles) != 2) return false;
     if (prep) {
         hx::builder::perceive(hx::curmol);
         hx::builder::prepgeom();
     }
-    g3said.clear();
+    said.clear();
     return true;
 }
 

@@ -14,21 +14,9 @@
 #include "builder/workarrays.h"
 #include "engine/linbuf.h"
 #include "engine/mol.h"
+#include "tests/support/said.h"
 
 namespace hxtest {
-
-inline std::string said;
-
-inline int keepsaid(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    said += buf;
-    return n;
-}
 
 inline void capture()
 {

@@ -23,28 +23,16 @@
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
+#include "tests/support/said.h"
 
 namespace hxtest {
-
-inline std::string icsaid;
-
-inline int iccapture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    icsaid += buf;
-    return n;
-}
 
 // Standard values loaded, messages captured.
 inline void icinit()
 {
     hx::builder::cpstdval();
-    icsaid.clear();
-    hx::tprintf = iccapture;
+    said.clear();
+    hx::tprintf = keepsaid;
 }
 
 // The perception steps of the geometry set-up, in their order.

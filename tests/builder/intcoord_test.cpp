@@ -40,12 +40,12 @@ TEST_F(IntCoord, LookupsWithoutARowGiveTheirDefaults)
     EXPECT_EQ(getba(1, 3, 2, iccur), noba);
     EXPECT_NEAR(noba / degrad, 115.0, 1e-9);
     EXPECT_EQ(getba(1, 2, 3, 7), noba);
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     EXPECT_EQ(getta(5, 1, 4, 12, iccur), 0.0);
-    EXPECT_EQ(hxtest::icsaid, "\nWARNING getta(): No TA 5-1-4-12, set 0.0\n");
-    hxtest::icsaid.clear();
+    EXPECT_EQ(hxtest::said, "\nWARNING getta(): No TA 5-1-4-12, set 0.0\n");
+    hxtest::said.clear();
     EXPECT_EQ(getta(12, 4, 1, 5, iccur), 0.0);
-    EXPECT_EQ(hxtest::icsaid, "\nWARNING getta(): No TA 5-1-4-12, set 0.0\n");
+    EXPECT_EQ(hxtest::said, "\nWARNING getta(): No TA 5-1-4-12, set 0.0\n");
     EXPECT_EQ(gettaflag(5, 1, 4, 12), 0);
     EXPECT_EQ(setbl(1, 3, 2.0, icboth), 0);
     EXPECT_EQ(setba(1, 3, 2, 2.0, icboth), 0);
@@ -134,9 +134,9 @@ TEST_F(IntCoord, IslinearNeedsBothValues)
 TEST_F(IntCoord, PrintICListsAllThreeTables)
 {
     hxtest::icsetup("CO");
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     printic("gen3d()");
-    const std::string &s = hxtest::icsaid;
+    const std::string &s = hxtest::said;
     EXPECT_THAT(s, HasSubstr("\ngen3d(): Internal coordinates\n\nBond lengths\n    1- 2  1.429\n"));
     EXPECT_THAT(s, HasSubstr("\nBond angles\n    2- 1- 3  109.5 ( 109.5) -- F\n"));
     EXPECT_THAT(s, HasSubstr("\nTorsional angles\n    3- 1- 2- 6  180.0\n"));

@@ -14,6 +14,7 @@
 #include "builder/torsetup.h"
 #include "builder/workarrays.h"
 #include "engine/ctedit.h"
+#include "engine/mol.h"
 #include "engine/options.h"
 #include "perception/parity.h"
 #include "tests/builder/chainmol.h"
@@ -79,16 +80,16 @@ TEST_F(TorSetup, ButaneHasOneRowPerInnerBond)
 
     // The longest path runs between a hydrogen of each methyl group; its
     // torsions are written as set values.
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     trace.t = 1;
     stretch();
     for (const tarow &r : tatab) EXPECT_EQ(r.set, 1);
     EXPECT_NEAR(off(getta(1, 2, 3, 4, iccur), 180.0), 0.0, 1e-3);
     EXPECT_NEAR(off(getta(5, 1, 2, 3, icstd), 180.0), 0.0, 1e-3);
     EXPECT_NEAR(off(getta(2, 3, 4, 12, iccur), 180.0), 0.0, 1e-3);
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("\nstretch(): initial torsional angles: \n"
+    EXPECT_THAT(hxtest::said, HasSubstr("\nstretch(): initial torsional angles: \n"
                                           "    5- 1( 2)-( 1) 2- 3    180.0\n"));
-    EXPECT_THAT(hxtest::icsaid, HasSubstr("\n5-1-2-3-4-12-\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("\n5-1-2-3-4-12-\n"));
 }
 
 TEST_F(TorSetup, EthaneHasOneRow)
@@ -208,10 +209,31 @@ TEST_F(TorSetup, LinearChainThatClosesOnItselfIsReported)
     hxtest::icsetup("C1CCC1", false);
     for (auto t : {std::array<int, 3>{4, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 1}}) setba(t[0], t[1], t[2], pi, icboth);
     int axis = 4, centre = 1, ref = 2;
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     lintrip(axis, centre, ref);
     EXPECT_EQ(ref, 0);
-    EXPECT_EQ(hxtest::icsaid, "WARNING lintrip(): The snake bites himself into the tail at atom 1\n");
+    EXPECT_EQ(hxtest::said, "WARNING lintrip(): The snake bites himself into the tail at atom 1\n");
+}
+
+TEST_F(TorSetup, LinearChainInAWorkingCopyIsFollowedByLabel)
+{
+    // HO-CH2-C#C-CH2-OH set up whole; the copy without the first oxygen keeps
+    // the whole-molecule numbers as labels, one above each position.
+    hxtest::icsetup("OCC#CCO", false);
+    mol *whole = curmol;
+    curmol = engine::dupmol(whole);
+    engine::delatom(1);
+    ASSERT_EQ(curmol->at(1).la, 2);
+    ASSERT_EQ(curmol->at(5).la, 6);
+    // From the first carbon over the triple bond: the chain ends at the
+    // second CH2 carbon, whose next angle (towards the oxygen) is bent.
+    int axis = 1, centre = 2, ref = 3;
+    lintrip(axis, centre, ref);
+    EXPECT_EQ(axis, 3);
+    EXPECT_EQ(centre, 4);
+    EXPECT_EQ(ref, 5);
+    engine::freemol(curmol);
+    curmol = whole;
 }
 
 TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
@@ -226,7 +248,7 @@ TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
     EXPECT_EQ(bltab[static_cast<size_t>(engine::bondidx(1, 2))].set, 1);
     EXPECT_NEAR(getba(1, 2, 3, iccur) / degrad, 178.0, 1e-4);
     EXPECT_EQ(geotyp.at(2), 2);
-    EXPECT_EQ(hxtest::icsaid, "WARNING cppredef(): Linear atom 2\n");
+    EXPECT_EQ(hxtest::said, "WARNING cppredef(): Linear atom 2\n");
     EXPECT_NEAR(off(getta(4, 1, 2, 3, iccur), 60.0), 0.0, 1e-3);
     EXPECT_NEAR(off(getta(4, 1, 2, 3, icstd), 60.0), 0.0, 1e-3);
     EXPECT_TRUE(predbl.empty());
@@ -234,11 +256,11 @@ TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
     EXPECT_TRUE(predta.empty());
     // A tetrahedral centre with four connections stays as it is.
     hxtest::icsetup("CCC", false);
-    hxtest::icsaid.clear();
+    hxtest::said.clear();
     predba = {{1, 2, 3, static_cast<float>(178.0 * degrad)}};
     cppredef();
     EXPECT_EQ(geotyp.at(2), 4);
-    EXPECT_EQ(hxtest::icsaid, "");
+    EXPECT_EQ(hxtest::said, "");
 }
 
 TEST_F(TorSetup, SetUpDependsOnlyOnTheMoleculeItself)

@@ -18,6 +18,7 @@
 #include "formats/formats.h"
 #include "formats/smiles.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -25,24 +26,13 @@ using namespace hx;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string messages;
-
-int capture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    messages += buf;
-    return n;
-}
+std::string &messages = hxtest::said;
 
 // Parses one SMILES into curmol; the messages are kept in `messages`.
 int parse(const std::string &s)
 {
     messages.clear();
-    tprintf = capture;
+    tprintf = hxtest::keepsaid;
     return formats::smilesct(s);
 }
 
@@ -309,7 +299,7 @@ struct reader {
         engine::freetxt();
         engine::opentxt(text.data());
         bgets = engine::mbgets;
-        tprintf = capture;
+        tprintf = hxtest::keepsaid;
         messages.clear();
     }
     ~reader() { engine::freetxt(); }

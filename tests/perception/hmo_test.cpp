@@ -20,6 +20,7 @@
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ using builder::bondtyp;
 using builder::geotyp;
 using builder::hmobo;
 
-std::string said;
-
-int capture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    said += buf;
-    return n;
-}
+using hxtest::said;
 
 // The perception steps of the 3D build up to the bond orders.
 void prep()
@@ -64,7 +54,7 @@ protected:
     {
         builder::cpstdval();
         said.clear();
-        tprintf = capture;
+        tprintf = hxtest::keepsaid;
     }
 };
 

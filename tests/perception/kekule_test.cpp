@@ -22,23 +22,13 @@
 #include "engine/mol.h"
 #include "perception/bflag.h"
 #include "perception/kekule.h"
+#include "tests/support/said.h"
 
 namespace {
 
 using namespace hx;
 
-std::string msgs;
-
-int capture(const char *fmt, ...)
-{
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msgs += buf;
-    return n;
-}
+std::string &msgs = hxtest::said;
 
 int elcode(const std::string &sym)
 {
@@ -60,7 +50,7 @@ int build(const std::string &atoms, const std::string &bonds, int intypset = 0)
 {
     engine::freecur();
     msgs.clear();
-    tprintf = capture;
+    tprintf = hxtest::keepsaid;
     std::istringstream as(atoms), bs(bonds);
     std::vector<std::string> toks;
     for (std::string t; as >> t;) toks.push_back(t);

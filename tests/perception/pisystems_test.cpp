@@ -17,6 +17,7 @@
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -27,18 +28,7 @@ using builder::npisys;
 using builder::picontr;
 using builder::pinum;
 
-std::string said;
-
-int capture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    said += buf;
-    return n;
-}
+using hxtest::said;
 
 ::testing::AssertionResult perceive(const std::string &smiles)
 {
@@ -144,7 +134,7 @@ TEST_F(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
 {
     // Read from aromatic input, all six ring bonds come flagged.
     trace.g = 1;
-    tprintf = capture;
+    tprintf = hxtest::keepsaid;
     ASSERT_TRUE(perceive("O=c1ccc(=O)cc1"));
     EXPECT_EQ(atomswith(aarom), 0);
     EXPECT_EQ(bondswith(barom), 2);
@@ -160,7 +150,7 @@ TEST_F(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
 TEST_F(Pisystems, TraceLinesOfTheGeometrySwitch)
 {
     trace.g = 1;
-    tprintf = capture;
+    tprintf = hxtest::keepsaid;
     ASSERT_TRUE(perceive("C1=CC=CC=C1C"));
     EXPECT_EQ(said,
               "INFORMATION initaro(): Aromatic ring 1-6-5-4-3-2-\n"
@@ -236,7 +226,7 @@ TEST_F(Pisystems, MesomericPiStates)
 TEST_F(Pisystems, MesomericTraceLine)
 {
     trace.x = 1;
-    tprintf = capture;
+    tprintf = hxtest::keepsaid;
     ASSERT_TRUE(perceive("[O-]C=C[CH2+]"));
     perception::meso();
     EXPECT_EQ(said, "INFORMATION meso(): Reset path: source 1 goal 4: 1-2=3-4 \n");

@@ -29,24 +29,14 @@
 #include "perception/topdist.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/said.h"
 
 namespace {
 
 using namespace hx;
 using builder::geotyp;
 
-std::string said;
-
-int capture(const char *fmt, ...)
-{
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    said += buf;
-    return n;
-}
+using hxtest::said;
 
 // The geometry set-up up to the stereo descriptors, in its order.
 void prepare()
@@ -147,7 +137,7 @@ protected:
     {
         if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
         builder::cpstdval();
-        tprintf = capture;
+        tprintf = hxtest::keepsaid;
     }
 
     // Reads and prepares one SMILES, with the aromatic flags of the input

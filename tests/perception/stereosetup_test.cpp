@@ -22,6 +22,7 @@
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -31,18 +32,7 @@ using perception::corrplan;
 using perception::initster;
 using perception::nclass;
 
-std::string said;
-
-int capture(const char *fmt, ...)
-{
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    said += buf;
-    return n;
-}
+using hxtest::said;
 
 // curmol from a Kekule skeleton with distances, symmetry classes, labels,
 // geometry types, pi systems and HMO bond orders: the geometry set-up up to
@@ -64,7 +54,7 @@ protected:
     {
         builder::cpstdval();
         said.clear();
-        tprintf = capture;
+        tprintf = hxtest::keepsaid;
     }
 };
 

@@ -1,0 +1,52 @@
+// What the halvex command keeps when the engine ends the process during the
+// records: the output and messages collected before the fatal end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/output.h"
+#include "engine/exit.h"
+#include "engine/mtext.h"
+#include "engine/runctl.h"
+
+namespace {
+
+std::string slurp(const char *name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Stands for a run that wrote one record and then hit a fatal end.
+[[noreturn]] void fatalafterrecord(bool readone)
+{
+    static hx::driver::outfile dest{"kept.sdf"};
+    hx::driver::keeponfatal(dest);
+    static char input[] = "";
+    hx::engine::opentxt(input);
+    hx::nread = readone ? 1 : 0;
+    hx::engine::mbputs("record 1\n$$$$\n");
+    hx::engine::meputs("WARNING said before the end\n");
+    hx::hxexit(-1);
+}
+
+TEST(KeepOnFatal, WritesTheOutputAndMessagesCollectedBeforeTheEnd)
+{
+    EXPECT_EXIT(fatalafterrecord(true), ::testing::ExitedWithCode(255),
+                ::testing::HasSubstr("WARNING said before the end"));
+    EXPECT_EQ(slurp("kept.sdf"), "record 1\n$$$$\n");
+}
+
+TEST(KeepOnFatal, WritesNothingWhenNoRecordWasRead)
+{
+    std::remove("kept.sdf");
+    EXPECT_EXIT(fatalafterrecord(false), ::testing::ExitedWithCode(255), ::testing::Not(::testing::HasSubstr("WARNING")));
+    EXPECT_FALSE(std::ifstream("kept.sdf").good());
+}
+
+}  // namespace
