@@ -116,17 +116,22 @@ void proplines(const char *tag, F value)
         if (value(curmol->at(i), v)) ++total;
     char line[256];  // 8 entries of two full-width ints fit
     int left = total;
-    int used = 0;
+    char *p = line;
     int onl = 0;
     for (int i = 1; i <= n && left > 0; ++i) {
         if (!value(curmol->at(i), v)) continue;
-        if (onl == 0) used = std::snprintf(line, sizeof line, "%s%3d", tag, std::min(left, 8));
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %3d %3d", i, v);
-        used = std::min(used, static_cast<int>(sizeof line) - 1);
+        // "%s%3d" of the tag and the entry count, then " %3d %3d" per entry.
+        if (onl == 0) p = fmtint(std::min(left, 8), 3, append(line, tag));
+        *p++ = ' ';
+        p = fmtint(i, 3, p);
+        *p++ = ' ';
+        p = fmtint(v, 3, p);
         ++onl;
         --left;
         if (onl == 8 || left == 0) {
-            bprintf("%s\n", line);
+            *p++ = '\n';
+            *p = '\0';
+            bputtext(line, static_cast<int>(p - line));
             onl = 0;
         }
     }
