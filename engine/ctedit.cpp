@@ -234,7 +234,11 @@ void addatom(int element)
     }
     mol *m = curmol;
     // The record grows in place, so that holders of curmol keep a valid pointer.
-    if (m->room() < m->nat + 1) m->atoms.resize(static_cast<size_t>(m->nat) + 2);
+    if (m->room() < m->nat + 1) {
+        // Room for a typical molecule at once rather than growing from one atom.
+        if (m->atoms.capacity() < 64) m->atoms.reserve(64);
+        m->atoms.resize(static_cast<size_t>(m->nat) + 2);
+    }
     m->nat += 1;
     atom &x = m->at(m->nat);
     std::memset(&x, 0, sizeof x);

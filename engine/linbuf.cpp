@@ -58,6 +58,17 @@ int bprintf(const char *fmt, ...)
     return f.len;
 }
 
+int bputtext(const char *text, int len)
+{
+    if (bputs == nullptr) {
+        errfile = "linbuf";
+        errline = __LINE__;
+        fatal("bputs() not defined");
+    }
+    bputs(text);
+    return len;
+}
+
 int eprintf(const char *fmt, ...)
 {
     if (!genopt.tron) return 0;

@@ -24,6 +24,9 @@ extern bputs_t eputs;
 extern tprintf_t tprintf;
 
 int bprintf(const char *fmt, ...) HX_PRINTF(1, 2);
+// An output text the caller formatted itself, to the output sink with
+// bprintf's check of the slot; returns len, the text's length.
+int bputtext(const char *text, int len);
 int eprintf(const char *fmt, ...) HX_PRINTF(1, 2);
 
 // File-mode streams and sinks.

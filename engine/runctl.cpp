@@ -227,8 +227,9 @@ int dorecord()
     }
     tprintf("\n*** RECORD no.: %2lu read ***********************\n", nread);
     if (curmol->name[0] != '\0') tprintf("   Name %s\n", curmol->name);
+    // One reading of the processor clock for both: it is a system call.
     clockmsr(&recclock);
-    clockms(&t0rec, 1);
+    t0rec = recclock;
 
     prepmol();
 

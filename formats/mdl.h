@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/linbuf.h"
+#include "formats/fieldtext.h"
 
 namespace hx::formats {
 
@@ -108,7 +109,5 @@ void mdlprep();
 void mdlmodel();
 void mdlterm();
 int mdlpar(int atom, int s);
-// "%10.4f" of v into out (room for 32 characters); returns its length.
-int fmtcoord(double v, char *out);
 
 }  // namespace hx::formats

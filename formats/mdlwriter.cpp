@@ -47,6 +47,13 @@ void coords(int i, double &x, double &y, double &z)
     }
 }
 
+// Copies the text to p; returns the end of the copy (not terminated).
+char *append(char *p, const char *text)
+{
+    while (*text != '\0') *p++ = *text++;
+    return p;
+}
+
 // The value fits the "%10.4f" column.
 bool fits(double v)
 {
@@ -55,38 +62,6 @@ bool fits(double v)
     char b[64];
     return std::snprintf(b, sizeof b, "%10.4f", v) <= 10;
 }
-
-}  // namespace
-
-int fmtcoord(double v, char *out)
-{
-    const double s = std::fabs(v) * 10000.0;
-    const double fl = std::floor(s);
-    const double frac = s - fl;
-    // Near a tie of the fifth decimal the exact value decides: printf's rounding.
-    if (!(s < 1e15) || std::fabs(frac - 0.5) < 1e-6) {
-        const int r = std::snprintf(out, 32, "%10.4f", v);
-        return r < 32 ? r : 31;
-    }
-    unsigned long long n = static_cast<unsigned long long>(fl) + (frac > 0.5 ? 1 : 0);
-    char dig[24];
-    int k = 0;
-    do {
-        dig[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 || k < 5);
-    const int len = (std::signbit(v) ? 1 : 0) + k + 1;
-    int p = 0;
-    for (int i = len; i < 10; ++i) out[p++] = ' ';
-    if (std::signbit(v)) out[p++] = '-';
-    for (int i = k - 1; i >= 4; --i) out[p++] = dig[i];
-    out[p++] = '.';
-    for (int i = 3; i >= 0; --i) out[p++] = dig[i];
-    out[p] = '\0';
-    return p;
-}
-
-namespace {
 
 int nbondsout()
 {
@@ -121,8 +96,8 @@ bool mdlfits()
 
 void putline(const std::string &s)
 {
-    bprintf("%s", s.c_str());
-    if (s.empty() || s.back() != '\n') bprintf("\n");
+    bputtext(s.c_str(), static_cast<int>(std::strlen(s.c_str())));
+    if (s.empty() || s.back() != '\n') bputtext("\n", 1);
 }
 
 bool begins(const std::string &s, const char *tag)
@@ -141,17 +116,22 @@ void proplines(const char *tag, F value)
         if (value(curmol->at(i), v)) ++total;
     char line[256];  // 8 entries of two full-width ints fit
     int left = total;
-    int used = 0;
+    char *p = line;
     int onl = 0;
     for (int i = 1; i <= n && left > 0; ++i) {
         if (!value(curmol->at(i), v)) continue;
-        if (onl == 0) used = std::snprintf(line, sizeof line, "%s%3d", tag, std::min(left, 8));
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %3d %3d", i, v);
-        used = std::min(used, static_cast<int>(sizeof line) - 1);
+        // "%s%3d" of the tag and the entry count, then " %3d %3d" per entry.
+        if (onl == 0) p = fmtint(std::min(left, 8), 3, append(line, tag));
+        *p++ = ' ';
+        p = fmtint(i, 3, p);
+        *p++ = ' ';
+        p = fmtint(v, 3, p);
         ++onl;
         --left;
         if (onl == 8 || left == 0) {
-            bprintf("%s\n", line);
+            *p++ = '\n';
+            *p = '\0';
+            bputtext(line, static_cast<int>(p - line));
             onl = 0;
         }
     }
@@ -221,29 +201,74 @@ void mdlprog(char *buf, size_t size)
         reg = std::clamp(reg, -2147483647L, 2147483647L);
     }
     auto d2 = [](int v) { return static_cast<int>(static_cast<unsigned>(v) % 100u); };
-    std::snprintf(buf, size, "%c%c%-8.8s%02d%02d%02d%02d%02d%2s%2d%10.5f%12.5f%6d\n", ' ',
-                  engine::osword[0] != '\0' ? engine::osword[0] : ' ', engine::progname, d2(t.tm_mon + 1),
-                  d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min), xyz.empty() ? "2D" : "3D", 1, 1.0,
-                  energy, static_cast<int>(reg));
+    const char *dim = xyz.empty() ? "2D" : "3D";
+    if (energy != 0.0 || std::signbit(energy) || size < 2) {
+        std::snprintf(buf, size, "%c%c%-8.8s%02d%02d%02d%02d%02d%2s%2d%10.5f%12.5f%6d\n", ' ',
+                      engine::osword[0] != '\0' ? engine::osword[0] : ' ', engine::progname, d2(t.tm_mon + 1),
+                      d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min), dim, 1, 1.0, energy,
+                      static_cast<int>(reg));
+        return;
+    }
+    // The same line by hand for the usual zero energy.
+    char line[96];
+    char *p = line;
+    *p++ = ' ';
+    *p++ = engine::osword[0] != '\0' ? engine::osword[0] : ' ';
+    int c = 0;
+    for (; c < 8 && engine::progname[c] != '\0'; ++c) *p++ = engine::progname[c];
+    for (; c < 8; ++c) *p++ = ' ';
+    for (int v : {d2(t.tm_mon + 1), d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min)}) {
+        *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+    }
+    p = append(p, dim);
+    p = append(p, " 1   1.00000     0.00000");
+    p = fmtint(static_cast<int>(reg), 6, p);
+    *p++ = '\n';
+    const size_t n = std::min(static_cast<size_t>(p - line), size - 1);
+    std::memcpy(buf, line, n);
+    buf[n] = '\0';
 }
 
 void wmdlhead()
 {
     char prog[128];
     mdlprog(prog, sizeof prog);
-    bprintf("%-.80s\n", curmol->name);
-    bprintf("%s", prog);
-    bprintf("%s", progline[0] != '\0' ? progline : "\n");
+    // "%-.80s\n" of the name
+    char name[88];
+    int n = 0;
+    while (n < 80 && curmol->name[n] != '\0') {
+        name[n] = curmol->name[n];
+        ++n;
+    }
+    name[n++] = '\n';
+    name[n] = '\0';
+    bputtext(name, n);
+    bputtext(prog, static_cast<int>(std::strlen(prog)));
+    const char *l3 = progline[0] != '\0' ? progline : "\n";
+    bputtext(l3, static_cast<int>(std::strlen(l3)));
 }
 
 void mdlcnts()
 {
-    bprintf("%3d%3d%3d%3d%3d%3d            %3d V2000\n", curmol->nat, nbondsout(), 0, 0, 0, 0, mdlnprop);
+    // "%3d%3d%3d%3d%3d%3d            %3d V2000\n"
+    char line[96];
+    char *p = fmtint(curmol->nat, 3, line);
+    p = fmtint(nbondsout(), 3, p);
+    p = append(p, "  0  0  0  0            ");
+    p = fmtint(mdlnprop, 3, p);
+    p = append(p, " V2000\n");
+    *p = '\0';
+    bputtext(line, static_cast<int>(p - line));
 }
 
 void wmdlatom()
 {
-    const char *fmt = wcompact ? "%s %-.2s %2d%3d%3d\n" : "%s %-.2s %2d%3d%3d  0  0  0  0  0  0  0  0  0\n";
+    // "%s %-.2s %2d%3d%3d" of the coordinates, symbol, mass difference,
+    // charge code and parity, then the zero columns unless compact.
+    static constexpr char zeros[] = "  0  0  0  0  0  0  0  0  0\n";
+    const char *tail = wcompact ? "\n" : zeros;
+    const size_t ntail = wcompact ? 1 : sizeof zeros - 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &a = curmol->at(i);
         double x, y, z;
@@ -260,18 +285,31 @@ void wmdlatom()
             cc = a.ch >= -3 && a.ch <= 3 ? 4 - a.ch : 0;
         else if (a.ra != 0)
             cc = 4;
-        char xyzt[96];
-        int n = fmtcoord(x, xyzt);
-        n += fmtcoord(y, xyzt + n);
-        fmtcoord(z, xyzt + n);
-        bprintf(fmt, xyzt, elsym[sy], md, cc, mdlpar(i, a.st));
+        char line[192];
+        char *p = line + fmtcoord(x, line);
+        p += fmtcoord(y, p);
+        p += fmtcoord(z, p);
+        *p++ = ' ';
+        const char *e = elsym[sy];
+        for (int c = 0; c < 2 && e[c] != '\0'; ++c) *p++ = e[c];
+        *p++ = ' ';
+        p = fmtint(md, 2, p);
+        p = fmtint(cc, 3, p);
+        p = fmtint(mdlpar(i, a.st), 3, p);
+        std::memcpy(p, tail, ntail + 1);
+        p += ntail;
+        bputtext(line, static_cast<int>(p - line));
     }
 }
 
 void wmdlbond()
 {
     const bool stereo = xyz.empty() && !xy.empty();
-    const char *fmt = wcompact ? "%3d%3d%3d%3d\n" : "%3d%3d%3d%3d  0  0  0\n";
+    // "%3d%3d%3d%3d" of the atoms, order and stereo, then the zero columns
+    // unless compact.
+    static constexpr char zeros[] = "  0  0  0\n";
+    const char *tail = wcompact ? "\n" : zeros;
+    const size_t ntail = wcompact ? 1 : sizeof zeros - 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &a = curmol->at(i);
         for (int k = 0; k < maxnb; ++k) {
@@ -283,7 +321,14 @@ void wmdlbond()
                 s = (f & 0x6) != 0 ? 6 : 1;
                 if (f & bwedgehi) std::swap(first, second);
             }
-            bprintf(fmt, first, second, a.bo[k], s);
+            char line[64];
+            char *p = fmtint(first, 3, line);
+            p = fmtint(second, 3, p);
+            p = fmtint(a.bo[k], 3, p);
+            p = fmtint(s, 3, p);
+            std::memcpy(p, tail, ntail + 1);
+            p += ntail;
+            bputtext(line, static_cast<int>(p - line));
         }
     }
 }
@@ -328,7 +373,7 @@ void mdlapo()
 void mdlend()
 {
     if (endflag) return;
-    bprintf("M  END\n");
+    bputtext("M  END\n", 7);
     endflag = 1;
 }
 
@@ -463,7 +508,7 @@ void mdlmodel()
 void mdlterm()
 {
     mdlend();
-    bprintf("$$$$\n");
+    bputtext("$$$$\n", 5);
 }
 
 int mdlpar(int a, int s)

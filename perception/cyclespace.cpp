@@ -42,10 +42,16 @@ int bondindex::find(int a, int b) const
 
 int cyclomatic()
 {
-    const mol *m = curmol;
-    if (m == nullptr) return 0;
+    if (curmol == nullptr) return 0;
     bondindex bx;
     bx.build();
+    return cyclomatic(bx);
+}
+
+int cyclomatic(const bondindex &bx)
+{
+    const mol *m = curmol;
+    if (m == nullptr) return 0;
     const int nat = m->nat;
     std::vector<int> up(static_cast<size_t>(nat) + 1);
     std::iota(up.begin(), up.end(), 0);
@@ -116,9 +122,9 @@ bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::ve
 
 int ringbasis(const std::vector<int> &list, int nr)
 {
-    if (nr != cyclomatic()) return 0;
     bondindex bx;
     bx.build();
+    if (nr != cyclomatic(bx)) return 0;
     std::vector<std::vector<uint32_t>> bits;
     if (!ringbits(list, nr, bx, bits)) return 0;
     gf2span span(bx.count);

@@ -20,6 +20,8 @@ struct bondindex {
 
 // Bonds - atoms + connected parts of curmol, counted from the neighbour lists.
 int cyclomatic();
+// The same from a bond numbering built on curmol as it stands.
+int cyclomatic(const bondindex &bx);
 
 // Bit sets over GF(2) kept in echelon form: add() keeps a set that is
 // independent of those added before.

@@ -62,12 +62,21 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     // the ring part of the graph with the paths between its ring systems.
     std::vector<int> deg(static_cast<size_t>(nat), 0);
     std::vector<char> alive(static_cast<size_t>(n), 1);
-    std::vector<std::vector<int>> inc(static_cast<size_t>(nat));
     for (int k = 0; k < n; ++k) {
         ++deg[static_cast<size_t>(E(ea, k))];
         ++deg[static_cast<size_t>(E(eb, k))];
-        inc[static_cast<size_t>(E(ea, k))].push_back(k);
-        inc[static_cast<size_t>(E(eb, k))].push_back(k);
+    }
+    // Triples at each atom in triple order, in one array: ifirst[a] to
+    // ifirst[a + 1].
+    std::vector<int> ifirst(static_cast<size_t>(nat) + 1, 0);
+    for (int a = 0; a < nat; ++a) ifirst[static_cast<size_t>(a) + 1] = ifirst[static_cast<size_t>(a)] + deg[static_cast<size_t>(a)];
+    std::vector<int> inc(static_cast<size_t>(2 * n));
+    {
+        std::vector<int> fill(ifirst.begin(), ifirst.end() - 1);
+        for (int k = 0; k < n; ++k) {
+            inc[static_cast<size_t>(fill[static_cast<size_t>(E(ea, k))]++)] = k;
+            inc[static_cast<size_t>(fill[static_cast<size_t>(E(eb, k))]++)] = k;
+        }
     }
     std::vector<int> leaves;
     for (int a = 0; a < nat; ++a)
@@ -76,7 +85,8 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
         const int a = leaves.back();
         leaves.pop_back();
         if (deg[static_cast<size_t>(a)] != 1) continue;
-        for (int k : inc[static_cast<size_t>(a)]) {
+        for (int p = ifirst[static_cast<size_t>(a)]; p < ifirst[static_cast<size_t>(a) + 1]; ++p) {
+            const int k = inc[static_cast<size_t>(p)];
             if (!alive[static_cast<size_t>(k)]) continue;
             alive[static_cast<size_t>(k)] = 0;
             const int o = E(ea, k) == a ? E(eb, k) : E(ea, k);
@@ -85,8 +95,6 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
             break;
         }
     }
-    inc.clear();
-
     // Adjacency of the alive triples, appended in triple order.
     std::vector<int> afirst(static_cast<size_t>(nat) + 1, 0);
     int nalive = 0;

@@ -295,24 +295,4 @@ TEST(MdlWriter, ParityFromDescriptor)
     EXPECT_EQ(formats::mdlpar(1, 1), 0);
 }
 
-TEST(MdlWriter, CoordinateTextAsPrintf)
-{
-    std::vector<double> v = {0.0, -0.0, 0.03125, -0.03125, 0.00005, -0.00001, 1.23455, 99999.9999, -9999.9999,
-                             12345.67895, 2.0000, -1.5, 0.99995, 1e-300};
-    unsigned long long seed = 2677;
-    for (int i = 0; i < 200000; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        const double u = static_cast<double>(seed >> 11) / 9007199254740992.0;
-        v.push_back((u - 0.4) * (i % 2 ? 200.0 : 20000.0));
-        v.push_back(std::round(v.back() * 10000.0) / 10000.0);
-        v.push_back((std::floor(v.back() * 10000.0) + 0.5) / 10000.0);
-    }
-    for (double x : v) {
-        char a[64], b[64];
-        formats::fmtcoord(x, a);
-        std::snprintf(b, sizeof b, "%10.4f", x);
-        ASSERT_STREQ(a, b) << x;
-    }
-}
-
 }  // namespace
