@@ -63,6 +63,10 @@ TEST(Elements, TablesMatchElementsText)
     }
     EXPECT_STREQ(elsym[17], "Cl");
     EXPECT_FLOAT_EQ(amass[82], 207.2f);
+    // Standard atomic weights where the source table had digit slips.
+    EXPECT_FLOAT_EQ(amass[40], 91.22f);
+    EXPECT_FLOAT_EQ(amass[77], 192.22f);
+    EXPECT_EQ(nmass[77], 192);
     EXPECT_EQ(vdwrad[130], 0.0f);
 }
 

@@ -50,7 +50,7 @@ TEST(MdlReader, AtomBlock)
     const std::string r = sdrec("atoms",
                                 {atomline(0, 0, 0, "CL"), atomline(1, 0, 0, "cl"), atomline(2, 0, 0, "C", 4),
                                  atomline(3, 0, 0, "N", 5), atomline(4, 0, 0, "C", 0, 1), atomline(5, 0, 0, "D"),
-                                 atomline(6, 0, 0, "Xx")},
+                                 atomline(6, 0, 0, "Xx"), atomline(7, 0, 0, "Ir", 0, 1)},
                                 {});
     hxtest::direct d(r);
     ASSERT_EQ(formats::rmdl(1, 0), 2);
@@ -64,7 +64,8 @@ TEST(MdlReader, AtomBlock)
     EXPECT_EQ(m.at(6).sy, 1);
     EXPECT_EQ(m.at(6).isotope, 2);
     EXPECT_EQ(m.at(7).sy, 0);
-    EXPECT_THAT(d.msg(), HasSubstr("\nERROR rmdl(): Non-standard element (Record no. 1 in line 11).\n"));
+    EXPECT_EQ(m.at(8).isotope, 193);  // from iridium's nominal mass 192
+    EXPECT_THAT(d.msg(), HasSubstr("\nERROR rmdl(): Non-standard element (Record no. 1 in line 12).\n"));
 }
 
 TEST(MdlReader, ThreeLetterSymbolFailsTheRecord)
