@@ -58,6 +58,13 @@ void sizetabs()
     if (geotyp.size() < need) geotyp.resize(need, 0);
 }
 
+// Size of a descriptor; computed wide, so that the most negative int read
+// from a record has a size too.
+long stsize(int st)
+{
+    return std::labs(static_cast<long>(st));
+}
+
 // The descriptor and ligand order of a, after its heading line.
 void prdesc(int a)
 {
@@ -76,7 +83,7 @@ void initster(int warn)
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &x = curmol->at(i);
         const int g = geo(i);
-        if (g > 4 || std::abs(x.st) >= 5) {
+        if (g > 4 || stsize(x.st) >= 5) {
             hstereo(i);
         } else if (g < 3) {
             x.st = 0;
@@ -107,10 +114,10 @@ void hstereo(int a)
     if (!isatom(a)) return;
     atom &x = curmol->at(a);
     int &g = geo(a);
-    const int d = std::abs(x.st);
+    const long d = stsize(x.st);
     // An atom without descriptor and without neighbours keeps its type.
     if (d > 0 && d >= nconn(a) && d != g) {
-        g = std::min(d, 6);
+        g = static_cast<int>(std::min(d, 6L));
         if (trace.g)
             tprintf("\nNew Geometry type for atom %d: %d%s\n", a, g, (x.alabel & aaltgeo) ? " (alt. geometry)" : "");
     }

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,25 @@ TEST_F(Stereosetup, DescriptorsAndAxes)
     perceive("FS(F)(F)(F)(F)F");
     initster(0);
     EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
+}
+
+TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
+{
+    // Neopentane's centre with a descriptor read as any number outside
+    // -4..4, the most negative int included: an octahedral centre whose
+    // sign the descriptor keeps.
+    for (const int st : {-7, 9, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        perceive("CC(C)(C)C");
+        ASSERT_EQ(geotyp[2], 4);
+        curmol->at(2).st = st;
+        trace.g = 1;
+        said.clear();
+        initster(0);
+        trace.g = 0;
+        EXPECT_EQ(geotyp[2], 6) << st;
+        EXPECT_EQ(builder::stertab[2][0], st < 0 ? -6 : 6) << st;
+        EXPECT_THAT(said, ::testing::HasSubstr("\nNew Geometry type for atom 2: 6\n")) << st;
+    }
 }
 
 }  // namespace
