@@ -32,11 +32,17 @@ void bondindex::build()
 int bondindex::find(int a, int b) const
 {
     const mol *m = curmol;
-    if (m == nullptr || a < 1 || a > m->nat) return -1;
-    const atom &x = m->at(a);
-    for (int s = 0; s < maxnb; ++s)
-        if (x.nb[s] == b && slot[static_cast<size_t>(a - 1) * maxnb + s] >= 0)
-            return slot[static_cast<size_t>(a - 1) * maxnb + s];
+    if (m == nullptr) return -1;
+    // A bond may be listed by one of its atoms only (a full slot list on the
+    // other side): look on both sides.
+    for (int side = 0; side < 2; ++side) {
+        const int p = side == 0 ? a : b, q = side == 0 ? b : a;
+        if (p < 1 || p > m->nat) continue;
+        const atom &x = m->at(p);
+        for (int s = 0; s < maxnb; ++s)
+            if (x.nb[s] == q && slot[static_cast<size_t>(p - 1) * maxnb + s] >= 0)
+                return slot[static_cast<size_t>(p - 1) * maxnb + s];
+    }
     return -1;
 }
 
@@ -180,8 +186,14 @@ std::vector<std::vector<int>> shortcycles()
                 for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
                 if (ring.size() < 3) continue;
                 std::vector<bool> key(static_cast<size_t>(bx.count), false);
-                for (size_t j = 0; j < ring.size(); ++j) key[static_cast<size_t>(bx.find(ring[j], ring[(j + 1) % ring.size()]))] = true;
-                if (seen.insert(std::move(key)).second) list.push_back(std::move(ring));
+                bool indexed = true;
+                for (size_t j = 0; indexed && j < ring.size(); ++j) {
+                    // A bond listed on one side only has no index: no ring through it.
+                    const int k = bx.find(ring[j], ring[(j + 1) % ring.size()]);
+                    if (k < 0) indexed = false;
+                    else key[static_cast<size_t>(k)] = true;
+                }
+                if (indexed && seen.insert(std::move(key)).second) list.push_back(std::move(ring));
             }
     }
     return list;

@@ -386,6 +386,22 @@ TEST(Shortcycles, CompleteGraphOfFourGivesItsTriangles)
     expectbasis({c[0], c[1], c[2]});
 }
 
+TEST(Shortcycles, BondListedOnOneSideOnly)
+{
+    // A full slot list can leave a bond on one atom's list only.
+    buildgraph(4, {{1, 2}, {2, 3}, {3, 4}, {4, 1}});
+    for (int &nb : curmol->at(1).nb)
+        if (nb == 4) nb = 0;
+    const perception::bondindex bx = [] {
+        perception::bondindex b;
+        b.build();
+        return b;
+    }();
+    EXPECT_EQ(bx.find(1, 4), bx.find(4, 1));
+    EXPECT_GE(bx.find(1, 4), 0);
+    for (const auto &ring : perception::shortcycles()) EXPECT_GE(ring.size(), 3u);
+}
+
 TEST(Graphutils, BfspathRmatomDelbond)
 {
     // 1-2-3-4-5 with a branch 3-6; atom 7 apart.
