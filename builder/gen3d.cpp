@@ -19,7 +19,7 @@
 #include "builder/inttocar.h"
 #include "builder/matcon.h"
 #include "builder/orient.h"
-#include "builder/pieces.h"
+#include "builder/splitmol.h"
 #include "builder/prepgeom.h"
 #include "builder/quality.h"
 #include "builder/refine.h"

@@ -11,7 +11,7 @@
 #include "builder/confstore.h"
 #include "builder/gen3d.h"
 #include "builder/inttocar.h"
-#include "builder/pieces.h"
+#include "builder/splitmol.h"
 #include "engine/mol.h"
 #include "engine/options.h"
 #include "tests/builder/gen3d_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "builder/fragments.h"
-#include "builder/pieces.h"
+#include "builder/splitmol.h"
 #include "builder/workarrays.h"
 #include "engine/ctedit.h"
 #include "engine/mol.h"

@@ -1,7 +1,7 @@
 // Ring systems of the current molecule cut out as pieces, each built as a
 // list of 3D ring conformations, and the per-atom increments of the ring
 // search.
-#include "builder/pieces.h"
+#include "builder/splitmol.h"
 
 #include <cmath>
 
