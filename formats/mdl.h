@@ -74,6 +74,10 @@ int mdlfinish();
 void apotorgrp();
 void addrgrp(int atom, int n);
 int mdlparity(int atom, int parity);
+// The reference atoms of an MDL parity at atom: its one explicit hydrogen h
+// (0 when none) and its two lowest-numbered other neighbours q < r; false
+// when the atom carries none (two or more hydrogens, fewer than three ligands).
+bool mdlparrefs(int atom, int &h, int &q, int &r);
 void mdlcistr();
 int cistrans(int a, int b);
 void clrcistr();

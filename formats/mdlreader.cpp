@@ -843,29 +843,36 @@ void apotorgrp()
     }
 }
 
-int mdlparity(int atom, int p)
+bool mdlparrefs(int atom, int &h, int &q, int &r)
 {
-    if (p != 1 && p != 2) return 0;
     const hx::atom &x = curmol->at(atom);
-    if (x.ha > 1) return 0;
-    if (engine::nconn(atom) + x.ha <= 2) return 0;
-    int h = 0;
+    if (x.ha > 1) return false;
+    if (engine::nconn(atom) + x.ha <= 2) return false;
+    h = 0;
     int others[maxnb];
     int no = 0;
     for (int k = 0; k < maxnb; ++k) {
         const int y = x.nb[k];
         if (y == 0) continue;
         if (curmol->at(y).sy == 1) {
-            if (h != 0) return 0;
+            if (h != 0) return false;
             h = y;
         } else {
             others[no++] = y;
         }
     }
-    if (h == 0) return p == 1 ? 1 : -1;
     sortsmall(others, no);
-    const int q = no > 0 ? others[0] : 0;
-    const int r = no > 1 ? others[1] : 0;
+    q = no > 0 ? others[0] : 0;
+    r = no > 1 ? others[1] : 0;
+    return true;
+}
+
+int mdlparity(int atom, int p)
+{
+    if (p != 1 && p != 2) return 0;
+    int h, q, r;
+    if (!mdlparrefs(atom, h, q, r)) return 0;
+    if (h == 0) return p == 1 ? 1 : -1;
     return perception::nbparity(atom, q, r, h, 1) == (p == 1 ? 1 : -1) ? -1 : 1;
 }
 

@@ -514,26 +514,9 @@ void mdlterm()
 int mdlpar(int a, int s)
 {
     if (s == 0 || (s != 1 && s != -1)) return 0;
-    const atom &x = curmol->at(a);
-    if (x.ha >= 2) return 0;
-    if (engine::nconn(a) + x.ha <= 2) return 0;
-    int h = 0;
-    int others[maxnb];
-    int no = 0;
-    for (int k = 0; k < maxnb; ++k) {
-        const int y = x.nb[k];
-        if (y == 0) continue;
-        if (curmol->at(y).sy == 1) {
-            if (h != 0) return 0;
-            h = y;
-        } else {
-            others[no++] = y;
-        }
-    }
+    int h, p, q;
+    if (!mdlparrefs(a, h, p, q)) return 0;
     if (h == 0) return s == 1 ? 1 : 2;
-    sortsmall(others, no);
-    const int p = no > 0 ? others[0] : 0;
-    const int q = no > 1 ? others[1] : 0;
     return perception::nbparity(a, p, q, h, s) == 1 ? 2 : 1;
 }
 
