@@ -186,24 +186,29 @@ std::string without_h(std::string atoms)
     return atoms;
 }
 
+// One aromatic system built with its given hydrogens and, where it has
+// pyrrole-type nitrogens, once more without them.
+void expectkekule(const ring &c)
+{
+    SCOPED_TRACE(c.name);
+    // With the hydrogen given, the nitrogen that carries it is the
+    // pyrrole-type one and every other nitrogen takes a double bond.
+    EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
+    EXPECT_EQ(problems(c.ndouble, 0), "");
+    for (int i = 1; i <= curmol->nat; ++i)
+        if (curmol->at(i).alabel & ahcnt) {
+            EXPECT_EQ(doubles(i), 0) << "given-H nitrogen " << i;
+        }
+    if (c.npyrrole == 0) return;
+    // Without it, some neutral ring nitrogen is chosen to be pyrrole-type.
+    EXPECT_EQ(build(without_h(c.atoms), c.bonds), 1) << msgs;
+    EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
+    EXPECT_EQ(msgs, "");
+}
+
 TEST(Kekule, AromaticSystemsGetOneDoubleBondAtEveryAtomThatNeedsOne)
 {
-    for (const ring &c : cases) {
-        SCOPED_TRACE(c.name);
-        // With the hydrogen given, the nitrogen that carries it is the
-        // pyrrole-type one and every other nitrogen takes a double bond.
-        EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
-        EXPECT_EQ(problems(c.ndouble, 0), "");
-        for (int i = 1; i <= curmol->nat; ++i)
-            if (curmol->at(i).alabel & ahcnt) {
-                EXPECT_EQ(doubles(i), 0) << "given-H nitrogen " << i;
-            }
-        if (c.npyrrole == 0) continue;
-        // Without it, some neutral ring nitrogen is chosen to be pyrrole-type.
-        EXPECT_EQ(build(without_h(c.atoms), c.bonds), 1) << msgs;
-        EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
-        EXPECT_EQ(msgs, "");
-    }
+    for (const ring &c : cases) expectkekule(c);
 }
 
 TEST(Kekule, ExplicitHydrogenAtomMakesThePyrroleTypeNitrogen)
@@ -406,19 +411,7 @@ TEST(Kekule, MatchingGivesAValidStructureWhereverTheSearchDoesAndFailsAlike)
     // Without any search steps every system goes to the matching.
     const long saved = perception::covlimit;
     perception::covlimit = 0;
-    for (const ring &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
-        EXPECT_EQ(problems(c.ndouble, 0), "");
-        for (int i = 1; i <= curmol->nat; ++i)
-            if (curmol->at(i).alabel & ahcnt) {
-                EXPECT_EQ(doubles(i), 0) << "given-H nitrogen " << i;
-            }
-        if (c.npyrrole == 0) continue;
-        EXPECT_EQ(build(without_h(c.atoms), c.bonds), 1) << msgs;
-        EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
-        EXPECT_EQ(msgs, "");
-    }
+    for (const ring &c : cases) expectkekule(c);
     EXPECT_EQ(build("n c c c c c o", "1:2 2:3 3:4 4:5 5:6 6:1 1:7"), 1) << msgs;
     EXPECT_EQ(problems(3, 0), "");
     EXPECT_EQ(build("c c c c c c c c-", "1:2 2:3 3:4 4:5 5:6 6:1 7:8"), 0);
