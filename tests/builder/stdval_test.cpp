@@ -274,6 +274,9 @@ void rcfgcall(const char *dir, const std::string *ctx)
     ASSERT_EQ(chdir(dir), 0);
     unlink("stdval.ctx");
     if (ctx != nullptr) writefile("stdval.ctx", *ctx);
+    // The ring templates are read from the same directory.
+    std::ifstream rings(std::string(HALVEX_SOURCE_DIR) + "/data/rings.ctx", std::ios::binary);
+    std::ofstream("rings.ctx", std::ios::binary) << rings.rdbuf();
     std::fflush(stdout);
     dup2(2, 1);
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -45,6 +45,7 @@ TEST(Options, DefaultCallEchoesHeaderFormatsAndFirstCallLines)
                                  "\nOptions:\n"
                                  "\n"
                                  "Standard values, version 3.0 Mar. 18, 2001 \n"
+                                 "Ring templates, version 3.0 Mar. 18, 2001 \n"
                                  "Torsion angle library:\n";
     EXPECT_EQ(msg.substr(0, expected.size()), expected);
     EXPECT_NE(msg.find("\n0 record(s) read, 0 converted\n   Totally elapsed time: "), std::string::npos);
