@@ -11,7 +11,7 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "engine/options.h"
-#include "formats/sybtypes.h"
+#include "data/sybtab.h"
 
 namespace hx::perception {
 
@@ -188,7 +188,7 @@ void cpgeomsyb()
         const atom &x = curmol->at(i);
         // Dummy atoms keep their own geometry.
         if (i <= 104 && x.intyp == 26) continue;
-        for (const formats::sybtype &t : formats::sybtab) {
+        for (const sybtype &t : sybtab) {
             if (t.code != x.intyp || t.geom == 0 || t.geom < nconn(i)) continue;
             int &g = geo(i);
             if (trace.g && t.geom != g)
