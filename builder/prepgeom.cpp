@@ -69,11 +69,11 @@ void prepgeom()
     atrad();
     initbl();
     initba();
-    // The torsion defaults must not read the records of the molecule set up
-    // before this one: every record is built as if it came first.
-    freetor();
-    initta();
+    // The torsion records do not depend on the torsion table, so they are
+    // built first: the defaults of every torsion row read the records of
+    // this molecule, never those of the molecule set up before it.
     goodtor();
+    initta();
     stretch();
     cppredef();
 }
