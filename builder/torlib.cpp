@@ -1,6 +1,7 @@
 #include "builder/torlib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,7 @@ constexpr int scoreexact = 10000, scoreenough = 1000;
 constexpr int minlimit = 25, min2limit = 15;
 
 std::vector<torrec> chain;
+std::vector<int> chainorder;  // chain positions sorted by bond
 
 bool isatom(int a)
 {
@@ -342,7 +344,7 @@ void torlib(torrec &t, const std::vector<int> &atyp)
                 const tlibrow *r = torfind(p, torsteps[s]);
                 if (r == nullptr) continue;
                 t.row[i] = r;
-                t.mcode[i] = base + __builtin_popcount(static_cast<unsigned>(torsteps[s]));
+                t.mcode[i] = base + std::popcount(static_cast<unsigned>(torsteps[s]));
                 any = true;
                 break;
             }
@@ -683,30 +685,10 @@ int torscore(const torpat &q, const torpat &l)
     return std::max(orientscore(fw, bf, l), orientscore(rv, br, l));
 }
 
-const char *torpstr(const torpat &p)
-{
-    static std::string s;
-    s.clear();
-    const short bd[3] = {p.b12, p.b23, p.b34};
-    for (int k = 0; k < 4; ++k) {
-        const tordesc &d = p.at[k];
-        s += typekey(d.type);
-        for (int i = 0; i < d.nnb; ++i) {
-            s += "(";
-            if (d.nbbond[i] != 0) s += formats::sybbtyp(d.nbbond[i]);
-            s += typekey(d.nbtype[i]);
-            s += ")";
-        }
-        if (k < 3) {
-            s += " ";
-            s += formats::sybbtyp(bd[k]);
-            s += " ";
-        }
-    }
-    return s.c_str();
-}
+namespace {
 
-std::string tortext(const torpat &p)
+// The pattern as text, bonds named by bondname.
+std::string pattext(const torpat &p, const char *(*bondname)(int))
 {
     std::string s;
     const short bd[3] = {p.b12, p.b23, p.b34};
@@ -715,17 +697,31 @@ std::string tortext(const torpat &p)
         s += typekey(d.type);
         for (int i = 0; i < d.nnb; ++i) {
             s += "(";
-            if (d.nbbond[i] != 0) s += bondkey(d.nbbond[i]);
+            if (d.nbbond[i] != 0) s += bondname(d.nbbond[i]);
             s += typekey(d.nbtype[i]);
             s += ")";
         }
         if (k < 3) {
             s += " ";
-            s += bondkey(bd[k]);
+            s += bondname(bd[k]);
             s += " ";
         }
     }
     return s;
+}
+
+}  // namespace
+
+const char *torpstr(const torpat &p)
+{
+    static std::string s;
+    s = pattext(p, formats::sybbtyp);
+    return s.c_str();
+}
+
+std::string tortext(const torpat &p)
+{
+    return pattext(p, bondkey);
 }
 
 void tortypes(std::vector<int> &atyp, std::vector<int> &btyp)
@@ -772,6 +768,12 @@ int goodtor()
     tortypes(atyp, btyp);
     for (const bondrow &r : bonds)
         if (selected(r.a, r.b)) chain.push_back(makerec(std::min(r.a, r.b), std::max(r.a, r.b), atyp, btyp));
+    chainorder.resize(chain.size());
+    for (size_t i = 0; i < chain.size(); ++i) chainorder[i] = static_cast<int>(i);
+    std::sort(chainorder.begin(), chainorder.end(), [](int x, int y) {
+        const torrec &p = chain[static_cast<size_t>(x)], &q = chain[static_cast<size_t>(y)];
+        return p.a != q.a ? p.a < q.a : p.b < q.b;
+    });
     if (trace.y) report();
     return static_cast<int>(chain.size());
 }
@@ -779,14 +781,19 @@ int goodtor()
 void freetor()
 {
     chain.clear();
+    chainorder.clear();
 }
 
 const torrec *getpair(int a, int b)
 {
     if (a > b) std::swap(a, b);
-    for (const torrec &t : chain)
-        if (t.a == a && t.b == b) return t.found ? &t : nullptr;
-    return nullptr;
+    auto it = std::lower_bound(chainorder.begin(), chainorder.end(), std::pair{a, b}, [](int x, std::pair<int, int> k) {
+        const torrec &t = chain[static_cast<size_t>(x)];
+        return std::pair{t.a, t.b} < k;
+    });
+    if (it == chainorder.end()) return nullptr;
+    const torrec &t = chain[static_cast<size_t>(*it)];
+    return t.a == a && t.b == b && t.found ? &t : nullptr;
 }
 
 const tlibrow *torrule(const char *name)

@@ -48,21 +48,6 @@ int geomof(const atom &x)
     return x.la >= 0 && static_cast<size_t>(x.la) < g.size() ? g[static_cast<size_t>(x.la)] : 0;
 }
 
-// Calls f(atoms, size) for every ring of the list in order until it returns true.
-template <class F>
-bool eachring(F f)
-{
-    if (nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return false;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size <= 0 || pos + static_cast<size_t>(size) > rings.size()) return false;
-        if (f(&rings[pos], size)) return true;
-        pos += static_cast<size_t>(size);
-    }
-    return false;
-}
-
 bool ringholds(const int *ra, int size, int a)
 {
     return std::find(ra, ra + size, a) != ra + size;

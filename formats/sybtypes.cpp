@@ -58,26 +58,11 @@ bool barom(int a, int b)
     return (engine::getbflg(a, b) & hx::barom) != 0;
 }
 
-// Calls f(atoms, size) for every ring in order until it returns true.
-template <class F>
-bool eachring(F f)
-{
-    if (nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return false;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size <= 0 || pos + static_cast<size_t>(size) > rings.size()) return false;
-        if (f(&rings[pos], size)) return true;
-        pos += static_cast<size_t>(size);
-    }
-    return false;
-}
-
 // Six-ring test of the bond a-b (of atom a when b is 0).
 bool inarring6(int a, int b)
 {
     if (!sybar6) return true;
-    return eachring([&](const int *ra, int size) {
+    return engine::eachring([&](const int *ra, int size) {
         if (size != 6) return false;
         bool ha = false, hb = b == 0;
         int ndouble = 0;
@@ -101,7 +86,7 @@ bool inarring6(int a, int b)
 void markar6()
 {
     for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 0;
-    eachring([&](const int *ra, int size) {
+    engine::eachring([&](const int *ra, int size) {
         for (int i = 0; i < size; ++i)
             if (!isatom(ra[i]) || !(curmol->at(ra[i]).alabel & aarom) || !inarring6(ra[i], 0)) return false;
         for (int i = 0; i < size; ++i) curmol->at(ra[i]).mark = 1;
