@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
@@ -101,41 +103,39 @@ const char *bondkey(int code)
     return "??";
 }
 
-int typeofkey(const std::string &key)
+// Type or bond code of a table key; -1 when none.
+int codeofkey(std::string_view key, bool bond)
 {
-    for (const sybtype &t : sybtab)
-        if (key == t.key) return t.code;
-    return -1;
-}
-
-int bondofkey(const std::string &key)
-{
-    for (const sybbtype &t : sybbtab)
-        if (key == t.key) return t.code;
-    return -1;
+    static const auto maps = [] {
+        std::pair<std::unordered_map<std::string_view, int>, std::unordered_map<std::string_view, int>> m;
+        for (const sybtype &t : sybtab) m.first.emplace(t.key, t.code);
+        for (const sybbtype &t : sybbtab) m.second.emplace(t.key, t.code);
+        return m;
+    }();
+    const auto &m = bond ? maps.second : maps.first;
+    const auto it = m.find(key);
+    return it != m.end() ? it->second : -1;
 }
 
 // "C3(CANY)(H)": a type key with substituents; a substituent may start with
 // a bond key.
-bool parseatom(const char *text, tordesc &d)
+bool parseatom(std::string_view s, tordesc &d)
 {
-    std::string s(text);
-    const size_t open = s.find('(');
     d = tordesc{};
-    const int t = typeofkey(s.substr(0, open));
+    const size_t open = s.find('(');
+    const int t = codeofkey(s.substr(0, open), false);
     if (t < 0) return false;
     d.type = static_cast<short>(t);
-    size_t pos = open;
-    while (pos != std::string::npos && pos < s.size()) {
+    for (size_t pos = open; pos != std::string_view::npos && pos < s.size();) {
         const size_t close = s.find(')', pos);
-        if (s[pos] != '(' || close == std::string::npos || d.nnb == maxsubst) return false;
-        const std::string sub = s.substr(pos + 1, close - pos - 1);
-        int st = typeofkey(sub), sb = 0;
+        if (s[pos] != '(' || close == std::string_view::npos || d.nnb == maxsubst) return false;
+        const std::string_view sub = s.substr(pos + 1, close - pos - 1);
+        int st = codeofkey(sub, false), sb = 0;
         for (const sybbtype &b : sybbtab) {
             if (st >= 0) break;
-            const size_t n = std::strlen(b.key);
-            if (sub.compare(0, n, b.key) == 0 && typeofkey(sub.substr(n)) >= 0) {
-                st = typeofkey(sub.substr(n));
+            const std::string_view k(b.key);
+            if (sub.starts_with(k) && codeofkey(sub.substr(k.size()), false) >= 0) {
+                st = codeofkey(sub.substr(k.size()), false);
                 sb = b.code;
             }
         }
@@ -163,9 +163,9 @@ const library &lib()
             tlibrow r{&s, {}};
             for (int k = 0; k < 4; ++k)
                 if (!parseatom(s.text[2 * k], r.patt.at[k])) r.patt.at[k].type = -1;
-            r.patt.b12 = static_cast<short>(bondofkey(s.text[1]));
-            r.patt.b23 = static_cast<short>(bondofkey(s.text[3]));
-            r.patt.b34 = static_cast<short>(bondofkey(s.text[5]));
+            r.patt.b12 = static_cast<short>(codeofkey(s.text[1], true));
+            r.patt.b23 = static_cast<short>(codeofkey(s.text[3], true));
+            r.patt.b34 = static_cast<short>(codeofkey(s.text[5], true));
             torcanon(r.patt);
             x.rows.push_back(r);
         }
