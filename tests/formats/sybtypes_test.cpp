@@ -13,7 +13,9 @@
 #include "engine/linbuf.h"
 #include "engine/mol.h"
 #include "formats/sybtypes.h"
+#include "engine/options.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -80,6 +82,32 @@ INSTANTIATE_TEST_SUITE_P(
                       typecase{"COP(=O)([O-])[O-]", 1, 0, 1, 0, 0, "C.3 O.3 P.3 O.co2 O.co2 O.co2", "1 1 ar ar ar"},
                       typecase{"COP(=O)([O-])[O-]", 0, 1, 0, 0, 0, "C.3 O.3 P.3 O.2 O.3 O.3", "1 1 2 1 1"},
                       typecase{"C[Fe]C", 1, 0, 1, 0, 0, "C.3 Any C.3", "1 1"}));
+
+// With the 3D test on, a nitrogen close to the plane of its three neighbours
+// is planar, one farther away pyramidal.
+TEST(SybylTypes3D, NitrogenByItsDistanceFromTheNeighbourPlane)
+{
+    for (double lift : {0.2, 0.4}) {
+        tprintf = engine::nolog;
+        ASSERT_EQ(hxtest::smilesmol("CN(C)C"), 2);
+        builder::perceive(curmol);
+        builder::prepgeom();
+        xyz.assign(static_cast<size_t>(curmol->nat), vec3{0, 0, 0});
+        xyz[0] = {1.4, 0, 0};
+        xyz[1] = {0, 0, lift};
+        xyz[2] = {-0.7, 1.2, 0};
+        xyz[3] = {-0.7, -1.2, 0};
+        hxtest::said.clear();
+        tprintf = hxtest::keepsaid;
+        checkn = 1;
+        std::vector<int> at, bt;
+        formats::sybtypes(at, bt);
+        checkn = 0;
+        xyz.clear();
+        EXPECT_STREQ(formats::sybtname(2, at[2]), lift < 0.25 ? "N.pl3" : "N.3") << lift;
+        EXPECT_EQ(hxtest::said, lift < 0.25 ? "WARNING sybchkn(): setting atom 2 from N.3 to N.pl3 based on 3D\n" : "");
+    }
+}
 
 TEST(SybylTables, NamesByCodeFindTheFirstRowAndUnknownCodesGiveQuestionMarks)
 {
