@@ -61,17 +61,22 @@ void bl1st()
         if (f < 0) f = nbl;
 }
 
-double getbl(int a, int b, int kind)
+int blrowof(int a, int b)
 {
     if (a > b) std::swap(a, b);
     auto [f, e] = blrange(a);
-    for (int r = f; r < e; ++r) {
-        const blrow &x = bltab[static_cast<size_t>(r)];
-        if (x.b != b) continue;
-        if (kind == iccur) return x.cur;
-        if (kind == icstd) return x.std;
-        return noblen;
-    }
+    for (int r = f; r < e; ++r)
+        if (bltab[static_cast<size_t>(r)].b == b) return r;
+    return -1;
+}
+
+double getbl(int a, int b, int kind)
+{
+    const int r = blrowof(a, b);
+    if (r < 0) return noblen;
+    const blrow &x = bltab[static_cast<size_t>(r)];
+    if (kind == iccur) return x.cur;
+    if (kind == icstd) return x.std;
     return noblen;
 }
 
@@ -152,16 +157,12 @@ int gettaflag(int a, int b, int c, int d)
 
 int setbl(int a, int b, double value, int kind)
 {
-    if (a > b) std::swap(a, b);
-    auto [f, e] = blrange(a);
-    for (int r = f; r < e; ++r) {
-        blrow &x = bltab[static_cast<size_t>(r)];
-        if (x.b != b) continue;
-        if (kind == iccur || kind == icboth) x.cur = static_cast<float>(value), x.set = 1;
-        if (kind == icstd || kind == icboth) x.std = static_cast<float>(value);
-        return 1;
-    }
-    return 0;
+    const int r = blrowof(a, b);
+    if (r < 0) return 0;
+    blrow &x = bltab[static_cast<size_t>(r)];
+    if (kind == iccur || kind == icboth) x.cur = static_cast<float>(value), x.set = 1;
+    if (kind == icstd || kind == icboth) x.std = static_cast<float>(value);
+    return 1;
 }
 
 int setba(int a, int centre, int c, double value, int kind)

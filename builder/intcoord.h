@@ -44,6 +44,10 @@ void markta(int a, int b, int c, int d);
 
 // First tatab row of the axis b-c (either order), -1 when none.
 int tarowof(int b, int c);
+// bltab row of the bond a-b (either order), -1 when none. The rows follow
+// the bond list of the whole molecule, so this is also the bond's row in
+// bondtyp and hmobo, for working copies too.
+int blrowof(int a, int b);
 
 // Geometry type of atom a of curmol, read by its label; 0 when unknown.
 int geoof(int a);
