@@ -7,15 +7,15 @@
 
 #include "builder/bondlen.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
 #include "builder/pathtools.h"
-#include "builder/stdval.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 
 namespace hx::builder {

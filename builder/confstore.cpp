@@ -4,9 +4,11 @@
 #include <span>
 #include <utility>
 
-#include "builder/numtools.h"
-#include "engine/linbuf.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/superpose.h"
+#include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
 
 namespace hx::builder {
 

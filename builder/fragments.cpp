@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
 #include "perception/structcheck.h"
 
 namespace hx::builder {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "builder/numtools.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
 #include "perception/parity.h"
 
 namespace hx::builder {

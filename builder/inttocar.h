@@ -8,7 +8,7 @@
 // Angles in radians, lengths in angstrom.
 #pragma once
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::builder {
 

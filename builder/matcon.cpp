@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "builder/numtools.h"
-#include "engine/ctedit.h"
-#include "engine/exit.h"
-#include "engine/linbuf.h"
-#include "engine/runctl.h"
+#include "engine/core/clock.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/exit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/sorting.h"
+#include "engine/core/superpose.h"
+#include "engine/core/vecmath.h"
 #include "perception/ringperception.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::builder {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ctedit.h"
+#include "engine/core/ctedit.h"
 
 namespace hx::builder {
 
@@ -103,21 +103,6 @@ int comnbr(int a, int b)
     for (int k = 0; k < maxnb; k++)
         if (x.nb[k] != 0 && bonded(z, x.nb[k])) return 3;
     return 0;
-}
-
-void memswap(void *p, void *q, size_t len)
-{
-    if (len == 0) return;
-    char local[5000];
-    std::vector<char> big;
-    char *t = local;
-    if (len > sizeof local) {
-        big.resize(len);
-        t = big.data();
-    }
-    std::memcpy(t, p, len);
-    std::memmove(p, q, len);
-    std::memcpy(q, t, len);
 }
 
 static uint32_t randstate = randseed;

@@ -1,7 +1,8 @@
 // Path search between two atoms, angle normalisation, ring-bond and
-// neighbourhood tests, byte-block exchange and the fixed random generator of
-// the optimisers. The three-vector operations vdot, vcross and vecdiff are
-// in numtools.h.
+// neighbourhood tests and the fixed random generator of the optimisers. The
+// three-vector operations vdot, vcross and vecdiff are in
+// engine/core/vecmath.h, the byte-block exchange memswap in
+// engine/core/sorting.h.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "builder/numtools.h"
 
 namespace hx::builder {
 
@@ -23,7 +23,6 @@ int normdeg(int deg);              // into -180..180
 int isrbond(int a, int b);         // 1 when a-b is a ring bond
 int toprel(int a, int b, int c);   // 3 c bonded to a; 4 a and c share a neighbour other than b
 int comnbr(int a, int b);          // 3 when a and b share a neighbour
-void memswap(void *p, void *q, size_t len);
 
 // Linear congruential generator with a 32-bit state, the same on every platform.
 double frand();              // 0..1, both ends possible

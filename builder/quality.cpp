@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/sorting.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "perception/stereosetup.h"
+#include "perception/topdist.h"
 
 namespace hx::builder {
 
@@ -100,7 +103,7 @@ int chkgeom()
 int qualster(int a)
 {
     const atom &x = curmol->at(a);
-    if (geoof(a) != 4 || !isstcen(a)) return 0;
+    if (geoof(a) != 4 || !perception::isstcen(a)) return 0;
     int lig[maxnb], k = 0;
     for (int y : x.nb)
         if (y != 0) lig[k++] = y;
@@ -139,7 +142,7 @@ int badcont()
 {
     if (!hascoords()) return 0;
     const int n = curmol->nat;
-    const std::vector<int> d = topdmax(3);
+    const std::vector<int> d = perception::topdmax(3);
     ccratio = 1.0;
     for (int i = 1; i <= n; ++i) {
         const int ei = curmol->at(i).sy;
@@ -163,7 +166,7 @@ int ncontact(double f)
 {
     if (!hascoords()) return 0;
     const int n = curmol->nat;
-    const std::vector<int> d = topdmax(3);
+    const std::vector<int> d = perception::topdmax(3);
     auto radius = [](int l) {
         return l >= 0 && static_cast<size_t>(l) < crad.size() ? crad[static_cast<size_t>(l)] : 0.0;
     };

@@ -1,10 +1,9 @@
 // Quality check of a built model.
 #pragma once
 
-namespace hx::builder {
+#include "engine/core/workarrays.h"
 
-// Smallest distance ratio found by the last contact test; 0 until one has run.
-inline double ccratio = 0.0;
+namespace hx::builder {
 
 // 1 when the model of curmol in xyz is accepted; otherwise the message of
 // the first failing test is printed and the result is 0. nobad adds the

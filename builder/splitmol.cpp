@@ -1,18 +1,15 @@
-// Ring systems of the current molecule cut out as pieces, each built as a
-// list of 3D ring conformations, and the per-atom increments of the ring
-// search.
+// Ring systems of the current molecule cut out as pieces, and the per-atom
+// increments of the ring search.
 #include "builder/splitmol.h"
 
 #include <cmath>
 
 #include "builder/fragments.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/workarrays.h"
 #include "perception/ringperception.h"
-#include "rings/bigsys.h"
-#include "rings/ringfrag.h"
 
 namespace hx::builder {
 
@@ -98,42 +95,6 @@ void splitrs(mol *m)
     }
     nrsys = static_cast<int>(rsystab.size());
     curmol = kept;
-}
-
-int buildpieces()
-{
-    const int keeprc = drvopt.rc;
-    freepconf(pconflist);
-    mol *kept = curmol;
-    splitrs(kept);
-    if (nrsys == 0) return 1;
-    atincr();
-    int ok = 1;
-    for (int i = 0; i < nrsys; ++i) {
-        rsys &piece = rsystab[static_cast<size_t>(i)];
-        if (keeprc && drvopt.rso) drvopt.rc = (i == drvopt.rso - 1) ? keeprc : 0;
-        curmol = engine::dupmol(piece.part);
-        ringconf::bigmode = piece.small ? 0 : 1;
-        const int built = piece.small ? ringconf::ringfrag(0) : ringconf::bigsys();
-        ringconf::bigmode = 0;
-        engine::freemol(curmol);
-        curmol = nullptr;
-        xyz.clear();
-        if (!built) {
-            freepconf(pconflist);
-            ok = 0;
-            break;
-        }
-        piece.confs = pconflist;
-        pconflist = nullptr;
-    }
-    curmol = kept;
-    // The ring builders left the lists of their pieces.
-    engine::bondlist();
-    perception::ringset(1);
-    incrtab.clear();
-    drvopt.rc = keeprc;
-    return ok;
 }
 
 void freepieces()

@@ -1,12 +1,13 @@
 // Ring-system pieces of the 3D build: each ring system of curmol with its
 // directly bonded atoms becomes a molecule of its own, built as a list of
-// 3D ring conformations that the driver then combines.
+// 3D ring conformations (builder/gen3d/pieces.h) that the driver then
+// combines.
 #pragma once
 
 #include <vector>
 
 #include "builder/confstore.h"
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::builder {
 
@@ -29,8 +30,6 @@ inline std::vector<int> incrtab;
 
 // Fills rsystab and nrsys for m, which is current (nothing without rings).
 void splitrs(mol *m);
-// Builds the conformation list of every piece; 0 when one fails.
-int buildpieces();
 // Frees every piece with its conformations; nrsys = 0.
 void freepieces();
 

@@ -1,8 +1,8 @@
 // The built-in standard values; data/stdval.ctx holds the same rows as text
 // and a test checks that the two agree.
-#include "builder/stdval.h"
+#include "data/stdval.h"
 
-namespace hx::builder {
+namespace hx {
 
 const stddef defbondlen[nbondlen] = {
     {"H-BSP3", 1.21f, ""},
@@ -380,4 +380,4 @@ const covradef defcovra[ncovra] = {
     {112, 2.0f, 0.78f, "*"},
 };
 
-}  // namespace hx::builder
+}  // namespace hx

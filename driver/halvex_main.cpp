@@ -10,8 +10,8 @@
 
 #include "driver/cmdline.h"
 #include "driver/output.h"
-#include "engine/mtext.h"
-#include "engine/runctl.h"
+#include "engine/run/mtext.h"
+#include "engine/run/runctl.h"
 
 namespace {
 

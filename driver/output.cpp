@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/exit.h"
-#include "engine/mtext.h"
-#include "engine/options.h"
-#include "engine/runctl.h"
+#include "engine/core/exit.h"
+#include "engine/run/mtext.h"
+#include "engine/run/options.h"
+#include "engine/run/runctl.h"
 
 namespace hx::driver {
 

@@ -2,7 +2,7 @@
 // the program stamp line and the date texts that several writers print.
 #pragma once
 
-#include "engine/linbuf.h"
+#include "engine/core/linbuf.h"
 
 namespace hx::formats {
 
@@ -36,6 +36,10 @@ void wctxster();   // STEREO
 void wctxhgeo();   // HIGEOM
 void wctxcoo();    // 3DCOORD
 void wctxgrt(const char *line1, const char *line2);  // GRTEXT
+
+// CTX record of curmol with the HMO bond densities (BONPROP) to the trace
+// file, when the trace switches x and f are on.
+void wctxhmo();
 
 // While alive, output lines go to the trace file (CTX dumps of the trace).
 class trcout {

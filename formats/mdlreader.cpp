@@ -10,18 +10,18 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/registry.h"
-#include "engine/runctl.h"
+#include "engine/core/callstate.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/fmtslots.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "formats/provline.h"
 #include "perception/kekule.h"
-#include "perception/ringperception.h"
 #include "perception/parity.h"
+#include "perception/ringperception.h"
 
 namespace hx::formats {
 

@@ -9,18 +9,19 @@
 #include <cstring>
 #include <ctime>
 
-#include "builder/prepgeom.h"
-#include "builder/quality.h"
-#include "engine/elements.h"
-#include "engine/help.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
-#include "engine/registry.h"
-#include "engine/runctl.h"
+#include "engine/core/callstate.h"
+#include "engine/core/elements.h"
+#include "engine/core/fmtslots.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/progword.h"
+#include "engine/core/workarrays.h"
+#include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "perception/parity.h"
+#include "perception/prepare.h"
 
 namespace hx::formats {
 
@@ -489,9 +490,10 @@ void mdlprep()
     savexy.swap(xy);
     ster3d = 1;
     genopt.tron = 0;
-    builder::perceive(curmol);
-    builder::prepgeom();
-    builder::freework();
+    // The perception half of the geometry set-up recomputes the descriptors.
+    perception::perceive(curmol);
+    perception::prepperc(wctxhmo);
+    freework();
     ster3d = savester;
     genopt.tron = savetron;
     xy.swap(savexy);
@@ -502,7 +504,7 @@ void mdlmodel()
     // Data items follow the connection table's end line.
     mdlend();
     bprintf(">  <MODEL.SOURCE>\n%s\n", progline);
-    bprintf(">  <MODEL.CCRATIO>\n%.2f\n\n", builder::ccratio);
+    bprintf(">  <MODEL.CCRATIO>\n%.2f\n\n", ccratio);
 }
 
 void mdlterm()

@@ -1,14 +1,40 @@
 // Stand-ins for core readers and writers that are not built yet: a reader
 // refuses the whole input as one unusable record, a writer writes nothing
 // (the format set-up has already said so).
-#include "engine/pending.h"
+#include "formats/pending.h"
+
+#include <cstring>
+
+#include "engine/core/linbuf.h"
 #include "formats/formats.h"
 
 namespace hx::formats {
 
-int rsyb2(int, int) { return engine::pendingread(); }
-int rsyb(int, int) { return engine::pendingread(); }
-int rctx3d(int, int) { return engine::pendingread(); }
+namespace {
+// Names are removed from these lists as the readers and writers are built.
+const char *const pendingin[] = {"mol2", "mol", "ctx", "mmod", "mae", nullptr};
+const char *const pendingout[] = {"mol", "mol2", "pdb", "mmod", "mae",
+                                  "top", "par", "odb", "cif", "dic", "dyana", nullptr};
+}  // namespace
+
+int fmtpending(const char *name, int input)
+{
+    for (const char *const *p = input ? pendingin : pendingout; *p != nullptr; ++p)
+        if (std::strcmp(*p, name) == 0) return 1;
+    return 0;
+}
+
+int pendingread()
+{
+    char buf[linelen];
+    int any = 0;
+    while (bgets(buf) != nullptr) any = 1;
+    return any;
+}
+
+int rsyb2(int, int) { return pendingread(); }
+int rsyb(int, int) { return pendingread(); }
+int rctx3d(int, int) { return pendingread(); }
 
 void wsyb(int) {}
 void wsyb2(int) {}

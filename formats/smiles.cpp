@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
-#include "engine/registry.h"
-#include "formats/provline.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/fmtslots.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
 #include "formats/formats.h"
+#include "formats/provline.h"
 #include "perception/ringperception.h"
 
 namespace hx::formats {

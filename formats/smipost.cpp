@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <span>
 
-#include "builder/numtools.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
+#include "engine/core/sorting.h"
 #include "formats/smiles.h"
 #include "perception/bflag.h"
 #include "perception/kekule.h"
@@ -121,7 +121,7 @@ int smistereo()
             if (at.nb[s] > 0) nb[k++] = at.nb[s];
         int sorted[maxnb];
         std::copy(nb, nb + maxnb, sorted);
-        const int swaps = builder::bubsort(std::span<int>(sorted, static_cast<size_t>(k)), k);
+        const int swaps = bubsort(std::span<int>(sorted, static_cast<size_t>(k)), k);
         int cls = it->cls;
         if ((cls == smclplain || cls == smclth) && !isallene(a)) {
             if (k + at.ha < 3) {

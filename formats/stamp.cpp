@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/help.h"
-#include "engine/runctl.h"
+#include "engine/core/callstate.h"
+#include "engine/core/progword.h"
 #include "formats/ctxwrite.h"
 
 namespace hx::formats {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/workarrays.h"
 
 namespace hx::formats {
 
@@ -36,7 +36,7 @@ int geo(int a)
 {
     if (!isatom(a)) return 0;
     const size_t la = static_cast<size_t>(curmol->at(a).la);
-    return la < builder::geotyp.size() ? builder::geotyp[la] : 0;
+    return la < geotyp.size() ? geotyp[la] : 0;
 }
 
 int elem(int a)

@@ -1,10 +1,10 @@
 // CTX record writer: every block of the current record, in record order.
 #include <cstdlib>
 
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/runctl.h"
+#include "engine/core/callstate.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "formats/provline.h"

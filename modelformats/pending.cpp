@@ -1,13 +1,13 @@
 // Stand-ins for readers and writers of modelling formats that are not built
 // yet: a reader refuses the whole input as one unusable record, a writer
 // writes nothing (the format set-up has already said so).
-#include "engine/pending.h"
+#include "formats/pending.h"
 #include "modelformats/modelformats.h"
 
 namespace hx::modelformats {
 
-int rmmod(int, int) { return engine::pendingread(); }
-int rmae(int, int) { return engine::pendingread(); }
+int rmmod(int, int) { return formats::pendingread(); }
+int rmae(int, int) { return formats::pendingread(); }
 
 void wpdb(int) {}
 void wmmod(int) {}

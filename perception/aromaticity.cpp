@@ -5,17 +5,14 @@
 #include <set>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/bflag.h"
 
 namespace hx::perception {
-
-using builder::geotyp;
-using builder::npi;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "perception/bflag.h"
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::perception {
 

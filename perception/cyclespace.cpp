@@ -4,7 +4,7 @@
 #include <numeric>
 #include <unordered_set>
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::perception {
 

@@ -5,20 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/aromaticity.h"
 
 namespace hx::perception {
-
-using builder::geotyp;
-using builder::npi;
-using builder::npisys;
-using builder::pinum;
 
 namespace {
 
@@ -51,7 +46,7 @@ void workroom()
     if (geotyp.size() < n) geotyp.resize(n, 0);
     if (npi.size() < n) npi.resize(n, 0);
     if (pinum.size() < n) pinum.resize(n, 0);
-    if (builder::picontr.size() < n) builder::picontr.resize(n, {0, 0, 0});
+    if (picontr.size() < n) picontr.resize(n, {0, 0, 0});
 }
 
 bool bridgeelem(int sy)

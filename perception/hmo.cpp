@@ -2,29 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
-#include "builder/numtools.h"
-#include "builder/stdval.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/help.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
-#include "formats/ctxwrite.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/jacobi.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
 #include "perception/ringperception.h"
 
 namespace hx::perception {
-
-using builder::bondtyp;
-using builder::geotyp;
-using builder::npi;
-using builder::picontr;
-using builder::pinum;
 
 namespace {
 
@@ -121,7 +112,7 @@ void hmobkey(int a, int b, std::string &text)
 float hmoalpha(int a, std::string &key)
 {
     hmoakey(a, key);
-    const double v = builder::getpar(key.c_str(), builder::alphastd);
+    const double v = getpar(key.c_str(), alphastd);
     if (!missing(v)) return static_cast<float>(v);
     tprintf("\nWARNING hmoboord(): No HMO constant for atom %d: %s\n", a, key.c_str());
     switch (at(npi, a)) {
@@ -137,7 +128,7 @@ float hmobeta(int a, int b, std::string &key)
     const int bo = engine::bndord(a, b);
     if (bo == 0) return 0.0f;
     hmobkey(a, b, key);
-    const double v = builder::getpar(key.c_str(), builder::betastd);
+    const double v = getpar(key.c_str(), betastd);
     if (!missing(v)) return static_cast<float>(v + (bo == 2 ? 0.001 : -0.001));
     tprintf("\nWARNING hmoboord(): No HMO constant for bond %d-%d: %s\n", a, b, key.c_str());
     switch (at(npi, a) + at(npi, b)) {
@@ -245,7 +236,7 @@ void hmodens(int n, const std::vector<double> &v, const std::vector<int> &occ, s
 void hmobtype(const std::vector<hmobond> &bonds)
 {
     for (const hmobond &b : bonds) {
-        const double P = at(builder::hmobo, b.pos);
+        const double P = at(hmobo, b.pos);
         if (P == 0.0 || static_cast<size_t>(b.pos) >= bondtyp.size()) continue;
         bondtyp[static_cast<size_t>(b.pos)] = P < 0.49 ? 10 : P < 0.82 ? 15 : 20;
     }
@@ -256,7 +247,7 @@ void hmotetra(const std::vector<hmoatom> &atoms, const std::vector<hmobond> &bon
     // Only the system's own bonds can carry a bond order at its atoms.
     std::vector<char> pibond(atoms.size(), 0);
     for (const hmobond &b : bonds)
-        if (at(builder::hmobo, b.pos) > 0.35) pibond[static_cast<size_t>(b.ia)] = pibond[static_cast<size_t>(b.ib)] = 1;
+        if (at(hmobo, b.pos) > 0.35) pibond[static_cast<size_t>(b.ia)] = pibond[static_cast<size_t>(b.ib)] = 1;
     for (const hmoatom &r : atoms) {
         if (r.npi != 2 || pibond[static_cast<size_t>(r.idx)]) continue;
         const int sy = curmol->at(r.atom).sy;
@@ -279,7 +270,7 @@ void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::
     }
     tprintf("\nHMO bond orders, bond types, and beta's\n");
     for (const hmobond &b : bonds) {
-        tprintf("   %2d-%2d %6.3f      ", b.a, b.b, at(builder::hmobo, b.pos));
+        tprintf("   %2d-%2d %6.3f      ", b.a, b.b, at(hmobo, b.pos));
         switch (at(bondtyp, b.pos)) {
         case 10: tprintf("SINGLE  "); break;
         case 15: tprintf("AROMATIC"); break;
@@ -340,7 +331,7 @@ void hmopisys(int sys, std::vector<double> &hmobo)
         H[static_cast<size_t>(r.ia) * S + static_cast<size_t>(r.ib)] = r.beta;
         H[static_cast<size_t>(r.ib) * S + static_cast<size_t>(r.ia)] = r.beta;
     }
-    builder::jacobi(n, H, V);
+    jacobi(n, H, V);
     // Bonding levels get negative energies.
     std::vector<double> E(S);
     for (size_t k = 0; k < S; ++k) E[k] = -H[k * (S + 1)];
@@ -369,10 +360,10 @@ void hmoboord()
 {
     if (curmol == nullptr) return;
     meso();
-    builder::hmobo.assign(bonds.size(), 0.0);
+    hmobo.assign(bonds.size(), 0.0);
     bondtyp.assign(bonds.size(), 0);
     // Every atom and bond row goes to its system once.
-    const int ns = builder::npisys;
+    const int ns = npisys;
     groups.assign(static_cast<size_t>(std::max(ns, 0)) + 1, pigroup{});
     for (int a = 1; a <= curmol->nat; ++a) {
         curmol->at(a).mark = 0;
@@ -386,36 +377,9 @@ void hmoboord()
         if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
     }
     grouped = true;
-    for (int s = 1; s <= ns; ++s) hmopisys(s, builder::hmobo);
+    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo);
     grouped = false;
     groups.clear();
-    if (trace.x) wctxhmo();
-}
-
-void wctxhmo()
-{
-    if (!trace.x || !trace.f || engine::trcfp == nullptr || curmol == nullptr) return;
-    const formats::trcout redirect;
-    formats::wctxid();
-    formats::wctxname();
-    formats::wctxmol();
-    formats::wctxatom();
-    formats::wctxbond();
-    bprintf(" /%-8s %5d%5d\n", "BONPROP", 4, 4);
-    bputs("HMOBOORD\n[e]\nHMO bond electron density\nR\n");
-    const int nb2 = 2 * static_cast<int>(bonds.size());
-    bprintf(" /%-8s %5d%5d\n", "HMOBOORD", nb2, nb2);
-    // Bond-list position of every pair, the first row when a pair repeats.
-    std::unordered_map<long long, size_t> row;
-    const long long stride = static_cast<long long>(curmol->nat) + 1;
-    for (size_t k = bonds.size(); k-- > 0;) row[bonds[k].a * stride + bonds[k].b] = k;
-    for (int a = 1; a <= curmol->nat; ++a)
-        for (int b : curmol->at(a).nb) {
-            if (b == 0) continue;
-            const auto it = row.find(std::min(a, b) * stride + std::max(a, b));
-            bprintf("%.4f\n", it != row.end() ? at(builder::hmobo, static_cast<int>(it->second)) : 0.0);
-        }
-    bprintf(" /%-8s %5d%5d\n", "END", 0, 0);
 }
 
 }  // namespace hx::perception

@@ -1,6 +1,6 @@
 // Hueckel (HMO) bond orders of the pi systems of the current molecule: the
 // pi bond order hmobo and the bond type bondtyp of every bond
-// (builder/workarrays.h), with the trace print-outs of the calculation.
+// (engine/core/workarrays.h), with the trace print-outs of the calculation.
 #pragma once
 
 #include <string>
@@ -30,7 +30,8 @@ struct hmobond {
 };
 
 // meso, then every pi system through hmopisys; hmobo and bondtyp are made
-// anew for the bond list of curmol. With trace x the BONPROP dump.
+// anew for the bond list of curmol. The set-up that runs it writes the
+// BONPROP trace dump (formats::wctxhmo) right after it.
 void hmoboord();
 
 // One pi system (systems of fewer than two atoms are skipped); the bond
@@ -67,9 +68,5 @@ void hmotetra(const std::vector<hmoatom> &atoms, const std::vector<hmobond> &bon
 
 // Trace print of the atom and bond records of one system (sorts them).
 void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::vector<double> &p);
-
-// CTX record of curmol with the HMO bond densities (BONPROP) to the trace
-// file, when the trace switches x and f are on.
-void wctxhmo();
 
 }  // namespace hx::perception

@@ -6,18 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/geometry.h"
 
 namespace hx::perception {
-
-using builder::npi;
-using builder::picontr;
-using builder::pinum;
 
 namespace {
 

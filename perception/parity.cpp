@@ -6,16 +6,13 @@
 #include <array>
 #include <cstddef>
 
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/mol.h"
+#include "engine/core/combinat.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/core/sorting.h"
+#include "engine/core/workarrays.h"
 
 namespace hx::perception {
-
-using builder::geotyp;
-using builder::stertab;
-using builder::stertri;
 
 namespace {
 
@@ -30,7 +27,7 @@ struct ligset {
             if (v[static_cast<size_t>(i)] == x) return i + 1;
         return 0;
     }
-    void sort() { builder::bubsort(std::span<int>(v.data(), static_cast<size_t>(n)), n); }
+    void sort() { bubsort(std::span<int>(v.data(), static_cast<size_t>(n)), n); }
 };
 
 bool hastab(int x)
@@ -72,7 +69,7 @@ int odd(int k)
 int permpar(int a, int b, int c)
 {
     std::array<int, 3> t{a, b, c};
-    return builder::bubsort(t, 3) % 2 != 0 ? -1 : 1;
+    return bubsort(t, 3) % 2 != 0 ? -1 : 1;
 }
 
 // The trigonal/tetrahedral rule over the ligand list all.
@@ -158,7 +155,7 @@ signed char *trientry(int x, int a, int b, int c)
     ligset l = ligands(x);
     if (l.n < 3 || static_cast<size_t>(x) >= stertri.size()) return nullptr;
     std::array<int, 3> t{a, b, c};
-    builder::bubsort(t, 3);
+    bubsort(t, 3);
     l.sort();
     std::array<int, 4> v{0, 1, 2, 3};
     int index = 0;
@@ -167,7 +164,7 @@ signed char *trientry(int x, int a, int b, int c)
             l.v[static_cast<size_t>(v[3] - 1)] == t[2])
             return index < 20 ? &stertri[static_cast<size_t>(x)][static_cast<size_t>(index)] : nullptr;
         ++index;
-    } while (builder::nextcomb(3, l.n, v));
+    } while (nextcomb(3, l.n, v));
     return nullptr;
 }
 

@@ -5,17 +5,17 @@
 
 #include <cstddef>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
 #include "data/sybtab.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 
 namespace hx::perception {
 
-using builder::geotyp;
 using engine::nconn;
 
 namespace {
@@ -174,9 +174,9 @@ void corrplan()
         const int ca = nclass(a), cb = nclass(b);
         if (!((ca == plamidn && cb == plamidc) || (ca == plamidc && cb == plamidn))) continue;
         engine::setbflg(a, b, bamide);
-        if (k >= builder::bondtyp.size() || builder::bondtyp[k] >= 15) continue;
-        builder::bondtyp[k] = 15;
-        if (k < builder::hmobo.size() && builder::hmobo[k] < 0.5) builder::hmobo[k] = 0.5;
+        if (k >= bondtyp.size() || bondtyp[k] >= 15) continue;
+        bondtyp[k] = 15;
+        if (k < hmobo.size() && hmobo[k] < 0.5) hmobo[k] = 0.5;
         if (trace.x) tprintf("WARNING corrplan(): Correcting planarity of bond %d-%d\n", a, b);
     }
 }

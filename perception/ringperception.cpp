@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "engine/ctedit.h"
+#include "engine/core/ctedit.h"
 #include "perception/cyclespace.h"
 
 namespace hx::perception {

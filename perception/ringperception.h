@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hx::perception {
 

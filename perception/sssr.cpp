@@ -7,10 +7,10 @@
 #include <ctime>
 #include <unordered_set>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/trace.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"
 

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <span>
 
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/combinat.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/bflag.h"
 #include "perception/parity.h"
 #include "perception/stereo2d.h"
@@ -23,9 +23,6 @@
 
 namespace hx::perception {
 
-using builder::geotyp;
-using builder::stertab;
-using builder::stertri;
 using engine::nconn;
 
 namespace {
@@ -156,7 +153,7 @@ void ordster(int a, int n)
                 ok = true;
                 break;
             }
-        } while (builder::nextperm(e, others));
+        } while (nextperm(e, others));
         if (!ok) {
             tprintf("ERROR initster(): No suitable configuration for atom %d\n", a);
             return;
@@ -243,6 +240,24 @@ void ringcis1(int size, const int *ring)
         clrbflag(a, b, bcis | btrans);
         engine::setbflg(a, b, now | bctring);
     }
+}
+
+int isstcen(int a)
+{
+    if (curmol == nullptr || a < 1 || a > curmol->nat) return 0;
+    const atom &at = curmol->at(a);
+    if (engine::nhexpl(a) + at.ha >= 2) return 0;
+    int nc = engine::nconn(a);
+    if (nc <= 2 || nc >= 5) return 0;
+    int g = at.la >= 0 && static_cast<size_t>(at.la) < geotyp.size() ? geotyp[static_cast<size_t>(at.la)] : 0;
+    if (g == 3 && (at.fe <= 1 || at.sy == 7)) return 0;
+    if (engine::ringsize(a) != 0) return 1;
+    for (int i = 0; i < maxnb; i++) {
+        if (at.nb[i] == 0) continue;
+        for (int j = i + 1; j < maxnb; j++)
+            if (at.nb[j] != 0 && curmol->at(at.nb[i]).sym == curmol->at(at.nb[j]).sym) return 0;
+    }
+    return 1;
 }
 
 }  // namespace hx::perception

@@ -1,6 +1,6 @@
 // Stereo set-up of curmol for the 3D build: descriptors normalised, the
 // ligands of five- and six-coordinate centres ordered into axes, the stereo
-// tables stertab and stertri filled (builder/workarrays.h, indexed by label),
+// tables stertab and stertri filled (engine/core/workarrays.h, indexed by label),
 // descriptors perceived from 2D or 3D coordinates, centres without
 // descriptor reported and trans double bonds in small rings made cis.
 //
@@ -29,6 +29,9 @@ int axischk(int a, int count, const int *list);
 // Warns about stereogenic centres left without descriptor.
 void chkdesc();
 int isstereo(int a);  // 1 for a stereogenic centre
+// 1 when atom a can be a tetrahedral stereo centre (a test of the built
+// model's quality).
+int isstcen(int a);
 
 // Double bonds of rings of at most 8 atoms whose ring atoms are trans
 // become cis (bctring set).

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
 
 namespace hx::perception {
 
@@ -210,5 +211,10 @@ void newtypes()
 
 // Stand-in until the FlexX restrictions are built.
 void restrict(int, int) {}
+
+void freexl()
+{
+    proplist.clear();
+}
 
 }  // namespace hx::perception

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
 
 namespace hx::perception {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/linbuf.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/trace.h"
 
 namespace hx::ringconf {
 

@@ -1,7 +1,7 @@
 #include "rings/pseudoatom.h"
 
-#include "engine/ctedit.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
 
 namespace hx::ringconf {
 

@@ -7,12 +7,13 @@
 
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
-#include "builder/numtools.h"
 #include "builder/pathtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "perception/topdist.h"
 #include "rings/bigmode.h"
 #include "rings/pseudoff_state.h"
 
@@ -70,13 +71,13 @@ int geo(int a)
 int bondtypof(int a, int b)
 {
     const int r = builder::blrowof(lab(a), lab(b));
-    return r >= 0 && static_cast<size_t>(r) < builder::bondtyp.size() ? builder::bondtyp[static_cast<size_t>(r)] : 0;
+    return r >= 0 && static_cast<size_t>(r) < bondtyp.size() ? bondtyp[static_cast<size_t>(r)] : 0;
 }
 
 double hmoof(int a, int b)
 {
     const int r = builder::blrowof(lab(a), lab(b));
-    return r >= 0 && static_cast<size_t>(r) < builder::hmobo.size() ? builder::hmobo[static_cast<size_t>(r)] : 0.0;
+    return r >= 0 && static_cast<size_t>(r) < hmobo.size() ? hmobo[static_cast<size_t>(r)] : 0.0;
 }
 
 vec3 pos(int a)
@@ -87,7 +88,7 @@ vec3 pos(int a)
 
 double cdist(int a, int b)
 {
-    return builder::dist3(pos(a), pos(b));
+    return dist3(pos(a), pos(b));
 }
 
 int &dm(int i, int j)
@@ -110,7 +111,7 @@ double blen(int a, int b)
 double bang(int a, int centre, int c)
 {
     return real(a) && real(centre) && real(c) ? builder::getba(lab(a), lab(centre), lab(c), iccur)
-                                             : builder::angle3(pos(a), pos(centre), pos(c));
+                                             : angle3(pos(a), pos(centre), pos(c));
 }
 
 // Rings of the ring list in which a and b follow each other.
@@ -261,8 +262,8 @@ double torsvol(int p, int q, int r, int s)
 {
     const bool qr = bonded(q, r);
     const double dpq = blen(p, q), drs = blen(r, s), dqr = qr ? blen(q, r) : cdist(q, r);
-    const double apqr = qr ? bang(p, q, r) : builder::angle3(pos(p), pos(q), pos(r));
-    const double aqrs = qr ? bang(q, r, s) : builder::angle3(pos(q), pos(r), pos(s));
+    const double apqr = qr ? bang(p, q, r) : angle3(pos(p), pos(q), pos(r));
+    const double aqrs = qr ? bang(q, r, s) : angle3(pos(q), pos(r), pos(s));
     const double tau = builder::getta(lab(p), lab(q), lab(r), lab(s), icstd);
     const vec3 pp = {0.0, 0.0, 0.0}, pq = {0.0, dpq, 0.0};
     const vec3 pr = {dqr * std::sin(apqr), dpq - dqr * std::cos(apqr), 0.0};
@@ -270,16 +271,16 @@ double torsvol(int p, int q, int r, int s)
     vec3 e1, e2, e3, c;
     if (!builder::plcatom3(pp, pq, pr, ps, drs, aqrs, tau)) {
         // A degenerate model gives no target: the term holds the current shape.
-        builder::vecdiff(pos(r), pos(q), e1);
-        builder::vecdiff(pos(p), pos(q), e2);
-        builder::vecdiff(pos(s), pos(q), e3);
+        vecdiff(pos(r), pos(q), e1);
+        vecdiff(pos(p), pos(q), e2);
+        vecdiff(pos(s), pos(q), e3);
     } else {
-        builder::vecdiff(pr, pq, e1);
-        builder::vecdiff(pp, pq, e2);
-        builder::vecdiff(ps, pq, e3);
+        vecdiff(pr, pq, e1);
+        vecdiff(pp, pq, e2);
+        vecdiff(ps, pq, e3);
     }
-    builder::cross(e1, e2, c);
-    return builder::vdot(c, e3);
+    cross(e1, e2, c);
+    return vdot(c, e3);
 }
 
 void settors()
@@ -311,9 +312,9 @@ void settors()
     for (int i = st.n; i >= 1; --i)
         if (lab(i) > 0) bylab[static_cast<size_t>(lab(i))] = i;
     auto atof = [&](int l) { return l > 0 && l <= maxlab ? bylab[static_cast<size_t>(l)] : 0; };
-    const int nt = std::clamp(builder::nta, 0, static_cast<int>(builder::tatab.size()));
+    const int nt = std::clamp(nta, 0, static_cast<int>(tatab.size()));
     for (int t = 0; t < nt; ++t) {
-        const builder::tarow &row = builder::tatab[static_cast<size_t>(t)];
+        const tarow &row = tatab[static_cast<size_t>(t)];
         if (row.chain != 2) continue;
         const int p = atof(row.a), q = atof(row.b), r = atof(row.c), s = atof(row.d);
         if (!p || !q || !r || !s) continue;
@@ -394,7 +395,7 @@ void rgeoset(int flag)
     st.x.assign(3 * static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n && static_cast<size_t>(i) < xyz.size(); ++i)
         for (int c = 0; c < 3; ++c) st.x[3 * static_cast<size_t>(i) + static_cast<size_t>(c)] = xyz[static_cast<size_t>(i)][static_cast<size_t>(c)];
-    st.dmat = builder::topdmax(3);
+    st.dmat = perception::topdmax(3);
     if (st.dmat.size() != static_cast<size_t>(n) * static_cast<size_t>(n)) st.dmat.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
 
     for (int a = 1; a <= n; ++a)

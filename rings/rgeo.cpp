@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "builder/pathtools.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
 #include "perception/ringperception.h"
 #include "rings/minimisers.h"
 #include "rings/pseudoff_state.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
 
 namespace hx::ringconf {
 

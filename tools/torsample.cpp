@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "builder/numtools.h"
 #include "builder/prepgeom.h"
 #include "builder/torlib.h"
 #include "data/sybtab.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
+#include "engine/run/options.h"
 #include "formats/formats.h"
+#include "perception/prepare.h"
 #include "perception/structcheck.h"
 
 using namespace hx;
@@ -81,7 +82,7 @@ int main()
         if (r == 0) break;
         if (r < 2 || curmol == nullptr || curmol->nat == 0 || !perception::correct(0)) continue;
         const std::vector<vec3> given = xyz;
-        perceive(curmol);
+        perception::perceive(curmol);
         prepgeom();
         const bool has3d = r == 3 && given.size() >= static_cast<size_t>(curmol->nat);
         auto at = [&](int i) { return given[static_cast<size_t>(i - 1)]; };

@@ -9,10 +9,10 @@
 
 #include "builder/bondang.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/elements.h"
-#include "engine/options.h"
+#include "engine/core/elements.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

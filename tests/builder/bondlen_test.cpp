@@ -9,9 +9,9 @@
 
 #include "builder/bondlen.h"
 #include "builder/intcoord.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "builder/bondang.h"
-#include "builder/inttocar.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
+#include "builder/inttocar.h"
 #include "builder/quality.h"
-#include "builder/workarrays.h"
-#include "engine/mol.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

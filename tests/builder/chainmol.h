@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mol.h"
+#include "engine/core/mol.h"
 
 namespace hxtest {
 

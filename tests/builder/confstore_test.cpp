@@ -10,9 +10,10 @@
 #include "builder/confstore.h"
 #include "builder/inttocar.h"
 #include "builder/matcon.h"
-#include "builder/numtools.h"
-#include "engine/linbuf.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/superpose.h"
+#include "engine/core/vecmath.h"
+#include "engine/run/options.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/handic.h"
 

@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "builder/intcoord.h"
-#include "builder/workarrays.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 #include "tests/support/said.h"
 
 namespace hxtest {
@@ -75,6 +75,7 @@ inline void handbl(int a, int b, double len)
 // Angle a-centre-c in degrees, all kinds including the default.
 inline void handba(int a, int centre, int c, double deg)
 {
+    using namespace hx;
     using namespace hx::builder;
     if (a > c) std::swap(a, c);
     for (int r = 0; r < nba; ++r) {
@@ -86,6 +87,7 @@ inline void handba(int a, int centre, int c, double deg)
 // Torsion row a-b-c-d in degrees about the plain bond b-c.
 inline void handta(int a, int b, int c, int d, double deg)
 {
+    using namespace hx;
     using namespace hx::builder;
     if (c < b) {
         std::swap(b, c);
@@ -108,7 +110,7 @@ inline void handster(int x, int st)
         if (y != 0) lig[static_cast<size_t>(k++)] = y;
     std::sort(lig.begin(), lig.begin() + k);
     c.st = st;
-    auto &row = builder::stertab[static_cast<size_t>(x)];
+    auto &row = stertab[static_cast<size_t>(x)];
     row = {};
     row[0] = st;
     for (int i = 0; i < k; ++i) {

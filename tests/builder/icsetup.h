@@ -8,13 +8,13 @@
 
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
-#include "builder/stdval.h"
 #include "builder/torsetup.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/workarrays.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"
@@ -30,7 +30,7 @@ namespace hxtest {
 // Standard values loaded, messages captured.
 inline void icinit()
 {
-    hx::builder::cpstdval();
+    hx::cpstdval();
     said.clear();
     hx::tprintf = keepsaid;
 }
@@ -39,8 +39,8 @@ inline void icinit()
 inline void icperceive()
 {
     using namespace hx;
-    builder::freework();
-    builder::tdist = perception::topdist();
+    freework();
+    tdist = perception::topdist();
     perception::symclass(1);
     engine::setlabel();
     perception::initgeom();

@@ -9,10 +9,10 @@
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "builder/inttocar.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
+#include "builder/inttocar.h"
 #include "builder/quality.h"
-#include "builder/workarrays.h"
-#include "engine/help.h"
-#include "engine/mol.h"
+#include "engine/core/combinat.h"
+#include "engine/core/mol.h"
+#include "engine/core/superpose.h"
+#include "engine/core/tracefile.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/help.h"
 #include "perception/parity.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/handic.h"

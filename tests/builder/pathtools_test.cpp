@@ -6,8 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "builder/numtools.h"
 #include "builder/pathtools.h"
+#include "engine/core/sorting.h"
+#include "perception/topdist.h"
 #include "tests/builder/chainmol.h"
 
 using hxtest::chainmol;
@@ -20,7 +21,7 @@ using namespace hx::builder;
 TEST(PathTools, FndpathFollowsShortestPathsFromTheLowerEnd)
 {
     chainmol(5, {{1, 2}, {2, 3}, {3, 4}, {4, 5}});
-    std::vector<int> d = topdmax(5);
+    std::vector<int> d = perception::topdmax(5);
     EXPECT_EQ(fndpath(1, 5, d, 5), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(fndpath(5, 1, d, 5), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(fndpath(2, 3, d, 5), std::vector<int>{});
@@ -29,7 +30,7 @@ TEST(PathTools, FndpathFollowsShortestPathsFromTheLowerEnd)
     // Two paths of equal length from 1 to 2, through 7 and through 9, and a
     // longer one through 3-4.
     chainmol(10, {{1, 9}, {9, 2}, {1, 7}, {7, 2}, {1, 3}, {3, 4}, {4, 2}, {5, 6}});
-    d = topdmax(10);
+    d = perception::topdmax(10);
     EXPECT_EQ(fndpath(1, 2, d, 10), std::vector<int>{7});
     EXPECT_EQ(fndpath(2, 1, d, 10), std::vector<int>{7});
     EXPECT_EQ(fndpath(1, 5, d, 10), std::nullopt);

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "builder/inttocar.h"
-#include "builder/numtools.h"
 #include "builder/quality.h"
-#include "engine/mol.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/handic.h"
 

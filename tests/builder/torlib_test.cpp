@@ -13,14 +13,15 @@
 
 #include "builder/fragments.h"
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
 #include "builder/pathtools.h"
 #include "builder/prepgeom.h"
 #include "builder/torlib.h"
 #include "builder/torpot.h"
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
+#include "perception/prepare.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
@@ -37,7 +38,7 @@ void setup(const std::string &smiles)
     tprintf = engine::nolog;
     ASSERT_EQ(hxtest::smilesmol(smiles), 2) << smiles;
     addhkeep();
-    perceive(curmol);
+    perception::perceive(curmol);
     prepgeom();
 }
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "builder/numtools.h"
 #include "builder/torsetup.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "perception/parity.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/icsetup.h"

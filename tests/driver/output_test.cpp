@@ -8,9 +8,9 @@
 #include <string>
 
 #include "driver/output.h"
-#include "engine/exit.h"
-#include "engine/mtext.h"
-#include "engine/runctl.h"
+#include "engine/core/exit.h"
+#include "engine/run/mtext.h"
+#include "engine/run/runctl.h"
 
 namespace {
 

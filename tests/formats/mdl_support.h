@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/linbuf.h"
-#include "engine/mtext.h"
-#include "engine/options.h"
+#include "engine/core/linbuf.h"
+#include "engine/run/mtext.h"
+#include "engine/run/options.h"
 
 namespace hxtest {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/ctedit.h"
-#include "engine/mol.h"
-#include "engine/registry.h"
-#include "engine/runctl.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/run/registry.h"
+#include "engine/run/runctl.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "formats/provline.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/mtext.h"
-#include "engine/registry.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/run/mtext.h"
+#include "engine/run/registry.h"
 #include "formats/formats.h"
 #include "formats/smiles.h"
 #include "tests/support/engine_run.h"

@@ -7,13 +7,14 @@
 
 #include "builder/fragments.h"
 #include "builder/prepgeom.h"
-#include "builder/stdval.h"
 #include "data/sybtab.h"
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/run/options.h"
 #include "formats/sybtypes.h"
-#include "engine/options.h"
+#include "perception/prepare.h"
 #include "tests/support/molfrom.h"
 #include "tests/support/said.h"
 
@@ -33,7 +34,7 @@ std::string typed(const typecase &c, std::string &bondnames)
     tprintf = engine::nolog;
     if (hxtest::smilesmol(c.smiles) != 2) return "unread";
     builder::addhkeep();
-    builder::perceive(curmol);
+    perception::perceive(curmol);
     builder::prepgeom();
     formats::sybar6 = c.ar6;
     formats::sybnoco2 = c.noco2;
@@ -90,7 +91,7 @@ TEST(SybylTypes3D, NitrogenByItsDistanceFromTheNeighbourPlane)
     for (double lift : {0.2, 0.4}) {
         tprintf = engine::nolog;
         ASSERT_EQ(hxtest::smilesmol("CN(C)C"), 2);
-        builder::perceive(curmol);
+        perception::perceive(curmol);
         builder::prepgeom();
         xyz.assign(static_cast<size_t>(curmol->nat), vec3{0, 0, 0});
         xyz[0] = {1.4, 0, 0};

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/mtext.h"
+#include "engine/run/mtext.h"
 
 namespace {
 

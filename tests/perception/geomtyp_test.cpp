@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 #include "perception/aromaticity.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
@@ -92,10 +92,10 @@ TEST(Geomtyp, ElementCodesOutsideTheTables)
     // code 130; valence states of codes without a table row.
     build({6, -10, 130, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 2}});
     initgeom();
-    EXPECT_EQ(builder::geotyp[2], 1);
-    EXPECT_EQ(builder::geotyp[3], 1);
-    EXPECT_EQ(builder::npi[2], 0);
-    EXPECT_EQ(builder::npi[3], 0);
+    EXPECT_EQ(geotyp[2], 1);
+    EXPECT_EQ(geotyp[3], 1);
+    EXPECT_EQ(npi[2], 0);
+    EXPECT_EQ(npi[3], 0);
     perception::meso();
     EXPECT_EQ(perception::valstate(-10, 1, 0), 1);
     EXPECT_EQ(perception::valstate(131, 1, 0), 1);
@@ -109,13 +109,13 @@ TEST(Geomtyp, ElementCodesOutsideTheTables)
 
 TEST(Geomtyp, WorkArraysMadeWhenMissing)
 {
-    builder::freework();
+    freework();
     build({6, 6}, {{1, 2, 2}});
     initgeom();
-    ASSERT_EQ(builder::geotyp.size(), 3u);
-    EXPECT_EQ(builder::npisys, 1);
-    EXPECT_EQ(builder::pinum[1], 1);
-    EXPECT_EQ(builder::pinum[2], 1);
+    ASSERT_EQ(geotyp.size(), 3u);
+    EXPECT_EQ(npisys, 1);
+    EXPECT_EQ(pinum[1], 1);
+    EXPECT_EQ(pinum[2], 1);
 }
 
 TEST(Geomtyp, BrokenRingListEndsAromaticityPasses)
@@ -194,10 +194,10 @@ TEST(Geomtyp, LongConjugatedZwitterionNeutralised)
     engine::implhall();
     engine::fefromchg();
     initgeom();
-    ASSERT_EQ(builder::npisys, 1);
+    ASSERT_EQ(npisys, 1);
     perception::meso();
-    EXPECT_EQ(builder::picontr[1], (std::array<int, 3>{0, 1, 0}));
-    EXPECT_EQ(builder::picontr[static_cast<size_t>(last)], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(picontr[1], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(picontr[static_cast<size_t>(last)], (std::array<int, 3>{0, 1, 0}));
     EXPECT_EQ(curmol->at(1).ch, -1) << "the molecule keeps its charges";
 }
 

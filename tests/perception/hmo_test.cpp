@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "builder/stdval.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/help.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/tracefile.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/help.h"
+#include "engine/run/options.h"
+#include "formats/ctxwrite.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
+#include "perception/prepare.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
@@ -25,17 +28,14 @@
 namespace {
 
 using namespace hx;
-using builder::bondtyp;
-using builder::geotyp;
-using builder::hmobo;
 
 using hxtest::said;
 
 // The perception steps of the 3D build up to the bond orders.
 void prep()
 {
-    builder::freework();
-    builder::tdist = perception::topdist();
+    freework();
+    tdist = perception::topdist();
     perception::symclass(1);
     engine::setlabel();
     perception::initgeom();
@@ -52,7 +52,7 @@ class Hmo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        builder::cpstdval();
+        cpstdval();
         said.clear();
         tprintf = hxtest::keepsaid;
     }
@@ -162,8 +162,8 @@ TEST_F(Hmo, MissingConstantsAreReportedAndReplaced)
 {
     perceive("C=C");
     // No table has a constant for these keys.
-    builder::alphastd.clear();
-    builder::betastd.clear();
+    alphastd.clear();
+    betastd.clear();
     perception::hmoboord();
     EXPECT_NE(said.find("\nWARNING hmoboord(): No HMO constant for atom 1: C*\n"), std::string::npos) << said;
     EXPECT_NE(said.find("\nWARNING hmoboord(): No HMO constant for bond 1-2: C*-C*\n"), std::string::npos) << said;
@@ -225,7 +225,9 @@ TEST_F(Hmo, BondPropertyDumpToTheTraceFile)
     trace.x = 1;
     trace.f = 1;
     tprintf = engine::nolog;
-    perceive("C=CC=C");
+    // The set-up writes the dump right after the bond orders.
+    hxtest::skelmol("C=CC=C");
+    perception::prepperc(formats::wctxhmo);
     std::rewind(f);
     std::string text;
     char buf[256];

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
 #include "tests/support/molfrom.h"
@@ -22,18 +22,13 @@
 namespace {
 
 using namespace hx;
-using builder::geotyp;
-using builder::npi;
-using builder::npisys;
-using builder::picontr;
-using builder::pinum;
 
 using hxtest::said;
 
 ::testing::AssertionResult perceive(const std::string &smiles)
 {
     if (hxtest::smilesmol(smiles) != 2) return ::testing::AssertionFailure() << "not read: " << smiles;
-    builder::freework();
+    freework();
     perception::initgeom();
     return ::testing::AssertionSuccess();
 }

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "builder/numtools.h"
-#include "builder/stdval.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"
@@ -34,7 +34,6 @@
 namespace {
 
 using namespace hx;
-using builder::geotyp;
 
 using hxtest::said;
 
@@ -42,18 +41,18 @@ using hxtest::said;
 void prepare()
 {
     const size_t n = static_cast<size_t>(curmol->nat) + 1;
-    builder::freework();
-    builder::hashcp.assign(n, 0);
-    builder::crad.assign(n, 0.0);
-    builder::npi.assign(n, 0);
-    builder::picontr.assign(n, {0, 0, 0});
-    builder::pinum.assign(n, 0);
-    builder::stertab.assign(n, {});
-    builder::stertri.assign(n, {});
+    freework();
+    hashcp.assign(n, 0);
+    crad.assign(n, 0.0);
+    npi.assign(n, 0);
+    picontr.assign(n, {0, 0, 0});
+    pinum.assign(n, 0);
+    stertab.assign(n, {});
+    stertri.assign(n, {});
     geotyp.assign(n, 0);
-    builder::tdist = perception::topdist();
+    tdist = perception::topdist();
     perception::symclass(1);
-    for (int i = 1; i <= curmol->nat; ++i) builder::hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
+    for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
     engine::setlabel();
     perception::initgeom();
     perception::hmoboord();
@@ -90,10 +89,10 @@ std::vector<std::string> contradictions()
         if (x.sy == 6 && nc + x.ha == 4 && g != 4) note(i, "saturated carbon not tetrahedral");
         if ((triples > 0 || doubles == 2) && nc <= 2 && g != 2) note(i, "cumulated or triple bond not linear");
         if ((x.alabel & aarom) && !(x.alabel & aring)) note(i, "aromatic outside rings");
-        if ((x.alabel & aanti) && builder::pinum[I] != 0) note(i, "antiaromatic in a pi system");
-        if (builder::npi[I] != 0 && builder::pinum[I] == 0) note(i, "pi electrons outside pi systems");
-        if (builder::pinum[I] != 0 && !piele(x.sy)) note(i, "pi system atom of a non-pi element");
-        const auto &row = builder::stertab[I];
+        if ((x.alabel & aanti) && pinum[I] != 0) note(i, "antiaromatic in a pi system");
+        if (npi[I] != 0 && pinum[I] == 0) note(i, "pi electrons outside pi systems");
+        if (pinum[I] != 0 && !piele(x.sy)) note(i, "pi system atom of a non-pi element");
+        const auto &row = stertab[I];
         if (row[0] != x.st) note(i, "stereo table differs from the descriptor");
         if (g < 3 && row[0] != 0) note(i, "descriptor on a linear or terminal atom");
         if (g == 3 || g == 4) {
@@ -108,17 +107,17 @@ std::vector<std::string> contradictions()
     for (size_t k = 0; k < bonds.size(); ++k) {
         const int a = bonds[k].a, b = bonds[k].b;
         const int f = engine::getbflg(a, b);
-        const double p = builder::hmobo[k];
-        const int t = builder::bondtyp[k];
+        const double p = hmobo[k];
+        const int t = bondtyp[k];
         const std::string ab = std::to_string(a) + "-" + std::to_string(b);
-        const int pa = builder::pinum[static_cast<size_t>(a)];
+        const int pa = pinum[static_cast<size_t>(a)];
         if ((f & barom) && !(f & bring)) bad.push_back("bond " + ab + ": aromatic outside rings");
         if ((f & (bcis | btrans)) && bonds[k].bo != 2) bad.push_back("bond " + ab + ": cis/trans on a bond that is not double");
         // Pi bond orders lie in [-1, 1] (slightly negative ones occur where
         // an anion fills an antibonding level); the Jacobi threshold leaves
         // them a little off their exact values.
         if (p < -1.001 || p > 1.001) bad.push_back("bond " + ab + ": HMO order " + std::to_string(p));
-        if (p != 0.0 && (pa == 0 || builder::pinum[static_cast<size_t>(b)] != pa))
+        if (p != 0.0 && (pa == 0 || pinum[static_cast<size_t>(b)] != pa))
             bad.push_back("bond " + ab + ": HMO order outside a pi system");
         const int want = p == 0.0 ? 0 : p < 0.49 ? 10 : p < 0.82 ? 15 : 20;
         if (t != want && !((f & bamide) && t == 15)) bad.push_back("bond " + ab + ": type " + std::to_string(t));
@@ -136,7 +135,7 @@ protected:
     void SetUp() override
     {
         if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
-        builder::cpstdval();
+        cpstdval();
         tprintf = hxtest::keepsaid;
     }
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"
 

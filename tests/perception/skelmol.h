@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
 #include "perception/ringperception.h"
 
 namespace hxtest {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "builder/stdval.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"
@@ -28,7 +28,6 @@
 namespace {
 
 using namespace hx;
-using builder::geotyp;
 using perception::corrplan;
 using perception::initster;
 using perception::nclass;
@@ -41,8 +40,8 @@ using hxtest::said;
 void perceive(const std::string &skeleton)
 {
     hxtest::skelmol(skeleton);
-    builder::freework();
-    builder::tdist = perception::topdist();
+    freework();
+    tdist = perception::topdist();
     perception::symclass(1);
     engine::setlabel();
     perception::initgeom();
@@ -53,7 +52,7 @@ class Stereosetup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        builder::cpstdval();
+        cpstdval();
         said.clear();
         tprintf = hxtest::keepsaid;
     }
@@ -63,16 +62,16 @@ TEST_F(Stereosetup, AcetamideBondIsPlanar)
 {
     perceive("CC(=O)N");
     const size_t cn = static_cast<size_t>(engine::bondidx(2, 4));
-    ASSERT_EQ(builder::bondtyp.at(cn), 10);
-    EXPECT_NEAR(builder::hmobo.at(cn), 0.484, 0.0005);
+    ASSERT_EQ(bondtyp.at(cn), 10);
+    EXPECT_NEAR(hmobo.at(cn), 0.484, 0.0005);
     EXPECT_EQ(nclass(4), perception::plamidn);
     EXPECT_EQ(nclass(2), perception::plamidc);
     said.clear();
     trace.x = 1;
     corrplan();
     EXPECT_EQ(said, "WARNING corrplan(): Correcting planarity of bond 2-4\n");
-    EXPECT_EQ(builder::bondtyp[cn], 15);
-    EXPECT_EQ(builder::hmobo[cn], 0.5);
+    EXPECT_EQ(bondtyp[cn], 15);
+    EXPECT_EQ(hmobo[cn], 0.5);
     EXPECT_TRUE(engine::getbflg(2, 4) & bamide);
     EXPECT_TRUE(engine::getbflg(4, 2) & bamide);
     EXPECT_FALSE(engine::getbflg(1, 2) & bamide);
@@ -177,18 +176,18 @@ TEST_F(Stereosetup, DescriptorsAndAxes)
     curmol->at(2).st = -1;
     initster(0);
     EXPECT_EQ(curmol->at(2).st, -1);
-    EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(-1, 1, 3, 4, 0, 0, 0));
+    EXPECT_THAT(stertab[2], ::testing::ElementsAre(-1, 1, 3, 4, 0, 0, 0));
 
     // Octahedral S without descriptor: +6, its ligands paired in ascending
     // order, except that the two O of the five-membered ring are no axis.
     perceive("FS1(F)(F)(F)OCCO1");
     ASSERT_EQ(geotyp[2], 6);
     initster(0);
-    EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 6, 5, 9));
+    EXPECT_THAT(stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 6, 5, 9));
     EXPECT_THAT(curmol->at(2).lig, ::testing::ElementsAre(1, 3, 4, 6, 5, 9));
     perceive("FS(F)(F)(F)(F)F");
     initster(0);
-    EXPECT_THAT(builder::stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
+    EXPECT_THAT(stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
 }
 
 TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
@@ -205,7 +204,7 @@ TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
         initster(0);
         trace.g = 0;
         EXPECT_EQ(geotyp[2], 6) << st;
-        EXPECT_EQ(builder::stertab[2][0], st < 0 ? -6 : 6) << st;
+        EXPECT_EQ(stertab[2][0], st < 0 ? -6 : 6) << st;
         EXPECT_THAT(said, ::testing::HasSubstr("\nNew Geometry type for atom 2: 6\n")) << st;
     }
 }

@@ -11,18 +11,17 @@
 #include <map>
 #include <vector>
 
-#include "builder/numtools.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/mol.h"
+#include "engine/core/combinat.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/core/sorting.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 
 namespace {
 
 using namespace hx;
-using builder::geotyp;
-using builder::stertab;
-using builder::stertri;
 using perception::invsdesc;
 using perception::nbparity;
 using perception::stparity;
@@ -31,7 +30,7 @@ constexpr int centre = 1;
 
 std::vector<vec3> vertices(int kind)
 {
-    const double c = std::cos(2 * builder::pi / 3), s = std::sin(2 * builder::pi / 3);
+    const double c = std::cos(2 * pi / 3), s = std::sin(2 * pi / 3);
     switch (kind) {
     case 4: return {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
     case 3: return {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}};  // lone pair or hydrogen at the fourth vertex
@@ -48,7 +47,7 @@ int sign(double x)
 int permparity(int a, int b, int c)
 {
     std::array<int, 3> t{a, b, c};
-    return builder::bubsort(t, 3) % 2 ? -1 : 1;
+    return bubsort(t, 3) % 2 ? -1 : 1;
 }
 
 // Work arrays of one centre (label 1) whose ligands, in table order, are lig.
@@ -72,7 +71,7 @@ int mismatches(const std::map<int, vec3> &at, int hand = -1)
         for (auto &[b, vb] : at)
             for (auto &[c, vc] : at) {
                 if (a == b || b == c || a == c) continue;
-                const int v = sign(builder::tripprod(va, vb, vc));
+                const int v = sign(tripprod(va, vb, vc));
                 const int want = v == 0 ? permparity(a, b, c) : hand * v;
                 if (stparity(centre, a, b, c) != want) ++bad;
             }
@@ -103,10 +102,10 @@ int convention(const std::map<int, vec3> &at)
     for (auto &[l, v] : at) p.push_back(v);
     const vec3 o = p.size() == 4 ? p[3] : vec3{0, 0, 0};
     vec3 a, b, c;
-    builder::vecdiff(p[0], o, a);
-    builder::vecdiff(p[1], o, b);
-    builder::vecdiff(p[2], o, c);
-    return builder::tripprod(a, b, c) < 0 ? 1 : -1;
+    vecdiff(p[0], o, a);
+    vecdiff(p[1], o, b);
+    vecdiff(p[2], o, c);
+    return tripprod(a, b, c) < 0 ? 1 : -1;
 }
 
 TEST(Stparity, TetrahedralCentresFollowTheDescriptorConvention)
@@ -137,7 +136,7 @@ TEST(Stparity, NbparityReadsTheNeighbourSlots)
             for (auto &[b, vb] : at)
                 for (auto &[c, vc] : at) {
                     if (a == b || b == c || a == c) continue;
-                    const int v = sign(builder::tripprod(va, vb, vc));
+                    const int v = sign(tripprod(va, vb, vc));
                     EXPECT_EQ(nbparity(centre, a, b, c, st), -v);
                     EXPECT_EQ(nbparity(centre, a, b, c, -st), v);
                 }
@@ -155,7 +154,7 @@ TEST(Stparity, HigherCentresAgreeWithEveryVolume)
             // the equatorial ligands of a bipyramid in placement order.
             std::vector<int> lig(perm.begin(), perm.end());
             settab(kind, kind, lig);
-            const double x = builder::tripprod(at.at(lig[0]), at.at(lig[2]), at.at(lig[4]));
+            const double x = tripprod(at.at(lig[0]), at.at(lig[2]), at.at(lig[4]));
             if (stparity(centre, lig[2], lig[4], lig[0]) * x > 0) stertab[centre][0] = -kind;
             EXPECT_EQ(mismatches(at), 0) << "kind " << kind << " st " << stertab[centre][0];
             stertab[centre][0] = -stertab[centre][0];
@@ -197,7 +196,7 @@ TEST(Stparity, TripleSignsInvertSingleTriples)
             EXPECT_EQ(stparity(centre, k[0], k[1], k[2]), mine ? -par : par);
         }
         invsdesc(centre, p, q, r);
-    } while (builder::nextcomb(3, 6, t));
+    } while (nextcomb(3, 6, t));
     EXPECT_TRUE(std::all_of(stertri[centre].begin(), stertri[centre].end(), [](signed char s) { return s == 1; }));
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/linbuf.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
 #include "perception/structcheck.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/elements.h"
-#include "engine/mol.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 #include "perception/ringperception.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
@@ -263,9 +263,9 @@ TEST(Topdist, ShortestPathBondCounts)
     // Methylcyclohexane plus a separate water molecule.
     build("CC1CCCCC1.O");
     const int n = curmol->nat;
-    builder::tdist = hp::topdist();
-    ASSERT_EQ(builder::tdist.size(), static_cast<size_t>(n * n));
-    auto D = [&](int i, int j) { return builder::tdist[static_cast<size_t>((i - 1) * n + (j - 1))]; };
+    tdist = hp::topdist();
+    ASSERT_EQ(tdist.size(), static_cast<size_t>(n * n));
+    auto D = [&](int i, int j) { return tdist[static_cast<size_t>((i - 1) * n + (j - 1))]; };
     EXPECT_EQ(D(1, 2), 1);
     EXPECT_EQ(D(2, 5), 3);  // across the ring
     EXPECT_EQ(D(1, 5), 4);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/numtools.h"
-#include "engine/mol.h"
+#include "engine/core/mol.h"
+#include "engine/core/vecmath.h"
 #include "tests/builder/icsetup.h"
 
 namespace hxtest {
@@ -67,7 +67,7 @@ inline std::vector<hx::vec3> ringat(int n, double rad, double pucker)
 {
     std::vector<hx::vec3> p;
     for (int k = 0; k < n; ++k) {
-        const double a = 2 * hx::builder::pi * k / n;
+        const double a = 2 * hx::pi * k / n;
         p.push_back({rad * std::cos(a), rad * std::sin(a), (k % 2 ? -pucker : pucker)});
     }
     return p;
@@ -80,17 +80,17 @@ inline const hx::vec3 &at3(int a)
 
 inline double distof(int a, int b)
 {
-    return hx::builder::dist3(at3(a), at3(b));
+    return hx::dist3(at3(a), at3(b));
 }
 
 inline double angleof(int a, int b, int c)  // degrees
 {
-    return hx::builder::angle3(at3(a), at3(b), at3(c)) / 0.0174532925199433;
+    return hx::angle3(at3(a), at3(b), at3(c)) / 0.0174532925199433;
 }
 
 inline double torsof(int a, int b, int c, int d)  // degrees
 {
-    return hx::builder::torang(at3(a), at3(b), at3(c), at3(d)) / 0.0174532925199433;
+    return hx::torang(at3(a), at3(b), at3(c), at3(d)) / 0.0174532925199433;
 }
 
 }  // namespace hxtest

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "builder/workarrays.h"
-#include "engine/ctedit.h"
-#include "engine/mol.h"
-#include "engine/options.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
+#include "engine/run/options.h"
 #include "perception/ringperception.h"
 #include "rings/bigmode.h"
 #include "rings/pseudoatom.h"
@@ -245,7 +245,7 @@ TEST_F(Pff, FixedTwistOfAConjugatedRingBondMakesItATorsionBond)
     // or not fixed, it stays planar.
     auto terms = [](double fixdeg, bool fix) {
         hxtest::icsetup("C1=CC=CCC1");
-        EXPECT_EQ(builder::bondtyp[size_t(builder::blrowof(2, 3))], 10);
+        EXPECT_EQ(bondtyp[size_t(builder::blrowof(2, 3))], 10);
         builder::setta(1, 2, 3, 4, fixdeg * deg, builder::icboth);
         if (fix) builder::markta(1, 2, 3, 4);
         hxtest::layout({});
@@ -307,7 +307,7 @@ TEST_F(Pff, DistanceTermWeights)
     EXPECT_EQ(k12(2.81), 2.517);
     // 1-3 pairs through the middle carbon, by its geometry type.
     auto k13 = [](int geo) {
-        builder::geotyp[2] = geo;
+        geotyp[2] = geo;
         rgeoset(0);
         double k = 0;
         for (const distterm &t : rgeodists())

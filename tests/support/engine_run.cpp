@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/mtext.h"
+#include "engine/run/mtext.h"
 
 namespace hxtest {
 

@@ -1,0 +1,38 @@
+// The 3D generation driver: stereoisomers, the build of one record (by
+// fragment, by ring-conformation combination) and the output of its stored
+// conformations.
+#pragma once
+
+#include "builder/confstore.h"
+
+namespace hx::builder {
+
+// Hydrogens added to the molecule during the build of this record.
+inline int nhadd = 0;
+
+// Records of the call by the number of conformations stored for them (the
+// last entry counts 100 and more), for the run statistics.
+inline unsigned long confstat[101] = {};
+
+int isomers(int i);  // 1 while the i-th isomer is made current
+int gen3d();         // 1 built
+int gen3d1();        // one connected structure
+int gen3dfrag();     // several fragments, built one by one
+
+// Combine the ring conformations of the pieces, in order of total energy
+// (combconf: all combinations; combconfs: the k-th conformation of every
+// piece together); each return the number of conformations stored.
+int combconf();
+int combconfs();
+
+// Builds, refines, checks and stores one conformation from the choice of
+// ring conformations installed by the combination step.
+void gen3dconf(int serial, double de);
+
+// 1 when the conformation in xyz duplicates a stored one (its serial goes
+// to dupidx).
+int dupconf(double de, int serial, int &dupidx);
+
+void putconfs(int flag, int reverse, int names);
+
+}  // namespace hx::builder

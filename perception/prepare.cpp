@@ -1,0 +1,68 @@
+// The perception steps of a molecule, in the order in which each relies on
+// the ones before it.
+#include "perception/prepare.h"
+
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
+#include "perception/geometry.h"
+#include "perception/hmo.h"
+#include "perception/planarity.h"
+#include "perception/ringperception.h"
+#include "perception/stereosetup.h"
+#include "perception/symmetry.h"
+#include "perception/topdist.h"
+
+namespace hx::perception {
+
+void perceive(mol *m)
+{
+    if (m == nullptr) return;
+    mol *kept = curmol;
+    curmol = m;
+    engine::bondlist();
+    ringset(1);
+    for (int i = 1; i <= m->nat; ++i) m->at(i).ha = 0;
+    if (m->implicih == 1) {
+        engine::implhall();
+        engine::fefromchg();
+    } else if (m->implicih == 0) {
+        engine::chgfromfe();
+    }
+    curmol = kept;
+    if (trace.c && trace.fp != nullptr) {
+        pratoms(trace.fp);
+        if (trace.r || trace.l) prrings(trace.fp);
+    }
+}
+
+void prepperc(void (*hmodump)())
+{
+    freework();
+    if (curmol == nullptr) return;
+    const size_t n = static_cast<size_t>(curmol->nat) + 1;
+    hashcp.assign(n, 0);
+    crad.assign(n, 0.0);
+    npi.assign(n, 0);
+    picontr.assign(n, {0, 0, 0});
+    pinum.assign(n, 0);
+    blfirst.assign(n, 0);
+    bafirst.assign(n, 0);
+    stertab.assign(n, {});
+    stertri.assign(n, {});
+    geotyp.assign(n, 0);
+
+    tdist = topdist();
+    symclass(1);
+    for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
+    engine::setlabel();
+    initgeom();
+    hmoboord();
+    if (trace.x && hmodump != nullptr) hmodump();
+    corrplan();
+    if (curmol->intypset != 0) cpgeom();
+    initster(1);
+}
+
+}  // namespace hx::perception

@@ -1,0 +1,38 @@
+// Direct calls of the 3D build on a molecule read from SMILES, with the
+// standard values loaded and the messages captured.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "builder/prepgeom.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/stdval.h"
+#include "perception/prepare.h"
+#include "tests/support/molfrom.h"
+#include "tests/support/said.h"
+
+namespace hxtest {
+
+// curmol from the SMILES, perceived and set up when prep is set.
+inline bool g3mol(const std::string &smiles, bool prep = true)
+{
+    static bool loaded = false;
+    if (!loaded) {
+        hx::cpstdval();
+        loaded = true;
+    }
+    said.clear();
+    hx::tprintf = keepsaid;
+    if (smilesmol(smiles) != 2) return false;
+    if (prep) {
+        hx::perception::perceive(hx::curmol);
+        hx::builder::prepgeom();
+    }
+    said.clear();
+    return true;
+}
+
+}  // namespace hxtest
