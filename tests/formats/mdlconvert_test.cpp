@@ -24,13 +24,6 @@ using ::testing::Not;
 const char *const sdprog = "HALVEX-API 3.10 0090  09.03.2004\n";
 const std::regex progline2(" Whalvex  [0-9]{10}[23]D 1   1\\.00000     0\\.00000 \n");
 
-// The time of writing in the program lines replaced by a fixed text.
-std::string maskprog(const std::string &text)
-{
-    static const std::regex stamp(" Whalvex  [0-9]{10}");
-    return std::regex_replace(text, stamp, " Whalvex  MMDDYYHHmm");
-}
-
 // Compares input and output record by record: equal but for lines 2 and 3
 // of each record, which carry the program line and the program stamp.
 void expectpassthrough(const std::string &in, const std::string &out)
@@ -222,7 +215,7 @@ TEST(MdlConvert, RdFilesRoundTrip)
     const hxtest::result fresh = hxtest::run("halvex -d no3d -o t=rdf", ethanol("r1") + ethanol("r2"));
     const hxtest::result back = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf", fresh.out);
     EXPECT_THAT(back.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
-    EXPECT_EQ(maskprog(back.out), maskprog(fresh.out));
+    EXPECT_EQ(hxtest::maskprog(back.out), hxtest::maskprog(fresh.out));
 }
 
 TEST(MdlConvert, RdRecordRangeSkipsWholeRecords)

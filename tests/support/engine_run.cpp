@@ -67,6 +67,12 @@ std::string maskdates(std::string text)
     return std::regex_replace(text, dt, "DD. MM. YYYY hh:mm");
 }
 
+std::string maskprog(const std::string &text)
+{
+    static const std::regex stamp(" Whalvex  [0-9]{10}");
+    return std::regex_replace(text, stamp, " Whalvex  MMDDYYHHmm");
+}
+
 std::string fixture(const std::string &relpath)
 {
     std::ifstream f(std::string(HALVEX_SOURCE_DIR) + "/tests/" + relpath, std::ios::binary);

@@ -16,6 +16,9 @@ result run(const std::string &cmdline, const std::string &input);
 // The program stamp line carries the date and time: replace them by a fixed text.
 std::string maskdates(std::string text);
 
+// The program lines of SD records carry the time of writing: replace it by a fixed text.
+std::string maskprog(const std::string &text);
+
 // Contents of a file below the source tree's tests/ folder.
 std::string fixture(const std::string &relpath);
 

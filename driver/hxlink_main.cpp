@@ -1,0 +1,13 @@
+// The hxlink command: the host-link driver, which a host program starts as a
+// child process to run the engine over its standard streams.
+//
+//     hxlink -l <count> <infile>    records of infile to the host
+//     hxlink -s <count> <outfile>   records from the host to outfile
+#include "driver/hostlink.h"
+
+int main(int argc, char **argv)
+{
+    hx::driver::hlargs a;
+    if (!hx::driver::hlparse(argc, argv, a)) hx::driver::hlerror();
+    return a.mode == 'l' ? hx::driver::hlimport(a.file, a.limit) : hx::driver::hlexport(a.file);
+}
