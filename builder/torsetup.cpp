@@ -6,6 +6,7 @@
 #include <set>
 
 #include "builder/intcoord.h"
+#include "builder/longpaths.h"
 #include "builder/pathtools.h"
 #include "builder/torpot.h"
 #include "engine/core/ctedit.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr double ang135 = 2.356194490192345;
 constexpr double ang150 = 2.617993877991495;
-constexpr int excluded = -99;  // a pair the longest-path search may not use
 
 bool isatom(int a)
 {
@@ -306,87 +306,14 @@ void strbonds(const std::vector<float> &conn)
     }
 }
 
-std::vector<dpair> dpairs(int n, const std::vector<int> &d, int minimum)
-{
-    std::vector<dpair> v;
-    if (n < 1 || d.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return v;
-    auto rad = [](int a) { return static_cast<size_t>(a) < crad.size() ? crad[static_cast<size_t>(a)] : 0.0; };
-    auto sy = [](int a) { return isatom(a) ? curmol->at(a).sy : 0; };
-    for (int j = 1; j <= n; ++j)
-        for (int k = j + 1; k <= n; ++k) {
-            const int dist = d[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1)];
-            // Pairs below the minimum are never used; leaving them out keeps
-            // the list small.
-            if (dist < minimum) continue;
-            v.push_back({j, k, dist, static_cast<int>(1000.0 * (rad(j) + rad(k))), sy(j) + sy(k)});
-        }
-    std::sort(v.begin(), v.end(), [](const dpair &p, const dpair &q) {
-        if (p.dist != q.dist) return p.dist > q.dist;
-        if (p.rad != q.rad) return p.rad > q.rad;
-        if (p.elsum != q.elsum) return p.elsum > q.elsum;
-        if (p.j != q.j) return p.j < q.j;
-        return p.k < q.k;
-    });
-    return v;
-}
-
-int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out)
-{
-    out.assign(1, 0);
-    if (n < 1 || d.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return 0;
-    const size_t sn = static_cast<size_t>(n);
-    auto at = [&](int i, int j) -> int & { return d[static_cast<size_t>(i - 1) * sn + static_cast<size_t>(j - 1)]; };
-    auto exclude = [&](int i, int j) { at(i, j) = at(j, i) = excluded; };
-    std::vector<std::vector<int>> nbrs(sn + 1);
-    for (int j = 1; j <= n; ++j)
-        for (int k = 1; k <= n; ++k)
-            if (at(j, k) == 1) nbrs[static_cast<size_t>(j)].push_back(k);
-
-    std::vector<int> lens, atoms, walk;
-    for (const dpair &pr : dpairs(n, d, minimum)) {
-        const int j = pr.j, k = pr.k;
-        if (at(j, k) < minimum) continue;
-        exclude(j, k);
-        walk.assign(1, j);
-        int x = j, rem = pr.dist;
-        bool reached = true;
-        while (x != k) {
-            int y = 0;
-            for (int z : nbrs[static_cast<size_t>(x)])
-                if (at(x, z) != excluded && at(z, k) == rem - 1) {
-                    y = z;
-                    break;
-                }
-            if (y == 0) {
-                for (int c : walk) exclude(c, k);
-                reached = false;
-                break;
-            }
-            walk.push_back(y);
-            x = y;
-            --rem;
-        }
-        if (!reached) continue;
-        for (size_t u = 0; u < walk.size(); ++u)
-            for (size_t w = u + 1; w < walk.size(); ++w) exclude(walk[u], walk[w]);
-        lens.push_back(static_cast<int>(walk.size()));
-        atoms.insert(atoms.end(), walk.begin(), walk.end());
-    }
-    out[0] = static_cast<int>(lens.size());
-    out.insert(out.end(), lens.begin(), lens.end());
-    out.insert(out.end(), atoms.begin(), atoms.end());
-    return out[0];
-}
-
 void stretch()
 {
     if (curmol == nullptr) return;
     const int n = curmol->nat;
     const std::vector<float> conn = engine::extconn();
     std::vector<int> local;
-    std::vector<int> d = distances(local);
     std::vector<int> list;
-    const int np = lpaths(n, 3, d, list);
+    const int np = lpaths(n, 3, std::span<const int>(distances(local)), list);
     std::vector<std::span<const int>> paths;
     size_t pos = 1 + static_cast<size_t>(np);
     for (int p = 0; p < np; ++p) {

@@ -26,22 +26,6 @@ void strchain(std::span<const int> path);
 void strbonds(const std::vector<float> &conn);  // conn: extended connectivity by atom
 int farnb(int x, int y, const std::vector<float> &conn);
 
-// A pair of atoms of the longest-path search, with its sort keys.
-struct dpair {
-    int j, k;   // j < k
-    int dist;   // topological distance
-    int rad;    // 1000 x the sum of their contact radii, truncated
-    int elsum;  // sum of their element codes
-};
-// Pairs j < k of the n x n distance matrix d with a distance of at least
-// minimum, longest first (then larger radius sum, larger element sum,
-// lower atom numbers).
-std::vector<dpair> dpairs(int n, const std::vector<int> &d, int minimum);
-// Longest paths through d (changed in place: used pairs become -99). out:
-// the number of paths, the atom count of each path, then the atoms of all
-// paths in turn. Returns the number of paths.
-int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out);
-
 // Applies and empties predbl, predba and predta.
 void cppredef();
 

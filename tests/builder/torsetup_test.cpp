@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builder/intcoord.h"
+#include "builder/longpaths.h"
 #include "builder/torsetup.h"
 #include "engine/core/ctedit.h"
 #include "engine/core/mol.h"

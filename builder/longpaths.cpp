@@ -1,0 +1,361 @@
+#include "builder/longpaths.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
+
+namespace hx::builder {
+
+namespace {
+
+constexpr int excluded = -99;  // a used pair in the in-place form of the matrix
+// Window entries hold both atom numbers in 32 bits.
+constexpr int maxpathatoms = 65535;
+constexpr size_t maxbuckets = size_t{1} << 20;  // distance x key-rank buckets of one window
+constexpr size_t maxclstable = 1024;            // classes up to which ranks come from a table
+
+double radof(int a)
+{
+    return static_cast<size_t>(a) < crad.size() ? crad[static_cast<size_t>(a)] : 0.0;
+}
+
+int syof(int a)
+{
+    return curmol != nullptr && a >= 1 && a <= curmol->nat ? curmol->at(a).sy : 0;
+}
+
+// Radius sum before element sum, both descending, as one number: element
+// sums lie far inside -2048..2047.
+int64_t pairkey(double ra, double rb, int sa, int sb)
+{
+    return static_cast<int64_t>(static_cast<int>(1000.0 * (ra + rb))) * 4096 + (sa + sb);
+}
+
+// Values in lo..hi, tested as one unsigned comparison.
+struct span2 {
+    unsigned base, width;
+    span2(int lo, int hi) : base(static_cast<unsigned>(lo)), width(static_cast<unsigned>(hi) - base) {}
+    bool has(int v) const { return static_cast<unsigned>(v) - base <= width; }
+};
+
+// Calls visit(k) for each k in from..to whose entry row[k - 1] lies in s, in
+// order, while visit returns true; false when it stopped. Most entries of a
+// row lie outside the distances asked for: a block of them is passed over
+// in one test that the compiler makes on several entries at once.
+template <class Visit>
+inline bool forin(const int *row, int from, int to, span2 s, Visit &&visit)
+{
+    constexpr int block = 32;
+    for (int k = from; k <= to; k += block) {
+        const int *p = row + (k - 1);
+        uint32_t mask = 0;
+        if (to - k + 1 >= block) {
+            unsigned any = 0;
+            for (int i = 0; i < block; ++i) any |= s.has(p[i]) ? 1u : 0u;
+            if (any == 0) continue;
+            for (int i = 0; i < block; ++i) mask |= static_cast<uint32_t>(s.has(p[i])) << i;
+        } else {
+            for (int i = 0; i <= to - k; ++i) mask |= static_cast<uint32_t>(s.has(p[i])) << i;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            if (!visit(k + std::countr_zero(mask))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+pairmarks::pairmarks(int n)
+    : stride_((static_cast<size_t>(std::max(n, 0)) + 63) / 64), bits_(stride_ * static_cast<size_t>(std::max(n, 0)), 0)
+{
+}
+
+dpairs::dpairs(int n, std::span<const int> d, int minimum, const pairmarks &used, size_t window)
+    : n_(n), d_(d), minimum_(minimum), used_(used), window_(std::max(window, size_t{1}))
+{
+    if (n < 1 || n > maxpathatoms || d.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) {
+        n_ = 0;
+        return;
+    }
+    const size_t sn = static_cast<size_t>(n);
+
+    // Atoms of equal radius and element code key every pair alike, so the
+    // order of the pairs of one distance is a table over their classes.
+    struct atomkey {
+        double rad;
+        int sy, atom;
+    };
+    std::vector<atomkey> keys;
+    keys.reserve(sn);
+    for (int a = 1; a <= n; ++a) keys.push_back({radof(a), syof(a), a});
+    std::sort(keys.begin(), keys.end(), [](const atomkey &x, const atomkey &y) {
+        return x.rad != y.rad ? x.rad < y.rad : x.sy < y.sy;
+    });
+    cls_.assign(sn + 1, 0);
+    std::vector<atomkey> clsof;  // one atom of each class
+    for (const atomkey &x : keys) {
+        if (clsof.empty() || clsof.back().rad != x.rad || clsof.back().sy != x.sy) clsof.push_back(x);
+        cls_[static_cast<size_t>(x.atom)] = static_cast<int>(clsof.size()) - 1;
+    }
+    ncls_ = clsof.size();
+    auto ckey = [&](size_t a, size_t b) { return pairkey(clsof[a].rad, clsof[b].rad, clsof[a].sy, clsof[b].sy); };
+    std::vector<int64_t> distinct;
+    for (size_t a = 0; a < ncls_; ++a) {
+        for (size_t b = a; b < ncls_; ++b) distinct.push_back(ckey(a, b));
+        if (distinct.size() > maxbuckets) {
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        }
+    }
+    std::sort(distinct.begin(), distinct.end(), std::greater<>());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    nrank_ = static_cast<int>(distinct.size());
+    if (ncls_ <= maxclstable) {
+        clsrank_.assign(ncls_ * ncls_, 0);
+        for (size_t a = 0; a < ncls_; ++a)
+            for (size_t b = 0; b < ncls_; ++b)
+                clsrank_[a * ncls_ + b] = static_cast<int>(
+                    std::lower_bound(distinct.begin(), distinct.end(), ckey(a, b), std::greater<>()) - distinct.begin());
+    } else {
+        // So many classes are not met in molecules; the pairs then look
+        // their rank up one by one.
+        keyrank_ = std::move(distinct);
+    }
+
+    rowmax_.assign(sn + 1, 0);
+    count_.assign(sn + 1, 0);
+    for (int j = 1; j < n; ++j) {
+        const int *row = d.data() + static_cast<size_t>(j - 1) * sn;
+        int top = 0;
+        for (int k = j + 1; k <= n; ++k) {
+            const int v = row[k - 1];
+            if (v < minimum) continue;
+            if (static_cast<size_t>(v) >= count_.size()) count_.resize(static_cast<size_t>(v) + 1, 0);
+            ++count_[static_cast<size_t>(v)];
+            top = std::max(top, v);
+        }
+        rowmax_[static_cast<size_t>(j)] = top;
+    }
+    top_ = static_cast<int>(count_.size()) - 1;
+}
+
+int dpairs::keyrankof(int j, int k) const
+{
+    const int64_t key = pairkey(radof(j), radof(k), syof(j), syof(k));
+    return static_cast<int>(std::lower_bound(keyrank_.begin(), keyrank_.end(), key, std::greater<>()) -
+                            keyrank_.begin());
+}
+
+// Windows from the largest distance not yet planned: whole distances while
+// they fit; a distance with more pairs than a window holds is split by key
+// rank, and a key rank with more into runs of matrix positions.
+void dpairs::plan()
+{
+    const size_t nr = static_cast<size_t>(nrank_);
+    while (plans_.empty() && top_ >= minimum_ && top_ >= 0) {
+        const size_t c = count_[static_cast<size_t>(top_)];
+        if (c == 0) {
+            --top_;
+            continue;
+        }
+        if (c <= window_ && nr <= maxbuckets) {
+            int lo = top_;
+            size_t sum = c;
+            while (lo - 1 >= minimum_ && sum + count_[static_cast<size_t>(lo - 1)] <= window_ &&
+                   static_cast<size_t>(top_ - lo + 2) * nr <= maxbuckets)
+                sum += count_[static_cast<size_t>(--lo)];
+            plans_.push_back({lo, top_, 0, nrank_ - 1, false, -1, sum});
+            top_ = lo - 1;
+            continue;
+        }
+        const int dist = top_--;
+        std::vector<size_t> byrank(nr, 0);
+        for (int j = 1; j < n_; ++j) {
+            if (rowmax_[static_cast<size_t>(j)] < dist) continue;
+            const uint64_t *u = used_.row(j);
+            forin(d_.data() + static_cast<size_t>(j - 1) * static_cast<size_t>(n_), j + 1, n_, {dist, dist}, [&](int k) {
+                if (!pairmarks::marked(u, k)) ++byrank[static_cast<size_t>(rank(j, k))];
+                return true;
+            });
+        }
+        for (size_t r = 0; r < nr;) {
+            if (byrank[r] == 0) {
+                ++r;
+                continue;
+            }
+            if (byrank[r] > window_) {
+                plans_.push_back({dist, dist, static_cast<int>(r), static_cast<int>(r), true, -1, window_});
+                ++r;
+                continue;
+            }
+            size_t r2 = r, sum = byrank[r];
+            while (r2 + 1 < nr && sum + byrank[r2 + 1] <= window_ && r2 + 2 - r <= maxbuckets)
+                sum += byrank[++r2];
+            plans_.push_back({dist, dist, static_cast<int>(r), static_cast<int>(r2), false, -1, sum});
+            r = r2 + 1;
+        }
+    }
+}
+
+// Collects the pairs of the next window in matrix order and sorts them by
+// distance and key rank; a stable counting sort keeps matrix order, which is
+// the order of the atom numbers, within each.
+bool dpairs::fill()
+{
+    if (plans_.empty()) plan();
+    if (plans_.empty()) return false;
+    const window w = plans_.front();
+    plans_.pop_front();
+    const size_t sn = static_cast<size_t>(n_);
+    const uint32_t nrw = static_cast<uint32_t>(w.rhi - w.rlo + 1);
+    const span2 levels(w.lo, w.hi), ranks(w.rlo, w.rhi);
+    if (found_.size() < w.most) found_.resize(w.most);
+    size_t nfound = 0;
+    // A run goes on after the pair where the one before it stopped.
+    const size_t start = static_cast<size_t>(w.after + 1);
+    const int startrow = static_cast<int>(start / sn) + 1;
+    bool more = true;
+    for (int j = startrow; j < n_ && more; ++j) {
+        if (rowmax_[static_cast<size_t>(j)] < w.lo) continue;
+        const size_t base = static_cast<size_t>(j - 1) * sn;
+        const int *row = d_.data() + base;
+        const uint64_t *u = used_.row(j);
+        const int *rankrow = clsrank_.empty() ? nullptr : clsrank_.data() + static_cast<size_t>(cls_[static_cast<size_t>(j)]) * ncls_;
+        const int from = j == startrow ? std::max(j + 1, static_cast<int>(start % sn) + 1) : j + 1;
+        const uint64_t jbits = static_cast<uint64_t>(j) << 16;
+        more = forin(row, from, n_, levels, [&](int k) {
+            if (pairmarks::marked(u, k)) return true;
+            const int r = rankrow != nullptr ? rankrow[cls_[static_cast<size_t>(k)]] : keyrankof(j, k);
+            if (!ranks.has(r)) return true;
+            const uint64_t bucket = static_cast<uint32_t>(w.hi - row[k - 1]) * nrw + static_cast<uint32_t>(r - w.rlo);
+            found_[nfound++] = bucket << 32 | jbits | static_cast<uint32_t>(k);
+            if (nfound < w.most) return true;
+            // Only a run can fill its window: the rest of its key rank
+            // follows in a window of its own.
+            if (w.runs)
+                plans_.push_front({w.lo, w.hi, w.rlo, w.rhi, true, static_cast<int64_t>(base + static_cast<size_t>(k - 1)), window_});
+            return false;
+        });
+    }
+    const size_t nb = static_cast<size_t>(w.hi - w.lo + 1) * nrw;
+    first_.assign(nb + 1, 0);
+    for (size_t i = 0; i < nfound; ++i) ++first_[(found_[i] >> 32) + 1];
+    for (size_t b = 0; b < nb; ++b) first_[b + 1] += first_[b];
+    sorted_.resize(nfound);
+    at_.assign(first_.begin(), first_.end() - 1);
+    for (size_t i = 0; i < nfound; ++i) sorted_[at_[found_[i] >> 32]++] = static_cast<uint32_t>(found_[i]);
+    cur_ = w;
+    level_ = 0;
+    return true;
+}
+
+bool dpairs::next(run &r)
+{
+    if (n_ == 0) return false;
+    for (;;) {
+        const int nlevels = cur_.hi - cur_.lo + 1;
+        const size_t nrw = static_cast<size_t>(cur_.rhi - cur_.rlo + 1);
+        while (level_ < nlevels && !sorted_.empty()) {
+            const size_t b = static_cast<size_t>(level_) * nrw, e = b + nrw;
+            const int dist = cur_.hi - level_++;
+            if (first_[e] > first_[b]) {
+                r.pairs = std::span<const uint32_t>(sorted_.data() + first_[b], first_[e] - first_[b]);
+                r.dist = dist;
+                return true;
+            }
+        }
+        if (!fill()) return false;
+    }
+}
+
+namespace {
+
+int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pairmarks &used, size_t window)
+{
+    out.assign(1, 0);
+    if (n < 1 || n > maxpathatoms || d.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return 0;
+    const size_t sn = static_cast<size_t>(n);
+    // Neighbours from distance 1, ascending.
+    std::vector<uint32_t> nbfirst(sn + 2, 0);
+    std::vector<int> nbrs;
+    for (int j = 1; j <= n; ++j) {
+        forin(d.data() + static_cast<size_t>(j - 1) * sn, 1, n, {1, 1}, [&](int k) {
+            nbrs.push_back(k);
+            return true;
+        });
+        nbfirst[static_cast<size_t>(j) + 1] = static_cast<uint32_t>(nbrs.size());
+    }
+
+    std::vector<int> lens, atoms;
+    std::vector<int> walk(sn + 1);
+    dpairs pairs(n, d, minimum, used, window);
+    for (dpairs::run run; pairs.next(run);) {
+        for (const uint32_t pair : run.pairs) {
+            const int j = static_cast<int>(pair >> 16), k = static_cast<int>(pair & 0xffff);
+            // The distances to k and the marks of pairs with k are read from
+            // k's row, which the matrix being symmetric holds as well: the
+            // steps of one walk then read nearby entries.
+            const int *dk = d.data() + static_cast<size_t>(k - 1) * sn;
+            const uint64_t *uk = used.row(k);
+            if (pairmarks::marked(uk, j)) continue;
+            used.set(j, k);
+            size_t len = 0;
+            walk[len++] = j;
+            int x = j, rem = run.dist;
+            bool reached = true;
+            while (x != k) {
+                const uint64_t *ux = used.row(x);
+                int y = 0;
+                const int *const end = nbrs.data() + nbfirst[static_cast<size_t>(x) + 1];
+                for (const int *z = nbrs.data() + nbfirst[static_cast<size_t>(x)]; z != end; ++z)
+                    if (dk[*z - 1] == rem - 1 && !pairmarks::marked(uk, *z) && !pairmarks::marked(ux, *z)) {
+                        y = *z;
+                        break;
+                    }
+                if (y == 0) {
+                    // The pair itself is marked already.
+                    for (size_t c = 1; c < len; ++c) used.set(walk[c], k);
+                    reached = false;
+                    break;
+                }
+                walk[len++] = y;
+                x = y;
+                --rem;
+            }
+            if (!reached) continue;
+            for (size_t u = 0; u < len; ++u)
+                for (size_t w = u + 1; w < len; ++w) used.set(walk[u], walk[w]);
+            lens.push_back(static_cast<int>(len));
+            atoms.insert(atoms.end(), walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(len));
+        }
+    }
+    out[0] = static_cast<int>(lens.size());
+    out.insert(out.end(), lens.begin(), lens.end());
+    out.insert(out.end(), atoms.begin(), atoms.end());
+    return out[0];
+}
+
+}  // namespace
+
+int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out, size_t window)
+{
+    pairmarks used(n);
+    return search(n, minimum, d, out, used, window);
+}
+
+int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out)
+{
+    pairmarks used(n);
+    const int np = search(n, minimum, d, out, used, dpairs::defaultwindow);
+    const size_t sn = static_cast<size_t>(std::max(n, 0));
+    if (d.size() < sn * sn) return np;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            if (used.test(i, j)) d[static_cast<size_t>(i - 1) * sn + static_cast<size_t>(j - 1)] = excluded;
+    return np;
+}
+
+}  // namespace hx::builder

@@ -1,0 +1,120 @@
+// The pair order of the longest-path search, made a window at a time, and
+// the paths it finds, which must not depend on how many pairs a window holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "builder/longpaths.h"
+#include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
+#include "perception/topdist.h"
+#include "tests/builder/chainmol.h"
+
+namespace {
+
+using namespace hx;
+using namespace hx::builder;
+
+// A random tree of n atoms (at most four neighbours each, one extra bond
+// closing a ring when ring is set), elements and contact radii drawn from
+// nkinds kinds.
+void randommol(std::mt19937 &rng, int n, int nkinds, bool ring)
+{
+    std::vector<std::pair<int, int>> bonds;
+    std::vector<int> degree(static_cast<size_t>(n) + 1, 0);
+    for (int i = 2; i <= n; ++i) {
+        int p = 1 + static_cast<int>(rng() % static_cast<unsigned>(i - 1));
+        while (degree[static_cast<size_t>(p)] >= 4) p = p % (i - 1) + 1;
+        bonds.push_back({p, i});
+        ++degree[static_cast<size_t>(p)];
+        ++degree[static_cast<size_t>(i)];
+    }
+    if (ring && n > 6 && degree[1] < 4 && degree[static_cast<size_t>(n)] < 4) bonds.push_back({1, n});
+    hxtest::chainmol(n, bonds);
+    crad.assign(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        const int kind = static_cast<int>(rng() % static_cast<unsigned>(nkinds));
+        curmol->at(i).sy = kind % 3 == 0 ? 1 : 6 + kind % 3;
+        crad[static_cast<size_t>(i)] = 0.9 + 0.0437 * kind;
+    }
+}
+
+// Every pair at least three bonds apart, sorted by the order the search
+// documents.
+std::vector<std::tuple<int, int, int>> expectedorder(const std::vector<int> &d, int n)
+{
+    struct row {
+        int dist, rad, elsum, j, k;
+    };
+    std::vector<row> rows;
+    for (int j = 1; j <= n; ++j)
+        for (int k = j + 1; k <= n; ++k) {
+            const int v = d[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1)];
+            if (v < 3) continue;
+            rows.push_back({v, static_cast<int>(1000.0 * (crad[static_cast<size_t>(j)] + crad[static_cast<size_t>(k)])),
+                            curmol->at(j).sy + curmol->at(k).sy, j, k});
+        }
+    std::sort(rows.begin(), rows.end(), [](const row &a, const row &b) {
+        return std::tie(b.dist, b.rad, b.elsum, a.j, a.k) < std::tie(a.dist, a.rad, a.elsum, b.j, b.k);
+    });
+    std::vector<std::tuple<int, int, int>> out;
+    for (const row &r : rows) out.emplace_back(r.j, r.k, r.dist);
+    return out;
+}
+
+std::vector<std::tuple<int, int, int>> madeorder(const std::vector<int> &d, int n, size_t window)
+{
+    pairmarks none(n);
+    dpairs pairs(n, d, 3, none, window);
+    std::vector<std::tuple<int, int, int>> out;
+    for (dpairs::run r; pairs.next(r);)
+        for (uint32_t p : r.pairs) out.emplace_back(static_cast<int>(p >> 16), static_cast<int>(p & 0xffff), r.dist);
+    return out;
+}
+
+TEST(LongPaths, PairsComeInTheirOrderWhateverTheWindow)
+{
+    std::mt19937 rng(2677);
+    // Small windows split distances by key rank and key ranks into runs.
+    for (int t = 0; t < 12; ++t) {
+        randommol(rng, 20 + 7 * t, 1 + t % 6, t % 3 == 0);
+        const int n = curmol->nat;
+        const std::vector<int> d = perception::topdist();
+        const auto want = expectedorder(d, n);
+        for (size_t w : {size_t{1}, size_t{3}, size_t{40}, dpairs::defaultwindow})
+            EXPECT_EQ(madeorder(d, n, w), want) << "molecule " << t << ", window " << w;
+    }
+    // More classes of radius and element than the rank table takes.
+    randommol(rng, 1100, 1, false);
+    for (int i = 1; i <= 1100; ++i) crad[static_cast<size_t>(i)] = 1.0 + 0.001 * i;
+    const std::vector<int> d = perception::topdist();
+    const auto want = expectedorder(d, 1100);
+    for (size_t w : {size_t{50000}, dpairs::defaultwindow}) EXPECT_EQ(madeorder(d, 1100, w), want) << w;
+}
+
+TEST(LongPaths, PathsDoNotDependOnTheWindow)
+{
+    std::mt19937 rng(11);
+    for (int t = 0; t < 20; ++t) {
+        randommol(rng, 15 + 9 * t, 1 + t % 4, t % 4 == 1);
+        const int n = curmol->nat;
+        const std::vector<int> d = perception::topdist();
+        std::vector<int> whole, part;
+        const int np = lpaths(n, 3, std::span<const int>(d), whole);
+        EXPECT_GT(np, 0);
+        for (size_t w : {size_t{1}, size_t{7}, size_t{100}}) {
+            EXPECT_EQ(lpaths(n, 3, std::span<const int>(d), part, w), np);
+            EXPECT_EQ(part, whole) << "molecule " << t << ", window " << w;
+        }
+        // The in-place form finds the same paths.
+        std::vector<int> marked = d;
+        EXPECT_EQ(lpaths(n, 3, marked, part), np);
+        EXPECT_EQ(part, whole);
+    }
+}
+
+}  // namespace
