@@ -1,6 +1,9 @@
 #include "builder/quality.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -138,47 +141,127 @@ int qualcist(int a, int b)
     return 0;
 }
 
+namespace {
+
+// Calls visit(i, j) for every pair i < j of atoms more than three bonds
+// apart that may be at most cutoff apart: pairs in the same or neighbouring
+// cells of a grid of cells of that size, so that a large model costs time in
+// proportion to its atoms. Coordinates the grid cannot place (not finite, or
+// too far out) make it visit every such pair instead.
+template <class Visit>
+void closepairs(double cutoff, Visit visit)
+{
+    const int n = curmol->nat;
+    const size_t sn = static_cast<size_t>(n);
+    // near[x] == i: atom x lies at most three bonds from atom i.
+    std::vector<int> near(sn + 1, 0), queue;
+    auto marknear = [&](int i) {
+        queue.assign(1, i);
+        near[static_cast<size_t>(i)] = i;
+        for (size_t head = 0, depth = 0, end = 1; depth < 3 && head < queue.size(); ++depth) {
+            for (; head < end; ++head)
+                for (int x : curmol->at(queue[head]).nb)
+                    if (x >= 1 && x <= n && near[static_cast<size_t>(x)] != i) {
+                        near[static_cast<size_t>(x)] = i;
+                        queue.push_back(x);
+                    }
+            end = queue.size();
+        }
+    };
+
+    constexpr double cellmax = 1 << 20;  // cells from the origin on each axis
+    const double cell = std::max(cutoff, 1e-3) * (1.0 + 1e-9);
+    std::vector<std::array<int64_t, 3>> cellof(sn + 1);
+    bool grid = true;
+    for (int i = 1; i <= n && grid; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const double c = std::floor(pt(i)[static_cast<size_t>(a)] / cell);
+            if (!(std::fabs(c) < cellmax - 2)) {
+                grid = false;
+                break;
+            }
+            cellof[static_cast<size_t>(i)][static_cast<size_t>(a)] = static_cast<int64_t>(c);
+        }
+    if (!grid) {
+        for (int i = 1; i <= n; ++i) {
+            marknear(i);
+            for (int j = i + 1; j <= n; ++j)
+                if (near[static_cast<size_t>(j)] != i) visit(i, j);
+        }
+        return;
+    }
+    auto key = [&](int64_t x, int64_t y, int64_t z) {
+        const int64_t off = static_cast<int64_t>(cellmax);
+        return (x + off) << 42 | (y + off) << 21 | (z + off);
+    };
+    std::vector<std::pair<int64_t, int>> sorted;
+    sorted.reserve(sn);
+    for (int i = 1; i <= n; ++i) {
+        const auto &c = cellof[static_cast<size_t>(i)];
+        sorted.emplace_back(key(c[0], c[1], c[2]), i);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 1; i <= n; ++i) {
+        marknear(i);
+        const auto &c = cellof[static_cast<size_t>(i)];
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const int64_t k = key(c[0] + dx, c[1] + dy, c[2] + dz);
+                    auto at = std::lower_bound(sorted.begin(), sorted.end(), std::pair<int64_t, int>{k, 0});
+                    for (; at != sorted.end() && at->first == k; ++at)
+                        if (at->second > i && near[static_cast<size_t>(at->second)] != i) visit(i, at->second);
+                }
+    }
+}
+
+// Contact distance of two elements: the pairs closer than it lower ccratio.
+double contactr(int ei, int ej)
+{
+    double r = 0.75 * (vdwrad[ei] + vdwrad[ej]);
+    if (ei == 1 || ej == 1) r *= 0.8;
+    if (ei == 1 && ej == 1) r *= 0.8;
+    return r;
+}
+
+}  // namespace
+
 int badcont()
 {
     if (!hascoords()) return 0;
-    const int n = curmol->nat;
-    const std::vector<int> d = perception::topdmax(3);
     ccratio = 1.0;
-    for (int i = 1; i <= n; ++i) {
-        const int ei = curmol->at(i).sy;
-        if (ei < 0 || ei >= nelem) continue;
-        for (int j = i + 1; j <= n; ++j) {
-            if (d[static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1)] <= 3) continue;
-            const int ej = curmol->at(j).sy;
-            if (ej < 0 || ej >= nelem) continue;
-            double r = 0.75 * (vdwrad[ei] + vdwrad[ej]);
-            if (ei == 1 || ej == 1) r *= 0.8;
-            if (ei == 1 && ej == 1) r *= 0.8;
-            if (r <= 0.0) continue;
-            const double ratio = dist3(pt(i), pt(j)) / r;
-            if (ratio < ccratio) ccratio = ratio;
-        }
+    auto valid = [](int e) { return e >= 0 && e < nelem; };
+    // Only pairs closer than their contact distance, which is at most 1.5
+    // times the largest radius, can bring the ratio below 1.
+    double cutoff = 0.0;
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const int e = curmol->at(i).sy;
+        if (valid(e)) cutoff = std::max(cutoff, 1.5 * vdwrad[e]);
     }
+    closepairs(cutoff, [&](int i, int j) {
+        const int ei = curmol->at(i).sy, ej = curmol->at(j).sy;
+        if (!valid(ei) || !valid(ej)) return;
+        const double r = contactr(ei, ej);
+        if (r <= 0.0) return;
+        const double ratio = dist3(pt(i), pt(j)) / r;
+        if (ratio < ccratio) ccratio = ratio;
+    });
     return ccratio < 0.5 ? 1 : 0;
 }
 
 int ncontact(double f)
 {
     if (!hascoords()) return 0;
-    const int n = curmol->nat;
-    const std::vector<int> d = perception::topdmax(3);
     auto radius = [](int l) {
         return l >= 0 && static_cast<size_t>(l) < crad.size() ? crad[static_cast<size_t>(l)] : 0.0;
     };
+    double rmax = 0.0;
+    for (int i = 1; i <= curmol->nat; ++i) rmax = std::max(rmax, std::fabs(radius(lab(i))));
     int count = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (lab(i) == 0) continue;
-        for (int j = i + 1; j <= n; ++j) {
-            if (lab(j) == 0) continue;
-            if (d[static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1)] <= 3) continue;
-            if (dist3(pt(i), pt(j)) <= f * (radius(lab(i)) + radius(lab(j)))) count += 1;
-        }
-    }
+    closepairs(std::fabs(f) * 2.0 * rmax, [&](int i, int j) {
+        if (lab(i) == 0 || lab(j) == 0) return;
+        if (dist3(pt(i), pt(j)) <= f * (radius(lab(i)) + radius(lab(j)))) count += 1;
+    });
     return count;
 }
 

@@ -4,11 +4,17 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "builder/inttocar.h"
 #include "builder/quality.h"
+#include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "perception/topdist.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/handic.h"
 
@@ -70,6 +76,54 @@ TEST_F(Quality, CloseContactsFailOnlyWhenAsked)
     // Within 0.75 times the contact radii (1.5 here): only 1-7; the ring
     // neighbours 1-6 and 2-7 stay at 1.53.
     EXPECT_EQ(ncontact(0.75), 1);
+}
+
+TEST_F(Quality, ContactsOfLargeModelsAreThoseOfEveryPair)
+{
+    // A random tree of carbons and hydrogens with random coordinates in a
+    // box dense enough for many close pairs; then one atom far out, then one
+    // coordinate that is no number. The contact ratio and the contact count
+    // are those of a look at every pair more than three bonds apart.
+    std::mt19937 rng(5);
+    const int n = 600;
+    std::vector<std::pair<int, int>> bonds;
+    std::vector<int> degree(n + 1, 0);
+    for (int i = 2; i <= n; ++i) {
+        int p = 1 + static_cast<int>(rng() % static_cast<unsigned>(i - 1));
+        while (degree[static_cast<size_t>(p)] >= 4) p = p % (i - 1) + 1;
+        ++degree[static_cast<size_t>(p)];
+        bonds.push_back({p, i});
+    }
+    std::uniform_real_distribution<double> at(0.0, 18.0);
+    for (const double far : {0.0, 1e12, std::numeric_limits<double>::quiet_NaN()}) {
+        chainmol(n, bonds);
+        crad.assign(static_cast<size_t>(n) + 1, 0.0);
+        xyz.assign(static_cast<size_t>(n), vec3{});
+        for (int i = 1; i <= n; ++i) {
+            curmol->at(i).sy = i % 3 == 0 ? 1 : 6;
+            crad[static_cast<size_t>(i)] = i % 3 == 0 ? 0.9 : 1.6;
+            xyz[static_cast<size_t>(i - 1)] = {at(rng), at(rng), at(rng)};
+        }
+        if (far != 0.0) xyz[7][2] = far;
+        const std::vector<int> d = perception::topdmax(3);
+        double ratio = 1.0;
+        int close = 0;
+        for (int i = 1; i <= n; ++i)
+            for (int j = i + 1; j <= n; ++j) {
+                if (d[static_cast<size_t>(i - 1) * n + static_cast<size_t>(j - 1)] <= 3) continue;
+                const int ei = curmol->at(i).sy, ej = curmol->at(j).sy;
+                double r = 0.75 * (vdwrad[ei] + vdwrad[ej]);
+                if (ei == 1 || ej == 1) r *= 0.8;
+                if (ei == 1 && ej == 1) r *= 0.8;
+                const double dij = dist3(xyz[static_cast<size_t>(i - 1)], xyz[static_cast<size_t>(j - 1)]);
+                ratio = std::min(ratio, dij / r);
+                if (dij <= 0.75 * (crad[static_cast<size_t>(i)] + crad[static_cast<size_t>(j)])) ++close;
+            }
+        ASSERT_GT(close, 10) << far;
+        badcont();
+        EXPECT_EQ(ccratio, ratio) << far;
+        EXPECT_EQ(ncontact(0.75), close) << far;
+    }
 }
 
 TEST_F(Quality, BondLengthAndAngleLimits)
