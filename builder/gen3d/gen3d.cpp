@@ -134,6 +134,31 @@ void relist()
     perception::ringset(1);
 }
 
+// Builds the pieces of the prepared structure and the conformations of
+// their combinations; 1 when a model (with rc, a conformation) was stored.
+int buildcombined()
+{
+    if (!buildpieces()) {
+        tprintf("ERROR gen3d(): Unable to build a 3D structure\n");
+        return 0;
+    }
+    if (drvopt.sc)
+        combconfs();
+    else
+        combconf();
+    if (drvopt.rc) {
+        if (nconf == 0) return 0;
+        tprintf("INFORMATION gen3d(): %d conformation(s) generated\n", nconf);
+        if (nconf <= 100) confstat[nconf] += 1;
+        return 1;
+    }
+    if (nconf == 0) return 0;
+    xyz = confxyz[0];
+    freeconf();
+    confstat[1] += 1;
+    return 1;
+}
+
 }  // namespace
 
 int gen3d()
@@ -166,29 +191,14 @@ int gen3d1()
         curmol = engine::dupmol(kept);
         nhadd += addhkeep();
     }
-    perception::perceive(curmol);
-    prepgeom();
-    xyz.clear();
     int ok = 0;
-    if (!buildpieces()) {
-        tprintf("ERROR gen3d(): Unable to build a 3D structure\n");
+    if (curmol->nat > maxbuildatoms) {
+        tprintf("ERROR gen3d(): %d atoms, more than a 3D build can hold (%d)\n", curmol->nat, maxbuildatoms);
     } else {
-        if (drvopt.sc)
-            combconfs();
-        else
-            combconf();
-        if (drvopt.rc) {
-            if (nconf > 0) {
-                tprintf("INFORMATION gen3d(): %d conformation(s) generated\n", nconf);
-                if (nconf <= 100) confstat[nconf] += 1;
-                ok = 1;
-            }
-        } else if (nconf > 0) {
-            xyz = confxyz[0];
-            freeconf();
-            confstat[1] += 1;
-            ok = 1;
-        }
+        perception::perceive(curmol);
+        prepgeom();
+        xyz.clear();
+        ok = buildcombined();
     }
     freepieces();
     freework();
@@ -396,17 +406,19 @@ int isomers(int i)
     if (!drvopt.stgon) return i == 0 ? 1 : 0;
     if (i == 0) {
         freeisolist();
+        // A structure too large to set up is refused by its build.
+        const bool fits = curmol->nat <= maxbuildatoms;
         perception::perceive(curmol);
         const tprintf_t saved = tprintf;
         tprintf = engine::nolog;
-        prepgeom();
+        if (fits) prepgeom();
         tprintf = saved;
         modified = 1;
         perception::perceive(curmol);
         xyz.clear();
         xy.clear();
         int index = 0;
-        for (int start = 1;; start = 0) {
+        for (int start = 1; fits; start = 0) {
             const int got = perception::stergen(start);
             if (start) {
                 tprintf("   %d stereo center(s)\n", perception::nstunit);

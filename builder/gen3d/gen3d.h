@@ -14,6 +14,11 @@ inline int nhadd = 0;
 // last entry counts 100 and more), for the run statistics.
 inline unsigned long confstat[101] = {};
 
+// The set-up of a connected structure keeps the topological distances of
+// all its atom pairs, 4 bytes each: a structure of more atoms than this,
+// whose table would pass 1 GiB, is refused before it is set up.
+constexpr int maxbuildatoms = 16384;
+
 int isomers(int i);  // 1 while the i-th isomer is made current
 int gen3d();         // 1 built
 int gen3d1();        // one connected structure
