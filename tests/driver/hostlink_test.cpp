@@ -120,7 +120,7 @@ std::vector<std::string> reports(const std::string &err)
 std::string masktimes(const std::string &text)
 {
     static const std::regex ms("time: [0-9]+ (m?s)");
-    return std::regex_replace(hxtest::maskdates(hxtest::maskprog(text)), ms, "time: # $1");
+    return std::regex_replace(hxtest::maskstamps(text), ms, "time: # $1");
 }
 
 // What the engine makes of each record in a call of its own, as the driver

@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const char *const sdprog = "HALVEX-API 3.10 0090  09.03.2004\n";
-const std::regex progline2(" Whalvex  [0-9]{10}[23]D 1   1\\.00000     0\\.00000 \n");
+const std::regex progline2(" Whalvex  MMDDYYHHmm[23]D 1   1\\.00000     0\\.00000 \n");
 
 // Compares input and output record by record: equal but for lines 2 and 3
 // of each record, which carry the program line and the program stamp.
@@ -212,10 +212,10 @@ TEST(MdlConvert, RdFilesRoundTrip)
             EXPECT_EQ(b[i], a[i]) << "line " << i + 1;
     }
     // Written afresh as RD and read back: the same records.
-    const hxtest::result fresh = hxtest::run("halvex -d no3d -o t=rdf", ethanol("r1") + ethanol("r2"));
+    const hxtest::result fresh = hxtest::runraw("halvex -d no3d -o t=rdf", ethanol("r1") + ethanol("r2"));
     const hxtest::result back = hxtest::run("halvex -d no3d -i t=rdf -o t=rdf", fresh.out);
     EXPECT_THAT(back.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
-    EXPECT_EQ(hxtest::maskprog(back.out), hxtest::maskprog(fresh.out));
+    EXPECT_EQ(back.out, hxtest::maskstamps(fresh.out));
 }
 
 TEST(MdlConvert, RdRecordRangeSkipsWholeRecords)

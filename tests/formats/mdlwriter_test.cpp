@@ -53,7 +53,8 @@ TEST(MdlWriter, FreshRecord)
     atoms.push_back(atomline(4, 1, 0, "C"));
     const std::string in = sdrec("fresh", atoms, {bondline(10, 11, 1), bondline(14, 13, 1, 1)},
                                  "M  RAD  1  10   2\nM  ISO  1  13  32\n");
-    const hxtest::result r = hxtest::run("halvex -d no3d -o t=rdf", in);
+    // The time stamp as written: the only test that reads it unmasked.
+    const hxtest::result r = hxtest::runraw("halvex -d no3d -o t=rdf", in);
     const std::vector<std::string> m = rdmolfile(r.out);
     ASSERT_EQ(m.size(), 25u) << r.out;
     EXPECT_EQ(m[0], "fresh\n");
@@ -172,9 +173,9 @@ TEST(MdlWriter, PassThroughRewrites)
     hxtest::result r = hxtest::run("halvex -d no3d", in + in2);
     std::vector<std::string> o = lines(r.out);
     EXPECT_EQ(o[1].size(), 48u);
-    EXPECT_TRUE(std::regex_match(o[1], std::regex(" Whalvex  [0-9]{10}2D 1   1\\.00000     0\\.00000 \n")));
+    EXPECT_EQ(o[1], " Whalvex  MMDDYYHHmm2D 1   1.00000     0.00000 \n");
     const size_t k = lines(in).size() + 1;
-    EXPECT_TRUE(std::regex_match(o[k], std::regex(" Whalvex  [0-9]{10}2D 1   1\\.00000     0\\.00000     0 keep\n")));
+    EXPECT_EQ(o[k], " Whalvex  MMDDYYHHmm2D 1   1.00000     0.00000     0 keep\n");
 
     r = hxtest::run("halvex -d no3d -o mdlcompact,mdl3dparity,mdldb", in);
     o = lines(r.out);

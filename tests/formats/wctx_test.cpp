@@ -53,7 +53,7 @@ protected:
     {
         char *out = nullptr, *msg = nullptr;
         engine::gettxt(&out, &msg);
-        return hxtest::maskdates(out != nullptr ? out : "");
+        return hxtest::maskstamps(out != nullptr ? out : "");
     }
 
     static atom &add(int sy, int fe = 0, int ha = 0, int ch = 0)
@@ -233,20 +233,34 @@ TEST(WctxTrace, BlockWritersGoToTheTraceFileWhileRedirected)
 
 TEST(Stamp, DateTexts)
 {
+    // The texts lie between two readings of the local time, compared as
+    // texts that sort in time order.
+    auto reading = [](const char *fmt) {
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        char buf[32];
+        std::strftime(buf, sizeof buf, fmt, &t);
+        return std::string(buf);
+    };
+    auto sortable = [](const char *text, const char *in, const char *out) {
+        std::tm t{};
+        const char *end = strptime(text, in, &t);
+        char buf[32];
+        std::strftime(buf, sizeof buf, out, &t);
+        return end != nullptr && *end == '\0' ? std::string(buf) : std::string("unparsed ") + text;
+    };
+    const std::string before = reading("%Y%m%d%H%M"), beforesd = reading("%y-%m-%d");
     char dt[formats::datetimelen], sd[formats::shortdatelen];
-    char want[2][32], wantsd[2][16];
-    for (int pass = 0; pass < 2; ++pass) {
-        std::time_t now = std::time(nullptr);
-        std::strftime(want[pass], sizeof want[pass], "%d. %m. %Y %H:%M", std::localtime(&now));
-        std::strftime(wantsd[pass], sizeof wantsd[pass], "%y-%m-%d", std::localtime(&now));
-        if (pass == 0) {
-            formats::datetime(dt);
-            formats::shortdate(sd);
-        }
-    }
-    // Either side of a minute boundary.
-    EXPECT_TRUE(std::strcmp(dt, want[0]) == 0 || std::strcmp(dt, want[1]) == 0) << dt;
-    EXPECT_TRUE(std::strcmp(sd, wantsd[0]) == 0 || std::strcmp(sd, wantsd[1]) == 0) << sd;
+    formats::datetime(dt);
+    formats::shortdate(sd);
+    const std::string after = reading("%Y%m%d%H%M"), aftersd = reading("%y-%m-%d");
+    const std::string at = sortable(dt, "%d. %m. %Y %H:%M", "%Y%m%d%H%M");
+    EXPECT_LE(before, at) << dt;
+    EXPECT_LE(at, after) << dt;
+    EXPECT_EQ(std::strlen(sd), 8u) << sd;
+    EXPECT_LE(beforesd, std::string(sd));
+    EXPECT_LE(std::string(sd), aftersd);
 }
 
 TEST(WctxEngine, CtxOutputIsAvailable)

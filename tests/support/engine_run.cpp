@@ -8,7 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <algorithm>
+#include <string_view>
 #include <sstream>
 
 #include "engine/run/mtext.h"
@@ -47,7 +48,7 @@ ownworkdir workdir;
 
 }  // namespace
 
-result run(const std::string &cmdline, const std::string &input)
+result runraw(const std::string &cmdline, const std::string &input)
 {
     char *cmd = static_cast<char *>(std::malloc(cmdline.size() + 1));
     std::memcpy(cmd, cmdline.c_str(), cmdline.size() + 1);
@@ -61,16 +62,53 @@ result run(const std::string &cmdline, const std::string &input)
     return r;
 }
 
-std::string maskdates(std::string text)
+result run(const std::string &cmdline, const std::string &input)
 {
-    static const std::regex dt("[0-9]{2}\\. [0-9]{2}\\. [0-9]{4} [0-9]{2}:[0-9]{2}");
-    return std::regex_replace(text, dt, "DD. MM. YYYY hh:mm");
+    result r = runraw(cmdline, input);
+    r.out = maskstamps(std::move(r.out));
+    r.msg = maskstamps(std::move(r.msg));
+    return r;
 }
 
-std::string maskprog(const std::string &text)
+namespace {
+
+bool digits(const std::string &t, size_t at, size_t n)
 {
-    static const std::regex stamp(" Whalvex  [0-9]{10}");
-    return std::regex_replace(text, stamp, " Whalvex  MMDDYYHHmm");
+    if (at + n > t.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// "DD. MM. YYYY hh:mm" at position at.
+bool datetimeat(const std::string &t, size_t at)
+{
+    return digits(t, at, 2) && t.compare(at + 2, 2, ". ") == 0 && digits(t, at + 4, 2) &&
+           t.compare(at + 6, 2, ". ") == 0 && digits(t, at + 8, 4) && t.compare(at + 12, 1, " ") == 0 &&
+           digits(t, at + 13, 2) && t.compare(at + 15, 1, ":") == 0 && digits(t, at + 16, 2);
+}
+
+}  // namespace
+
+std::string maskstamps(std::string text)
+{
+    static const std::string dt = "DD. MM. YYYY hh:mm";
+    for (size_t at = text.find(". "); at != std::string::npos; at = text.find(". ", at + 1))
+        if (at >= 2 && datetimeat(text, at - 2)) text.replace(at - 2, dt.size(), dt);
+    // A molfile starts the text, follows "$$$$" in SD files and an "$MFMT"
+    // line in RD files; the second line of one that this program writes
+    // holds its name in columns 3-10 and the date and time in columns 11-20.
+    // Headers copied from the input keep theirs.
+    size_t line = 0, inblock = 0;
+    while (line < text.size()) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        if (inblock == 1 && line + 20 <= end && text.compare(line + 2, 8, "halvex  ") == 0 && digits(text, line + 10, 10))
+            text.replace(line + 10, 10, maskedmdl);
+        const std::string_view l(text.data() + line, end - line);
+        inblock = l == "$$$$" || (l.starts_with("$") && l.find("$MFMT") != std::string_view::npos) ? 0 : inblock + 1;
+        line = end + 1;
+    }
+    return text;
 }
 
 std::string fixture(const std::string &relpath)
@@ -104,8 +142,8 @@ int runcommand(const std::string &args, const std::string &input, std::string &o
     }
     const std::string cmd = "cd " + d + " && " + HALVEX_BINARY + " " + args + " < in > out 2> err";
     int st = std::system(cmd.c_str());
-    out = slurp(d + "/out");
-    err = slurp(d + "/err");
+    out = maskstamps(slurp(d + "/out"));
+    err = maskstamps(slurp(d + "/err"));
     std::system(("rm -rf " + d).c_str());
     if (WIFEXITED(st)) return WEXITSTATUS(st);
     return -1000;

@@ -10,20 +10,27 @@ struct result {
     std::string msg;
 };
 
-// One engine call; the texts are copied before the engine releases them.
+// One engine call; the texts are copied before the engine releases them,
+// with their time stamps masked (maskstamps), so that no comparison of what
+// it returns depends on the clock.
 result run(const std::string &cmdline, const std::string &input);
+// The same with the texts as the engine wrote them, for tests of the time
+// stamps themselves.
+result runraw(const std::string &cmdline, const std::string &input);
 
-// The program stamp line carries the date and time: replace them by a fixed text.
-std::string maskdates(std::string text);
-
-// The program lines of SD records carry the time of writing: replace it by a fixed text.
-std::string maskprog(const std::string &text);
+// Every time stamp the writers put in, replaced by a fixed text: the date
+// and time of the program stamp line (CTX history, option echo) by
+// "DD. MM. YYYY hh:mm", the date and time of the second line of every MDL
+// molfile the engine wrote by "MMDDYYHHmm".
+std::string maskstamps(std::string text);
+constexpr const char *maskedmdl = "MMDDYYHHmm";
 
 // Contents of a file below the source tree's tests/ folder.
 std::string fixture(const std::string &relpath);
 
 // Runs the halvex command with a shell command line (arguments after the
-// program); returns its exit code and fills stdout and stderr.
+// program); returns its exit code and fills stdout and stderr, time stamps
+// masked.
 int runcommand(const std::string &args, const std::string &input, std::string &out, std::string &err);
 
 }  // namespace hxtest

@@ -234,21 +234,6 @@ TEST(Gen3dModes, HeavyAtomsOnlyWithoutWh)
     EXPECT_NEAR(hxtest::sddist(recs[0], 1, 2), 1.53, 0.05);
 }
 
-// The program line of an SD record carries the time of writing.
-std::string maskstamp(const std::string &sd)
-{
-    std::istringstream in(sd);
-    std::ostringstream out;
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (n == 1 && line.size() >= 20) line.replace(10, 10, "MMDDYYHHmm");
-        out << line << '\n';
-        n = line == "$$$$" ? 0 : n + 1;
-    }
-    return out.str();
-}
-
 std::vector<std::string> sdblocks(const std::string &sd)
 {
     std::vector<std::string> blocks;
@@ -263,9 +248,9 @@ TEST(Gen3dRepeat, RecordOutputDoesNotDependOnEarlierRecords)
     const std::vector<std::string> probes = {"CC(C)CC(=O)OCC probe1", "C/C=C/CC#CC(C)(F)Cl probe2", "OCC(N)C(=O)O probe3"};
     const std::string others = "CCCCCCCC\nCC(=O)Nc1ccccc1\nClC(Cl)(Cl)C(F)F\nC=CC=CC=C\nCCCCOC(C)=O\nc1ccccc1\n";
     for (const std::string &p : probes) {
-        const std::string alone = maskstamp(hxtest::run(build, p + "\n").out);
-        const std::string twice = maskstamp(hxtest::run(build, p + "\n" + p + "\n").out);
-        const std::string after = maskstamp(hxtest::run(build, others + p + "\n").out);
+        const std::string alone = hxtest::run(build, p + "\n").out;
+        const std::string twice = hxtest::run(build, p + "\n" + p + "\n").out;
+        const std::string after = hxtest::run(build, others + p + "\n").out;
         ASSERT_FALSE(alone.empty()) << p;
         const auto b2 = sdblocks(twice);
         const auto ba = sdblocks(after);

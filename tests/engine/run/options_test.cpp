@@ -14,7 +14,7 @@ namespace {
 // The message text without the lines of formats that are not built yet.
 std::string echo(const std::string &cmd)
 {
-    std::string msg = hxtest::maskdates(hxtest::run(cmd, "").msg);
+    std::string msg = hxtest::run(cmd, "").msg;
     std::string kept;
     size_t pos = 0;
     while (pos < msg.size()) {
