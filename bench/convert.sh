@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 copies=${1:-20}
 reps=${REPS:-5}
 hx=$(realpath "${2:-build/halvex}")
-src=/work/shared/bench/mols.1000.sdf.gz
+src=$(realpath ../shared/bench/mols.1000.sdf.gz)
 
 if [ ! -x /usr/bin/time ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 hx=$(realpath "${1:-build/halvex}")
 py=/usr/bin/python3
-bench=$(realpath ../shared/bench 2>/dev/null || echo /work/shared/bench)
+bench=$(realpath ../shared/bench)
 
 if [ ! -x /usr/bin/time ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null

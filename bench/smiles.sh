@@ -4,7 +4,7 @@
 #   bench/smiles.sh [file.smi[.gz]] [halvex binary]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-input=${1:-/work/shared/bench/znp.50k.smi.gz}
+input=${1:-$here/../shared/bench/znp.50k.smi.gz}
 halvex=${2:-$here/build/halvex}
 [ -x "$halvex" ] || { echo "no halvex binary at $halvex (build first)" >&2; exit 1; }
 command -v obabel >/dev/null || { echo "obabel not found (apt-get install openbabel)" >&2; exit 1; }

@@ -5,10 +5,19 @@ data items cut down to the compound id, and isotopes put into some records
 (the source has none): a 13C through the mass-difference column in ten,
 a deuterium through an "M  ISO" line in five more.
 
-    make_rdkit_sample.py /work/shared/bench/mols.1000.sdf.gz > rdkit_sample.sdf
+    /usr/bin/python3 tests/formats/data/make_rdkit_sample.py [../shared/bench/mols.1000.sdf.gz] > tests/formats/data/rdkit_sample.sdf
+
+Run from the top of the repository; the file in brackets is the default.
 """
 import gzip
+import os
 import sys
+
+
+# The input: the first argument, else the shared file beside the repository.
+def source():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '../../../../shared/bench/mols.1000.sdf.gz')
 
 
 def blocks(text):
@@ -25,7 +34,7 @@ def has_wedge(lines):
 
 
 def main():
-    text = gzip.open(sys.argv[1], 'rt').read()
+    text = gzip.open(source(), 'rt').read()
     recs = [r.split('\n') for r in blocks(text)]
     special = [i for i, r in enumerate(recs) if has_wedge(r) or any(l.startswith('M  CHG') for l in r)]
     others = sorted((i for i in range(len(recs)) if i not in special), key=lambda i: (len(recs[i]), i))

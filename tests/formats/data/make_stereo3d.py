@@ -5,9 +5,12 @@ explicit hydrogens, the atoms shuffled (fixed seed) so that hydrogens stand
 between the heavy atoms, and without hydrogens. RDKit writes the atom
 parities from the coordinates.
 
-    /usr/bin/python3 make_stereo3d.py /work/shared/bench/MMFF94_dative.sdf.gz > stereo3d.sdf
+    /usr/bin/python3 tests/formats/data/make_stereo3d.py [../shared/bench/MMFF94_dative.sdf.gz] > tests/formats/data/stereo3d.sdf
+
+Run from the top of the repository; the file in brackets is the default.
 """
 import gzip
+import os
 import random
 import sys
 
@@ -16,9 +19,15 @@ from rdkit import Chem, RDLogger
 RDLogger.DisableLog('rdApp.*')
 
 
+# The input: the first argument, else the shared file beside the repository.
+def source():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '../../../../shared/bench/MMFF94_dative.sdf.gz')
+
+
 def main():
     random.seed(2677)
-    sup = Chem.ForwardSDMolSupplier(gzip.open(sys.argv[1]), removeHs=False)
+    sup = Chem.ForwardSDMolSupplier(gzip.open(source()), removeHs=False)
     withh, without = [], []
     for m in sup:
         if m is None or len(Chem.GetMolFrags(m)) != 1:
