@@ -212,7 +212,7 @@ bool dpairs::fill()
     const size_t sn = static_cast<size_t>(n_);
     const uint32_t nrw = static_cast<uint32_t>(w.rhi - w.rlo + 1);
     const span2 levels(w.lo, w.hi), ranks(w.rlo, w.rhi);
-    if (found_.size() < w.most) found_.resize(w.most);
+    uint64_t *const found = found_.atleast(w.most);
     size_t nfound = 0;
     // A run goes on after the pair where the one before it stopped.
     const size_t start = static_cast<size_t>(w.after + 1);
@@ -231,7 +231,7 @@ bool dpairs::fill()
             const int r = rankrow != nullptr ? rankrow[cls_[static_cast<size_t>(k)]] : keyrankof(j, k);
             if (!ranks.has(r)) return true;
             const uint64_t bucket = static_cast<uint32_t>(w.hi - row[k - 1]) * nrw + static_cast<uint32_t>(r - w.rlo);
-            found_[nfound++] = bucket << 32 | jbits | static_cast<uint32_t>(k);
+            found[nfound++] = bucket << 32 | jbits | static_cast<uint32_t>(k);
             if (nfound < w.most) return true;
             // Only a run can fill its window: the rest of its key rank
             // follows in a window of its own.
@@ -242,11 +242,12 @@ bool dpairs::fill()
     }
     const size_t nb = static_cast<size_t>(w.hi - w.lo + 1) * nrw;
     first_.assign(nb + 1, 0);
-    for (size_t i = 0; i < nfound; ++i) ++first_[(found_[i] >> 32) + 1];
+    for (size_t i = 0; i < nfound; ++i) ++first_[(found[i] >> 32) + 1];
     for (size_t b = 0; b < nb; ++b) first_[b + 1] += first_[b];
-    sorted_.resize(nfound);
+    uint32_t *const sorted = sorted_.atleast(nfound);
+    nsorted_ = nfound;
     at_.assign(first_.begin(), first_.end() - 1);
-    for (size_t i = 0; i < nfound; ++i) sorted_[at_[found_[i] >> 32]++] = static_cast<uint32_t>(found_[i]);
+    for (size_t i = 0; i < nfound; ++i) sorted[at_[found[i] >> 32]++] = static_cast<uint32_t>(found[i]);
     cur_ = w;
     level_ = 0;
     return true;
@@ -258,11 +259,11 @@ bool dpairs::next(run &r)
     for (;;) {
         const int nlevels = cur_.hi - cur_.lo + 1;
         const size_t nrw = static_cast<size_t>(cur_.rhi - cur_.rlo + 1);
-        while (level_ < nlevels && !sorted_.empty()) {
+        while (level_ < nlevels && nsorted_ > 0) {
             const size_t b = static_cast<size_t>(level_) * nrw, e = b + nrw;
             const int dist = cur_.hi - level_++;
             if (first_[e] > first_[b]) {
-                r.pairs = std::span<const uint32_t>(sorted_.data() + first_[b], first_[e] - first_[b]);
+                r.pairs = std::span<const uint32_t>(sorted_.data.get() + first_[b], first_[e] - first_[b]);
                 r.dist = dist;
                 return true;
             }
@@ -273,21 +274,103 @@ bool dpairs::next(run &r)
 
 namespace {
 
-int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pairmarks &used, size_t window)
+// The bonds of the matrix (the entries 1), each atom's neighbours ascending.
+struct bondlists {
+    std::vector<uint32_t> first;  // by atom: its first neighbour in nbrs
+    std::vector<int> nbrs;
+
+    bondlists(int n, std::span<const int> d) : first(static_cast<size_t>(n) + 2, 0)
+    {
+        const size_t sn = static_cast<size_t>(n);
+        for (int j = 1; j <= n; ++j) {
+            forin(d.data() + static_cast<size_t>(j - 1) * sn, 1, n, {1, 1}, [&](int k) {
+                nbrs.push_back(k);
+                return true;
+            });
+            first[static_cast<size_t>(j) + 1] = static_cast<uint32_t>(nbrs.size());
+        }
+    }
+    std::span<const int> of(int a) const
+    {
+        return {nbrs.data() + first[static_cast<size_t>(a)], nbrs.data() + first[static_cast<size_t>(a) + 1]};
+    }
+};
+
+// Entry and exit numbers of a depth-first walk of a molecule without rings,
+// so that the next atom on the one path from x to k is found without the
+// distance matrix: a tree has no other shortest path, and the walk of the
+// search, which steps to a neighbour one bond nearer to k, takes that atom.
+struct treeindex {
+    std::vector<int> parent, in, out;
+
+    // False when the bonds are not those of a forest (a ring, or a bond
+    // listed by one of its atoms only).
+    bool make(int n, const bondlists &b)
+    {
+        const size_t sn = static_cast<size_t>(n);
+        size_t listed = 0;
+        for (int a = 1; a <= n; ++a)
+            for (int c : b.of(a)) {
+                const std::span<const int> back = b.of(c);
+                if (!std::binary_search(back.begin(), back.end(), a)) return false;
+                ++listed;
+            }
+        parent.assign(sn + 1, -1);
+        in.assign(sn + 1, 0);
+        out.assign(sn + 1, 0);
+        std::vector<std::pair<int, size_t>> stack;
+        int clock = 0;
+        size_t trees = 0;
+        for (int r = 1; r <= n; ++r) {
+            if (parent[static_cast<size_t>(r)] >= 0) continue;
+            ++trees;
+            parent[static_cast<size_t>(r)] = 0;
+            in[static_cast<size_t>(r)] = ++clock;
+            stack.assign(1, {r, 0});
+            while (!stack.empty()) {
+                auto &[a, next] = stack.back();
+                const std::span<const int> nb = b.of(a);
+                if (next == nb.size()) {
+                    out[static_cast<size_t>(a)] = clock;
+                    stack.pop_back();
+                    continue;
+                }
+                const int c = nb[next++];
+                if (c == parent[static_cast<size_t>(a)]) continue;
+                if (parent[static_cast<size_t>(c)] >= 0) return false;  // a ring
+                parent[static_cast<size_t>(c)] = a;
+                in[static_cast<size_t>(c)] = ++clock;
+                stack.push_back({c, 0});
+            }
+        }
+        return listed / 2 + trees == sn;
+    }
+    bool below(int k, int a) const
+    {
+        return in[static_cast<size_t>(a)] <= in[static_cast<size_t>(k)] &&
+               in[static_cast<size_t>(k)] <= out[static_cast<size_t>(a)];
+    }
+    // The neighbour of x on the path to k (k != x, in x's tree).
+    int toward(int x, int k, const bondlists &b) const
+    {
+        if (!below(k, x)) return parent[static_cast<size_t>(x)];
+        for (int c : b.of(x))
+            if (c != parent[static_cast<size_t>(x)] && below(k, c)) return c;
+        return 0;
+    }
+};
+
+// The search proper; with tree set the molecule has no rings and its walks
+// step along the tree index.
+int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pairmarks &used, size_t window,
+           bool tree)
 {
     out.assign(1, 0);
     if (n < 1 || n > maxpathatoms || d.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return 0;
     const size_t sn = static_cast<size_t>(n);
-    // Neighbours from distance 1, ascending.
-    std::vector<uint32_t> nbfirst(sn + 2, 0);
-    std::vector<int> nbrs;
-    for (int j = 1; j <= n; ++j) {
-        forin(d.data() + static_cast<size_t>(j - 1) * sn, 1, n, {1, 1}, [&](int k) {
-            nbrs.push_back(k);
-            return true;
-        });
-        nbfirst[static_cast<size_t>(j) + 1] = static_cast<uint32_t>(nbrs.size());
-    }
+    const bondlists bonds(n, d);
+    treeindex index;
+    tree = tree && index.make(n, bonds);
 
     std::vector<int> lens, atoms;
     std::vector<int> walk(sn + 1);
@@ -295,26 +378,31 @@ int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pa
     for (dpairs::run run; pairs.next(run);) {
         for (const uint32_t pair : run.pairs) {
             const int j = static_cast<int>(pair >> 16), k = static_cast<int>(pair & 0xffff);
-            // The distances to k and the marks of pairs with k are read from
-            // k's row, which the matrix being symmetric holds as well: the
-            // steps of one walk then read nearby entries.
-            const int *dk = d.data() + static_cast<size_t>(k - 1) * sn;
-            const uint64_t *uk = used.row(k);
-            if (pairmarks::marked(uk, j)) continue;
+            if (used.test(j, k)) continue;
             used.set(j, k);
+            // The next atom: a neighbour of x one bond nearer to k whose bond
+            // with x and pair with k are unused, the first in atom order.
+            // Distances and marks to k are read from the rows of the atoms
+            // near j, at k's column: the pairs of a run come by j, so these
+            // reads fall on the same lines pair after pair.
+            const size_t kcol = static_cast<size_t>(k - 1);
+            auto step = [&](int x, int rem) {
+                const uint64_t *ux = used.row(x);
+                if (tree) {
+                    const int z = index.toward(x, k, bonds);
+                    return z != 0 && !used.test(z, k) && !pairmarks::marked(ux, z) ? z : 0;
+                }
+                for (int z : bonds.of(x))
+                    if (d[static_cast<size_t>(z - 1) * sn + kcol] == rem - 1 && !used.test(z, k) &&
+                        !pairmarks::marked(ux, z))
+                        return z;
+                return 0;
+            };
             size_t len = 0;
             walk[len++] = j;
-            int x = j, rem = run.dist;
             bool reached = true;
-            while (x != k) {
-                const uint64_t *ux = used.row(x);
-                int y = 0;
-                const int *const end = nbrs.data() + nbfirst[static_cast<size_t>(x) + 1];
-                for (const int *z = nbrs.data() + nbfirst[static_cast<size_t>(x)]; z != end; ++z)
-                    if (dk[*z - 1] == rem - 1 && !pairmarks::marked(uk, *z) && !pairmarks::marked(ux, *z)) {
-                        y = *z;
-                        break;
-                    }
+            for (int x = j, rem = run.dist; x != k; --rem) {
+                const int y = step(x, rem);
                 if (y == 0) {
                     // The pair itself is marked already.
                     for (size_t c = 1; c < len; ++c) used.set(walk[c], k);
@@ -323,7 +411,6 @@ int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pa
                 }
                 walk[len++] = y;
                 x = y;
-                --rem;
             }
             if (!reached) continue;
             for (size_t u = 0; u < len; ++u)
@@ -343,13 +430,13 @@ int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pa
 int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out, size_t window)
 {
     pairmarks used(n);
-    return search(n, minimum, d, out, used, window);
+    return search(n, minimum, d, out, used, window, true);
 }
 
 int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out)
 {
     pairmarks used(n);
-    const int np = search(n, minimum, d, out, used, dpairs::defaultwindow);
+    const int np = search(n, minimum, d, out, used, dpairs::defaultwindow, false);
     const size_t sn = static_cast<size_t>(std::max(n, 0));
     if (d.size() < sn * sn) return np;
     for (int i = 1; i <= n; ++i)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -92,19 +93,36 @@ private:
     std::vector<size_t> count_;     // by distance: pairs at that distance
     int top_ = 0;                   // largest distance not yet planned
     std::deque<window> plans_;
-    std::vector<uint64_t> found_;   // pairs of a window in matrix order, with their bucket above
-    std::vector<uint32_t> sorted_;  // the same by distance and key rank
+    // Room that is not cleared when it grows: every entry used is written first.
+    template <class T>
+    struct room {
+        std::unique_ptr<T[]> data;
+        size_t cap = 0;
+        T *atleast(size_t n)
+        {
+            if (n > cap) {
+                data.reset(new T[n]);
+                cap = n;
+            }
+            return data.get();
+        }
+    };
+    room<uint64_t> found_;          // pairs of a window in matrix order, with their bucket above
+    room<uint32_t> sorted_;         // the same by distance and key rank
+    size_t nsorted_ = 0;
     std::vector<uint32_t> first_;   // by bucket: its first pair in sorted_
     std::vector<uint32_t> at_;      // by bucket: where its next pair goes
     window cur_{};
     int level_ = 0;                 // next distance of the window to hand out, from 0 at its top
 };
 
-// Longest paths through the symmetric n x n row-major distance matrix d;
-// pairs less than minimum apart start no path. out: the number of paths,
-// the atom count of each path, then the atoms of all paths in turn. Returns
-// the number of paths. The first form leaves d as it is and holds at most
-// window pairs at a time; the second marks the pairs it used with -99 in d.
+// Longest paths through d, the n x n row-major topological distances of a
+// molecule (perception::topdist); pairs less than minimum apart start no
+// path. out: the number of paths, the atom count of each path, then the
+// atoms of all paths in turn. Returns the number of paths. The first form
+// leaves d as it is, holds at most window pairs at a time and walks a
+// molecule without rings along its tree; the second reads every step from
+// d and marks the pairs it used with -99 in d.
 int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out,
            size_t window = dpairs::defaultwindow);
 int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out);
