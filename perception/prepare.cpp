@@ -37,7 +37,11 @@ void perceive(mol *m)
     }
 }
 
-void prepperc(void (*hmodump)())
+namespace {
+
+// The work arrays made anew and the perception steps up to the planarity
+// corrections.
+void setupwork(void (*hmodump)())
 {
     freework();
     if (curmol == nullptr) return;
@@ -61,8 +65,35 @@ void prepperc(void (*hmodump)())
     hmoboord();
     if (trace.x && hmodump != nullptr) hmodump();
     corrplan();
+}
+
+}  // namespace
+
+void prepperc(void (*hmodump)())
+{
+    setupwork(hmodump);
+    if (curmol == nullptr) return;
     if (curmol->intypset != 0) cpgeom();
     initster(1);
+}
+
+int typsetup(int skiptest, int withcpgeom)
+{
+    // The arrays of this record's 3D build serve the writer as they are.
+    if (skiptest && !hmobo.empty() && !geotyp.empty()) return 0;
+    setupwork(nullptr);
+    if (curmol != nullptr && withcpgeom) cpgeom();
+    return 1;
+}
+
+int sybtyp()
+{
+    return typsetup(1, 1);
+}
+
+int sybtyp2()
+{
+    return typsetup(1, 1);
 }
 
 }  // namespace hx::perception

@@ -18,4 +18,14 @@ void perceive(mol *m);
 // dump right after the bond orders (trace switch x).
 void prepperc(void (*hmodump)());
 
+// Typing set-ups of the writers: the perception half without the stereo
+// set-up, so that a writer can type atoms and bonds also when no 3D build
+// ran. With skiptest, the work arrays of a 3D build that are still there
+// are used as they are and nothing is done. withcpgeom takes geometry types
+// over from the input's atom types. Returns 1 when the set-up ran: the
+// caller then owes a freework.
+int typsetup(int skiptest, int withcpgeom);
+int sybtyp();   // MOL2 writer
+int sybtyp2();  // MOL writer
+
 }  // namespace hx::perception
