@@ -7,4 +7,7 @@ namespace hx::perception {
 // nothing happens when the atoms are not bonded.
 void clrbflag(int a, int b, int bits);
 
+// The same in a's slot for b only.
+void clrbflag1(int a, int b, int bits);
+
 }  // namespace hx::perception

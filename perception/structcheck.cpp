@@ -4,13 +4,17 @@
 #include "perception/structcheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
+#include "engine/core/exit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"
+#include "engine/core/trace.h"
+#include "perception/ringperception.h"
 
 namespace hx::perception {
 
@@ -209,8 +213,56 @@ void newtypes()
     }
 }
 
-// Stand-in until the FlexX restrictions are built.
-void restrict(int, int) {}
+namespace {
+
+// A FlexX restriction the record violates ends the run.
+[[noreturn]] void violated(const char *reason)
+{
+    std::fprintf(stderr, "ERROR restrict(): %s restriction violated. %s.\n", "FlexX", reason);
+    if (trace.fp != stderr) tprintf("ERROR restrict(): %s restriction violated. %s.\n", "FlexX", reason);
+    hxexit(1);
+}
+
+// The largest ring the FlexX interface takes.
+constexpr int flexxring = 9;
+
+}  // namespace
+
+void restrict(int mode, int recno)
+{
+    if (mode != 1 || curmol == nullptr) return;
+    if (recno > 1) violated("Only one input structure allowed");
+    ringset(1);
+    if (nring == 0) violated("At least one ring required");
+    if (engine::eachring([](const int *, int rs) { return rs > flexxring; })) {
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "No rings > %d allowed", flexxring);
+        violated(reason);
+    }
+    const int n = curmol->nat;
+    const std::vector<int> rsize = engine::ringsizes();
+    for (int i = 1; i <= n; ++i) {
+        const atom &x = curmol->at(i);
+        if (rsize[static_cast<size_t>(i)] <= 3) continue;
+        for (int j = 0; j < maxnb; ++j) {
+            const int b = x.nb[j];
+            if (!isatom(b) || (x.blabel[j] & bring) || !(curmol->at(b).alabel & aring)) continue;
+            if (rsize[static_cast<size_t>(b)] > 3) violated("Only one ring system allowed");
+        }
+    }
+    // Chains: an atom with more than one non-terminal neighbour over chain
+    // bonds. Only atoms whose flag word is 0 are examined: that leaves out
+    // ring atoms, and also every atom a reader flagged (the SYBYL readers
+    // flag all), as the interface has always done.
+    for (int i = 1; i <= n; ++i) {
+        const atom &x = curmol->at(i);
+        if (x.alabel != 0) continue;
+        int inner = 0;
+        for (int j = 0; j < maxnb; ++j)
+            if (isatom(x.nb[j]) && !(x.blabel[j] & bring) && nconn(x.nb[j]) > 1) ++inner;
+        if (inner > 1) violated("Only chains with less than three bonds allowed");
+    }
+}
 
 void freexl()
 {

@@ -33,29 +33,6 @@ uint32_t spread(uint32_t x)
     return x;
 }
 
-// Size of the first ring of the ring list that holds each ring atom
-// (the smallest one: the list is ordered by size), 0 for other atoms; one
-// pass over the list.
-std::vector<int> firstringsize()
-{
-    const int n = curmol->nat;
-    std::vector<int> size(static_cast<size_t>(n) + 1, 0);
-    if (nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return size;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int rs = rings[static_cast<size_t>(r)];
-        if (rs <= 0 || pos + static_cast<size_t>(rs) > rings.size()) break;
-        for (int k = 0; k < rs; ++k) {
-            const int a = rings[pos + static_cast<size_t>(k)];
-            if (validatom(a) && size[static_cast<size_t>(a)] == 0) size[static_cast<size_t>(a)] = rs;
-        }
-        pos += static_cast<size_t>(rs);
-    }
-    for (int a = 1; a <= n; ++a)
-        if (!(curmol->at(a).alabel & aring)) size[static_cast<size_t>(a)] = 0;
-    return size;
-}
-
 // A double-bond end whose sense is fixed by the bond.
 bool cistrend(int a)
 {
@@ -94,7 +71,7 @@ void primeinv(int refine, const std::vector<int> &sense)
 {
     if (curmol == nullptr) return;
     const int n = curmol->nat;
-    const std::vector<int> rsize = firstringsize();
+    const std::vector<int> rsize = engine::ringsizes();
     for (int i = 1; i <= n; ++i) {
         atom &x = curmol->at(i);
         int h = 0, m = 0;

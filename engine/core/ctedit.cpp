@@ -8,15 +8,12 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/elements.h"
-#include "engine/core/exit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/memory.h"
 #include "engine/core/progword.h"
 #include "engine/core/proplist.h"
-#include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 
 namespace hx::engine {
@@ -494,49 +491,35 @@ int ringsize(int a)
     return size;
 }
 
+std::vector<int> ringsizes()
+{
+    const int n = curmol != nullptr ? curmol->nat : 0;
+    std::vector<int> size(static_cast<size_t>(n) + 1, 0);
+    if (n == 0) return size;
+    eachring([&](const int *ra, int rs) {
+        for (int k = 0; k < rs; ++k)
+            if (isatom(ra[k]) && size[static_cast<size_t>(ra[k])] == 0) size[static_cast<size_t>(ra[k])] = rs;
+        return false;
+    });
+    for (int a = 1; a <= n; ++a)
+        if (!(curmol->at(a).alabel & aring)) size[static_cast<size_t>(a)] = 0;
+    return size;
+}
+
 int insamring(int a, int b)
 {
     return eachring([&](const int *ra, int rs) { return ringholds(ra, rs, a) && ringholds(ra, rs, b); }) ? 1 : 0;
 }
-
-namespace {
-
-// The per-atom table of insamers may not exceed 65535 bytes.
-constexpr unsigned long ersmax = 65535;
-
-[[noreturn]] void ersoverflow(unsigned long bytes, int line)
-{
-    std::fprintf(stderr, "ERROR MALLOC: Size overflow. Can't alloc %lu Bytes (max. 65535)\n", bytes);
-    std::fprintf(stderr, "File %s (line %d)\n", "insamers", line);
-    std::fprintf(stderr, "EXIT ON MEMORY ERROR 0001 : Memory size overflow\n");
-    hxexit(-1);
-}
-
-[[noreturn]] void ersoutofmem(unsigned long bytes, int line)
-{
-    if (trace.fp != nullptr)
-        std::fprintf(trace.fp, "ERROR CALLOC: Out of memory. Can't alloc %lu Bytes\nFile %s (line %d)\n", bytes,
-                     "insamers", line);
-    std::fprintf(stdout, "EXIT ON MEMORY ERROR 0001 : Out of memory\n");
-    hxexit(-1);
-}
-
-}  // namespace
 
 int insamers(int a, int b)
 {
     if (!isatom(a) || !isatom(b)) return 0;
     if (!(curmol->at(a).alabel & aring) || !(curmol->at(b).alabel & aring)) return 0;
     if (insamring(a, b)) return 1;
-    const unsigned long bytes = (static_cast<unsigned long>(curmol->nat) + 1) * sizeof(int);
-    if (bytes > ersmax) ersoverflow(bytes, __LINE__);
-    std::unique_ptr<int, void (*)(void *)> mem(static_cast<int *>(std::calloc(bytes / sizeof(int), sizeof(int))),
-                                               std::free);
-    if (!mem) ersoutofmem(bytes, __LINE__);
-    int *sys = mem.get();
     const int n = curmol->nat;
+    limints sys(static_cast<size_t>(n), "insamers", __LINE__);
     // Entry 0 is not an atom; a ring entry out of range lands there.
-    auto num = [&](int x) -> int & { return sys[x >= 1 && x <= n ? x : 0]; };
+    auto num = [&](int x) -> int & { return sys[x >= 1 && x <= n ? static_cast<size_t>(x) : 0]; };
     for (int s = 1;; ++s) {
         // Seed: the first ring none of whose atoms has a system number yet.
         const bool seeded = eachring([&](const int *ra, int rs) {
@@ -558,7 +541,8 @@ int insamers(int a, int b)
                 return false;
             });
         }
-        if (sys[a] != 0 && sys[b] != 0) return sys[a] == sys[b] ? 1 : 0;
+        const int sa = sys[static_cast<size_t>(a)], sb = sys[static_cast<size_t>(b)];
+        if (sa != 0 && sb != 0) return sa == sb ? 1 : 0;
     }
 }
 

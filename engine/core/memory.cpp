@@ -6,6 +6,7 @@
 
 #include "engine/core/exit.h"
 #include "engine/core/linbuf.h"
+#include "engine/core/trace.h"
 
 namespace hx {
 
@@ -57,6 +58,26 @@ void *Calloc(size_t count, size_t size)
         memfatal("Out of memory");
     }
     return p;
+}
+
+limints::limints(size_t count, const char *module, int line)
+{
+    const unsigned long bytes = (static_cast<unsigned long>(count) + 1) * sizeof(int);
+    if (count >= limtablemax || bytes > limtablemax) {
+        std::fprintf(stderr, "ERROR MALLOC: Size overflow. Can't alloc %lu Bytes (max. 65535)\n", bytes);
+        std::fprintf(stderr, "File %s (line %d)\n", module, line);
+        std::fprintf(stderr, "EXIT ON MEMORY ERROR 0001 : Memory size overflow\n");
+        hxexit(-1);
+    }
+    p_.reset(static_cast<int *>(std::calloc(count + 1, sizeof(int))));
+    if (!p_) {
+        if (trace.fp != nullptr)
+            std::fprintf(trace.fp, "ERROR CALLOC: Out of memory. Can't alloc %lu Bytes\nFile %s (line %d)\n", bytes,
+                         module, line);
+        std::fprintf(stdout, "EXIT ON MEMORY ERROR 0001 : Out of memory\n");
+        hxexit(-1);
+    }
+    n_ = count + 1;
 }
 
 void installnewhandler()

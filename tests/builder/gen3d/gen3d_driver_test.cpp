@@ -135,9 +135,11 @@ TEST_F(Driver, StereoisomerListHoldsAtLeastTheInput)
     EXPECT_EQ(curmol->at(2).st, -1);
     EXPECT_TRUE(xy.empty());
     EXPECT_EQ(modified, 1);
-    EXPECT_THAT(hxtest::said, HasSubstr("   1 isomer(s) generated\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("   1 stereo center(s)\n   2 isomer(s) generated\n"));
     EXPECT_EQ(hxtest::said.find("ERROR"), std::string::npos) << "the set-up is quiet";
-    EXPECT_EQ(builder::isomers(1), 0);
+    EXPECT_EQ(builder::isomers(1), 1) << "the input comes first, then its mirror image";
+    EXPECT_EQ(curmol->at(2).st, 1);
+    EXPECT_EQ(builder::isomers(2), 0);
     modified = 0;
 }
 
