@@ -1,6 +1,6 @@
 """Stereoisomers of the halvex enumeration read by RDKit, beside RDKit's own.
 
-    stergen_rdkit.py check HALVEX FILE [--expect FILE]
+    stergen_rdkit.py check HALVEX FILE [--every K]
     stergen_rdkit.py compare HALVEX FILE [--every K] [--limit N]
     stergen_rdkit.py models HALVEX FILE
 
@@ -11,9 +11,9 @@ for the constitution) and as CTX (its STEREO block gives every descriptor and
 every cis/trans flag, turned into RDKit chiral tags and bond stereo here).
 
 check: every isomer has the constitution of its input, no two isomers of one
-record have the same canonical isomeric SMILES (unless they differ only at
-invertible nitrogens, which RDKit does not keep), and, with --expect, the
-isomer count of every record is the one listed ("name count class").
+record have the same canonical isomeric SMILES (written so that it keeps
+every configuration halvex gives, invertible nitrogens included), and every
+record whose line gives a third word has that many isomers.
 compare: the isomer counts beside those of RDKit's EnumerateStereoisomers
 (unique isomers, maxIsomers 1024): the share that agrees and every class of
 difference with an example.
@@ -24,6 +24,7 @@ Prints a summary; the exit code is 1 when a check fails.
 """
 import collections
 import gzip
+import os
 import subprocess
 import sys
 import tempfile
@@ -38,13 +39,15 @@ LIMITS = "msc=10,msi=1024"
 MAXISOMERS = 1024
 
 
-def readsmiles(path):
+def readsmiles(path, every=1):
+    """(smiles, name, expected count or None) of every K-th line."""
     out = []
     with (gzip.open(path, "rt") if path.endswith(".gz") else open(path)) as f:
-        for line in f:
-            words = line.split()
-            if words and not words[0].startswith("#"):
-                out.append((words[0], words[1] if len(words) > 1 else str(len(out) + 1)))
+        lines = [w for w in (line.split() for line in f) if w and not w[0].startswith("#")]
+    for k, words in enumerate(lines):
+        if k % every == 0:
+            out.append((words[0], words[1] if len(words) > 1 else str(k + 1),
+                        int(words[2]) if len(words) > 2 else None))
     return out
 
 
@@ -160,11 +163,38 @@ def canon(m):
     return Chem.MolToSmiles(Chem.RemoveHs(m))
 
 
+def canon_kept(base, st, ct, nitrogen=True):
+    """Canonical SMILES that keeps every configuration halvex gave: under
+    RDKit's newer stereo perception, which keeps the centres that only other
+    centres make stereogenic (para-ring, spiro, pseudo-asymmetric) where the
+    default one drops them, and (with nitrogen on) every nitrogen centre
+    turned into a SiH centre, whose configuration RDKit keeps (it keeps none
+    of an invertible nitrogen); silicon keeps the nitrogen apart from every
+    other atom, so the symmetry of the molecule stays as it was."""
+    rw = Chem.RWMol(base)
+    for a, s in st.items() if nitrogen else ():
+        atom = rw.GetAtomWithIdx(a - 1)
+        if abs(s) == 1 and atom.GetAtomicNum() == 7 and atom.GetDegree() == 3:
+            atom.SetAtomicNum(14)
+            atom.SetFormalCharge(0)
+            atom.SetNoImplicit(True)
+            atom.SetNumExplicitHs(1)
+    Chem.SetUseLegacyStereoPerception(False)
+    try:
+        m = rw.GetMol()
+        Chem.SanitizeMol(m)
+        return canon(stereomol(m, st, ct))
+    finally:
+        Chem.SetUseLegacyStereoPerception(True)
+
+
 class Record:
     def __init__(self, smiles, name):
         self.smiles = smiles
         self.name = name
         self.isomers = []  # canonical isomeric SMILES
+        self.kept = []  # the same keeping every configuration (canon_kept)
+        self.newer = []  # the same under the newer perception alone
         self.mols = []
         self.nitrogens = []  # per isomer: the descriptors of nitrogen centres
         self.problems = []
@@ -209,6 +239,8 @@ def enumerate_halvex(exe, inputs, keep=False):
             rec.problems.append("%s: %s" % (name, e))
             continue
         rec.isomers.append(canon(m))
+        rec.kept.append(canon_kept(base, st, ct))
+        rec.newer.append(canon_kept(base, st, ct, nitrogen=False))
         if keep:
             rec.mols.append(m)
         rec.nitrogens.append(tuple(sorted((a, s) for a, s in st.items() if base.GetAtomWithIdx(a - 1).GetSymbol() == "N")))
@@ -218,15 +250,13 @@ def enumerate_halvex(exe, inputs, keep=False):
 
 
 def duplicates(rec):
-    """Isomers of rec with equal canonical SMILES that do not differ at
-    nitrogen centres alone."""
+    """Isomers of rec with the same canonical SMILES, written so that every
+    configuration halvex gave is kept (canon_kept)."""
     seen = {}
     bad = []
-    for k, smi in enumerate(rec.isomers):
+    for k, smi in enumerate(rec.kept):
         if smi in seen:
-            j = seen[smi]
-            if rec.nitrogens[j] == rec.nitrogens[k]:
-                bad.append("%s: isomers %d and %d are both %s" % (rec.name, j + 1, k + 1, smi))
+            bad.append("%s: isomers %d and %d are both %s" % (rec.name, seen[smi] + 1, k + 1, smi))
         else:
             seen[smi] = k
     return bad
@@ -251,38 +281,52 @@ def ringdoublebond(m):
 
 def classify(rec, rd):
     """The class of difference between the halvex isomers of rec and the
-    RDKit set rd; None when they agree."""
+    RDKit set rd; None when their counts agree. The isomers are compared as RDKit's
+    default perception writes them; isomers that it does not tell apart are
+    put down to invertible nitrogens (which RDKit keeps no configuration of)
+    or to units that only its newer perception keeps."""
     mine = set(rec.isomers)
-    if mine == rd and len(rec.isomers) == len(rd):
+    if len(rec.isomers) == len(rd):
         return None
     if rec.mscstop:
         return "more than 10 independent centres: halvex keeps the input (msc)"
     if len(rd) >= MAXISOMERS or len(rec.isomers) >= MAXISOMERS:
         return "isomer limit reached"
+    hidden = len(set(rec.newer)) > len(mine)
+    nitrogen = len(set(zip(rec.isomers, rec.nitrogens))) > len(mine)
+    if hidden and not mine <= rd:
+        return ("para-ring, spiro or pseudo-asymmetric units that RDKit's default perception "
+                "does not keep (its newer one tells the halvex isomers apart)")
     if mine == rd:
+        if hidden:
+            return "para-ring, spiro or pseudo-asymmetric units that RDKit's default perception does not keep"
         return "invertible nitrogen: halvex enumerates it, RDKit keeps no configuration"
     m = Chem.MolFromSmiles(rec.smiles)
     if mine < rd:
         if ringdoublebond(m):
-            return "double bond in a ring of 8 to 10 atoms: halvex keeps it as given"
-        return "fused or bridged rings: halvex drops configurations its ring-fusion test forbids"
-    if mine > rd:
-        return "halvex finds stereo units RDKit does not"
-    return "both miss isomers of the other"
+            c = "double bond in a ring of 8 to 10 atoms: halvex keeps it as given"
+        else:
+            c = "fused or bridged rings: halvex drops configurations its ring-fusion test forbids"
+    elif mine > rd:
+        c = "halvex finds stereo units RDKit does not"
+    elif len(mine) > len(rd):
+        c = ("halvex enumerates units that RDKit leaves out (para-ring, para-atom or pseudo-asymmetric "
+             "centres), so the two write other centres")
+    else:
+        c = "both miss isomers of the other"
+    return c + (", and enumerates invertible nitrogens" if nitrogen else "")
 
 
 def compare(exe, path, every, limit):
     inputs = []
-    for k, (smi, name) in enumerate(readsmiles(path)):
-        if k % every:
-            continue
+    for smi, name, _ in readsmiles(path, every):
         f = flat(smi)
         if f is not None:
             inputs.append((f, name))
         if len(inputs) == limit:
             break
     recs = enumerate_halvex(exe, inputs)
-    agree = 0
+    agree = same = 0
     classes = collections.OrderedDict()
     problems = []
     for rec in recs:
@@ -291,10 +335,12 @@ def compare(exe, path, every, limit):
         c = classify(rec, rd)
         if c is None:
             agree += 1
+            same += set(rec.isomers) == rd
             continue
         classes.setdefault(c, []).append((rec, rd))
     n = len(recs)
-    print("%d molecules, isomer counts agree for %d (%.1f%%)" % (n, agree, 100.0 * agree / n if n else 0))
+    print("%d molecules, isomer counts agree for %d (%.1f%%), %d of them with the same SMILES"
+          % (n, agree, 100.0 * agree / n if n else 0, same))
     for c, items in classes.items():
         rec, rd = items[0]
         print("%4d  %s\n      e.g. %s %s: halvex %d (%d distinct for RDKit), RDKit %d"
@@ -305,14 +351,10 @@ def compare(exe, path, every, limit):
     return 1 if problems else 0
 
 
-def check(exe, path, expect):
-    inputs = [(flat(s), n) for s, n in readsmiles(path)]
-    recs = enumerate_halvex(exe, inputs)
-    wanted = {}
-    if expect:
-        for words in (line.split() for line in open(expect)):
-            if words and not words[0].startswith("#"):
-                wanted[words[0]] = int(words[1])
+def check(exe, path, every):
+    lines = readsmiles(path, every)
+    recs = enumerate_halvex(exe, [(flat(s), n) for s, n, _ in lines])
+    wanted = {n: c for _, n, c in lines if c is not None}
     problems = []
     for rec in recs:
         problems += rec.problems + duplicates(rec)
@@ -327,7 +369,7 @@ def check(exe, path, expect):
 
 def models(exe, path):
     """3D models of every isomer against the isomer itself."""
-    inputs = readsmiles(path)
+    inputs = [(s, n) for s, n, _ in readsmiles(path)]
     recs = enumerate_halvex(exe, inputs, keep=True)
     text = "".join("%s %s\n" % (s, n) for s, n in inputs)
     sd, _ = runhalvex(exe, "stergen,names," + LIMITS, "sdf", text)
@@ -393,9 +435,10 @@ def main():
     if len(args) < 3:
         raise SystemExit(__doc__)
     mode, exe, path = args[:3]
+    exe = os.path.abspath(exe)
     opt = dict(zip(args[3::2], args[4::2]))
     if mode == "check":
-        return check(exe, path, opt.get("--expect"))
+        return check(exe, path, int(opt.get("--every", 1)))
     if mode == "compare":
         return compare(exe, path, int(opt.get("--every", 1)), int(opt.get("--limit", 0)) or None)
     if mode == "models":

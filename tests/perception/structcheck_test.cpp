@@ -13,6 +13,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "perception/structcheck.h"
+#include "tests/support/engine_run.h"
 
 namespace {
 
@@ -201,6 +202,41 @@ TEST_F(Structcheck, NewtypesForgetsAromaticity)
     EXPECT_EQ(curmol->at(1).alabel, aring);
     EXPECT_EQ(getbflg(1, 2), bring);
     EXPECT_EQ(getbflg(2, 1), bring);
+}
+
+struct flexxcase {
+    const char *input;  // SMILES lines
+    const char *reason;  // nullptr: the record passes
+};
+
+// The FlexX restrictions end the run with exit code 1 and the reason, once
+// to the standard error stream and once among the messages.
+TEST(Restrict, FlexxViolationsEndTheRun)
+{
+    const std::vector<flexxcase> cases = {
+        {"C1CCCCC1 a\nC1CCCCC1 b\n", "Only one input structure allowed"},
+        {"CCCC a\n", "At least one ring required"},
+        {"C1CCCCCCCCC1 a\n", "No rings > 9 allowed"},
+        {"c1ccccc1-c1ccccc1 a\n", "Only one ring system allowed"},
+        {"CCCC1CCCCC1 a\n", "Only chains with less than three bonds allowed"},
+        {"CC(C)C1CCCCC1 a\n", nullptr},
+        {"C1CC1C1CC1 a\n", nullptr},  // three-membered rings may be joined
+    };
+    for (const flexxcase &c : cases) {
+        std::string out, err;
+        // flexx chooses MOL2 for both sides: the SMILES reader and SD writer come after it.
+        const int code = hxtest::runcommand("-d flexx,no3d -i t=smiles -o t=sdf", c.input, out, err);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(code, 0) << c.input << err;
+            EXPECT_EQ(err.find("restrict()"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(code, 1) << c.input;
+        const std::string line = std::string("ERROR restrict(): FlexX restriction violated. ") + c.reason + ".\n";
+        const size_t first = err.find(line);
+        ASSERT_NE(first, std::string::npos) << err;
+        EXPECT_NE(err.find(line, first + 1), std::string::npos) << "twice: " << err;
+    }
 }
 
 }  // namespace
