@@ -7,6 +7,9 @@ int rmmod(int process, int ctxpass);  // MacroModel
 int rmae(int process, int ctxpass);   // Maestro
 
 void wpdb(int flag);
+// Three-character record label of the Ludi variant of the PDB writer for the
+// r-th record of a call, in a buffer that the next call overwrites.
+const char *ludilab(unsigned long r);
 void wmmod(int flag);
 void wmae(int flag);
 void wxtop(int flag);

@@ -9,9 +9,6 @@ namespace hx::modelformats {
 int rmmod(int, int) { return formats::pendingread(); }
 int rmae(int, int) { return formats::pendingread(); }
 
-void wpdb(int) {}
-void wmmod(int) {}
-void wmae(int) {}
 void wxtop(int) {}
 void wxpar(int) {}
 void wodb(int) {}

@@ -96,4 +96,24 @@ int sybtyp2()
     return typsetup(1, 1);
 }
 
+int maetyp()
+{
+    return typsetup(0, curmol != nullptr && curmol->intypset != 0);
+}
+
+int dyntyp()
+{
+    return typsetup(0, 0);
+}
+
+int dictyp()
+{
+    return typsetup(1, 0);
+}
+
+int odbtyp()
+{
+    return typsetup(1, 0);
+}
+
 }  // namespace hx::perception

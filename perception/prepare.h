@@ -27,5 +27,9 @@ void prepperc(void (*hmodump)());
 int typsetup(int skiptest, int withcpgeom);
 int sybtyp();   // MOL2 writer
 int sybtyp2();  // MOL writer
+int maetyp();   // Maestro and MacroModel writers: always made, geometry types of typed input
+int dyntyp();   // DYANA writer: always made
+int dictyp();   // PROTIN dictionary and CIF writers
+int odbtyp();   // O datablock and XPLOR writers
 
 }  // namespace hx::perception

@@ -21,5 +21,6 @@ inline int mdlpass = 1;
 inline int sybtermon = 0, wenergy = 0, flexxsyb = 0;
 inline int modified = 0;        // structure no longer matches the buffered input lines
 inline char progline[96] = {};  // program line of the SD and RD writers
+inline unsigned long ludirec = 0;  // records read in this call, for the PDB writer's record labels
 
 }  // namespace hx

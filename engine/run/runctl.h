@@ -7,7 +7,7 @@
 namespace hx {
 
 // Counters of one engine call.
-inline unsigned long nread = 0, nconv = 0, ndisc = 0, nerr = 0, niso = 0, ludirec = 0;
+inline unsigned long nread = 0, nconv = 0, ndisc = 0, nerr = 0, niso = 0;
 
 }  // namespace hx
 

@@ -104,6 +104,10 @@ std::string maskstamps(std::string text)
         const size_t end = std::min(text.find('\n', line), text.size());
         if (inblock == 1 && line + 20 <= end && text.compare(line + 2, 8, "halvex  ") == 0 && digits(text, line + 10, 10))
             text.replace(line + 10, 10, maskedmdl);
+        // PDB: the date in columns 51-58 of the HEADER line.
+        if (line + 58 <= end && text.compare(line, 10, "HEADER    ") == 0 && digits(text, line + 50, 2) &&
+            text[line + 52] == '-' && digits(text, line + 53, 2) && text[line + 55] == '-' && digits(text, line + 56, 2))
+            text.replace(line + 50, 8, maskedpdb);
         const std::string_view l(text.data() + line, end - line);
         inblock = l == "$$$$" || (l.starts_with("$") && l.find("$MFMT") != std::string_view::npos) ? 0 : inblock + 1;
         line = end + 1;

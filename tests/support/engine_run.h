@@ -21,9 +21,11 @@ result runraw(const std::string &cmdline, const std::string &input);
 // Every time stamp the writers put in, replaced by a fixed text: the date
 // and time of the program stamp line (CTX history, option echo) by
 // "DD. MM. YYYY hh:mm", the date and time of the second line of every MDL
-// molfile the engine wrote by "MMDDYYHHmm".
+// molfile the engine wrote by "MMDDYYHHmm", the date of a PDB HEADER line
+// by "YY-MM-DD".
 std::string maskstamps(std::string text);
 constexpr const char *maskedmdl = "MMDDYYHHmm";
+constexpr const char *maskedpdb = "YY-MM-DD";
 
 // Contents of a file below the source tree's tests/ folder.
 std::string fixture(const std::string &relpath);

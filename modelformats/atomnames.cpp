@@ -1,0 +1,77 @@
+#include "modelformats/atomnames.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "data/elements.h"
+#include "engine/core/fmtslots.h"
+#include "engine/core/mol.h"
+
+namespace hx::modelformats {
+
+namespace {
+
+constexpr int lastelement = 104;  // element codes with a symbol of their own
+constexpr char base36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Labels from these on get the codes of the next scheme.
+constexpr int firstcoded1 = 1000;  // one-letter elements: "dEnn"
+constexpr int firstcoded2 = 100;   // two-letter elements: "EFln"
+
+bool hassymbol(int sy)
+{
+    return sy >= 1 && sy <= lastelement;
+}
+
+// The symbol upper case in two columns, set right.
+void symbol2(int sy, char out[3])
+{
+    const char *s = hassymbol(sy) ? elsym[sy] : "X ";
+    const bool two = s[1] != ' ' && s[1] != '\0';
+    out[0] = two ? s[0] : ' ';
+    out[1] = two ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[1]))) : s[0];
+    out[2] = '\0';
+}
+
+}  // namespace
+
+const char *pdbname(int a)
+{
+    static char buf[16];  // four characters, with room the formats need not fill
+    const atom &at = curmol->at(a);
+    if (wkeepnames && at.aname[0] != '\0') {
+        std::snprintf(buf, sizeof buf, "%.4s", at.aname);
+        return buf;
+    }
+    char sym[3];
+    symbol2(at.sy, sym);
+    // Labels number the atoms of a molecule; an atom without one takes its position.
+    const int n = at.la >= 1 ? at.la : a;
+    if (n <= 99) {
+        std::snprintf(buf, sizeof buf, "%s%-2d", sym, n);
+    } else if (sym[0] != ' ') {
+        // Two-letter element: a letter after the symbol, where the names of
+        // labels up to 99 have a digit.
+        const int c = (n - firstcoded2) % (26 * 36);
+        std::snprintf(buf, sizeof buf, "%s%c%c", sym, static_cast<char>('A' + c / 36), base36[c % 36]);
+    } else if (n < firstcoded1) {
+        std::snprintf(buf, sizeof buf, "%c%d", sym[1], n);
+    } else {
+        // A digit first, as in the names of hydrogens of proteins: no other
+        // name starts with one.
+        const int c = (n - firstcoded1) % (10 * 36 * 36);
+        std::snprintf(buf, sizeof buf, "%c%c%c%c", base36[c / 1296], sym[1], base36[c / 36 % 36], base36[c % 36]);
+    }
+    return buf;
+}
+
+const char *pdbelement(int a)
+{
+    static char buf[3];
+    const int sy = curmol->at(a).sy;
+    if (!hassymbol(sy)) return "  ";
+    symbol2(sy, buf);
+    return buf;
+}
+
+}  // namespace hx::modelformats

@@ -1,0 +1,56 @@
+#include "tests/modelformats/model_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace hxtest {
+
+std::string ethanol3d(const std::string &name)
+{
+    return name + "\n  test    3D\n\n"
+           "  9  8  0  0  0  0  0  0  0  0999 V2000\n"
+           "   -0.8883    0.1670   -0.0273 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "    0.4658   -0.5116   -0.0368 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "    1.4311    0.3229    0.5867 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "   -0.8284    1.1587   -0.4831 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "   -1.6036   -0.4187   -0.6069 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "   -1.2759    0.2999    0.9882 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "    0.8010   -0.6960   -1.0616 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "    0.3658   -1.4908    0.4399 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "    1.5324    1.1686    0.1244 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "  1  2  1  0\n  2  3  1  0\n  1  4  1  0\n  1  5  1  0\n  1  6  1  0\n"
+           "  2  7  1  0\n  2  8  1  0\n  3  9  1  0\nM  END\n$$$$\n";
+}
+
+bool haverdkit()
+{
+    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
+}
+
+std::string counts(const std::string &msg)
+{
+    const size_t end = msg.rfind(" record(s) read");
+    const size_t begin = msg.rfind('\n', end);
+    return end == std::string::npos ? "" : msg.substr(begin + 1, msg.find('\n', end) - begin - 1);
+}
+
+std::string peercheck(const std::string &format, const std::string &sd, const std::string &models, int &status)
+{
+    char dir[] = "/tmp/hxpeerXXXXXX";
+    if (mkdtemp(dir) == nullptr) return "no temp dir";
+    const std::string d = dir;
+    std::ofstream(d + "/m.sdf", std::ios::binary) << sd;
+    std::ofstream(d + "/m." + format, std::ios::binary) << models;
+    const std::string cmd = "/usr/bin/python3 " HALVEX_SOURCE_DIR "/tests/modelformats/model_peers.py " + format + " " +
+                            d + "/m.sdf " + d + "/m." + format + " > " + d + "/report 2>&1";
+    status = std::system(cmd.c_str());
+    std::ifstream f(d + "/report");
+    std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::system(("rm -rf " + d).c_str());
+    return report;
+}
+
+}  // namespace hxtest

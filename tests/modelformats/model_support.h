@@ -1,0 +1,21 @@
+// What the tests of the modelling formats share: a 3D record, and the check
+// of written models by the peers (tests/modelformats/model_peers.py).
+#pragma once
+
+#include <string>
+
+namespace hxtest {
+
+// Ethanol in 3D with its hydrogens as an SD record of that name.
+std::string ethanol3d(const std::string &name);
+
+bool haverdkit();
+
+// The statistics line of a message text ("<n> record(s) read, <k> converted").
+std::string counts(const std::string &msg);
+
+// Holds models written in format (pdb, mae, mmod) against the SD records of
+// the same models; returns the checker's report and its exit status.
+std::string peercheck(const std::string &format, const std::string &sd, const std::string &models, int &status);
+
+}  // namespace hxtest

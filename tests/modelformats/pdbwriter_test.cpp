@@ -1,0 +1,215 @@
+// The PDB writer and the atom names of the modelling formats: names by
+// element and label, unique in every molecule; the entry with its header,
+// atom and CONECT lines; its switches; the Ludi variant; records it cannot
+// write; and what RDKit, gemmi and Open Babel read from it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/fmtslots.h"
+#include "engine/core/mol.h"
+#include "modelformats/atomnames.h"
+#include "modelformats/modelformats.h"
+#include "tests/modelformats/model_support.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// curmol of n atoms, all of element sy, labelled 1..n.
+void makemol(int n, int sy)
+{
+    curmol = engine::newmol(n);
+    curmol->nat = n;
+    for (int i = 1; i <= n; ++i) {
+        curmol->at(i).sy = sy;
+        curmol->at(i).la = i;
+    }
+}
+
+struct NameCase {
+    int sy, la;
+    const char *aname;  // with names kept
+    const char *name;
+};
+
+TEST(PdbName, ByElementAndLabel)
+{
+    const NameCase cases[] = {
+        {6, 7, "", " C7 "},     {17, 12, "", "CL12"},   {1, 99, "", " H99"},   {6, 100, "", "C100"},
+        {6, 999, "", "C999"},   {6, 1000, "", "0C00"},  {6, 1037, "", "0C11"}, {17, 100, "", "CLA0"},
+        {17, 136, "", "CLB0"},  {20, 5, "", "CA5 "},    {0, 3, "", " X3 "},    {105, 150, "", "X150"},
+        {6, 0, "", " C1 "},     {6, 7, "CA1", "CA1"},   {6, 7, "ABCDEFG", "ABCD"},
+    };
+    for (const NameCase &c : cases) {
+        makemol(1, c.sy);
+        curmol->at(1).la = c.la;
+        std::snprintf(curmol->at(1).aname, sizeof curmol->at(1).aname, "%s", c.aname);
+        wkeepnames = c.aname[0] != '\0';
+        EXPECT_STREQ(modelformats::pdbname(1), c.name) << c.sy << " " << c.la;
+        wkeepnames = 0;
+        // Without names kept the atom's own name is not used.
+        if (c.aname[0] != '\0') {
+            EXPECT_STREQ(modelformats::pdbname(1), " C7 ");
+        }
+        engine::freemol(curmol);
+        curmol = nullptr;
+    }
+}
+
+TEST(PdbName, UniqueOverElementsAndLabels)
+{
+    // Names of atoms of different elements, one- and two-letter symbols
+    // that begin alike among them, never meet.
+    std::set<std::string> names;
+    const int elems[] = {6, 20, 17, 1, 80, 0, 53};
+    const int labels = 1035;
+    for (int sy : elems) {
+        makemol(labels, sy);
+        for (int i = 1; i <= labels; ++i) {
+            const std::string name = modelformats::pdbname(i);
+            EXPECT_LE(name.size(), 4u);
+            names.insert(name);
+        }
+        engine::freemol(curmol);
+    }
+    EXPECT_EQ(names.size(), std::size(elems) * static_cast<size_t>(labels));
+    // A one-letter element keeps its names apart up to label 13959.
+    names.clear();
+    makemol(13959, 6);
+    for (int i = 1; i <= curmol->nat; ++i) names.insert(modelformats::pdbname(i));
+    EXPECT_EQ(names.size(), 13959u);
+    engine::freemol(curmol);
+    curmol = nullptr;
+}
+
+TEST(PdbWriter, EntryOfA3DRecord)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=pdb", hxtest::ethanol3d("ethanol"));
+    EXPECT_EQ(r.out,
+              "HEADER    UNK                                     YY-MM-DD    1UNK\n"
+              "COMPND    ethanol                                                     \n"
+              "REMARK   1 halvex 3.10 0090  09.03.2004                               \n"
+              "HETATM    1  C1  UNK     1      -0.888   0.167  -0.027  1.00 20.00           C\n"
+              "HETATM    2  C2  UNK     1       0.466  -0.512  -0.037  1.00 20.00           C\n"
+              "HETATM    3  O3  UNK     1       1.431   0.323   0.587  1.00 20.00           O\n"
+              "HETATM    4  H4  UNK     1      -0.828   1.159  -0.483  1.00 20.00           H\n"
+              "HETATM    5  H5  UNK     1      -1.604  -0.419  -0.607  1.00 20.00           H\n"
+              "HETATM    6  H6  UNK     1      -1.276   0.300   0.988  1.00 20.00           H\n"
+              "HETATM    7  H7  UNK     1       0.801  -0.696  -1.062  1.00 20.00           H\n"
+              "HETATM    8  H8  UNK     1       0.366  -1.491   0.440  1.00 20.00           H\n"
+              "HETATM    9  H9  UNK     1       1.532   1.169   0.124  1.00 20.00           H\n"
+              "CONECT    1    2    4    5    6\n"
+              "CONECT    2    1    3    7    8\n"
+              "CONECT    3    2    9\n"
+              "CONECT    4    1\nCONECT    5    1\nCONECT    6    1\nCONECT    7    2\nCONECT    8    2\nCONECT    9    3\n"
+              "END\n");
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("not available")));
+}
+
+TEST(PdbWriter, Switches)
+{
+    // ATOM lines, no CONECT, a residue name cut to three letters, a
+    // residue number; a record without a name has no COMPND line.
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=pdb,pdbatom,pdbnoconect,resnam=LIGAND,resno=42", hxtest::ethanol3d(""));
+    EXPECT_THAT(r.out, Not(HasSubstr("HETATM")));
+    EXPECT_THAT(r.out, Not(HasSubstr("CONECT")));
+    EXPECT_THAT(r.out, Not(HasSubstr("COMPND")));
+    EXPECT_THAT(r.out, HasSubstr("\nATOM      3  O3  LIG    42       1.431   0.323   0.587  1.00 20.00           O\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nEND\n"));
+}
+
+TEST(PdbWriter, ConectLinesHoldFourPartnersAndIsolatedAtomsTheirOwnNumber)
+{
+    // Sulfur hexafluoride and a lone sodium ion, built with hydrogens.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=pdb", "FS(F)(F)(F)(F)F.[Na+] sf6\n");
+    EXPECT_THAT(r.out, HasSubstr("\nCONECT    2    1    3    4    5\nCONECT    2    6    7\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nCONECT    8\nEND\n"));
+    EXPECT_THAT(r.out, HasSubstr("NA8  UNK     1"));
+    EXPECT_THAT(r.out, HasSubstr("          NA1+\n"));
+}
+
+TEST(PdbWriter, LudiVariant)
+{
+    // 20 carbons with hydrogens: 62 atoms, more than a Ludi fragment holds.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=pdb,pdbludi,pdbludilabel",
+                                         std::string(20, 'C') + " icosane\nCCO ethanol\n");
+    EXPECT_THAT(r.msg, HasSubstr("WARNING wpdb(): More than 50 atoms\n"));
+    EXPECT_THAT(r.msg, HasSubstr("INFORMATION wpdb(): Ludi label AAA generated\n"));
+    EXPECT_THAT(r.msg, HasSubstr("INFORMATION wpdb(): Ludi label AAB generated\n"));
+    EXPECT_EQ(r.out.substr(0, 80), "AAA  62  icosane" + std::string(63, ' ') + "\n");
+    EXPECT_THAT(r.out, HasSubstr("\nAAB   9  ethanol"));
+    EXPECT_THAT(r.out, HasSubstr("\nATOM      1  C1  UNK     1"));
+    EXPECT_THAT(r.out, Not(HasSubstr("CONECT")));
+    EXPECT_THAT(r.out, Not(HasSubstr("END")));
+    EXPECT_THAT(r.out, Not(HasSubstr("HEADER")));
+}
+
+TEST(PdbWriter, LudiLabels)
+{
+    EXPECT_STREQ(modelformats::ludilab(0), "AAA");
+    EXPECT_STREQ(modelformats::ludilab(1), "AAA");
+    EXPECT_STREQ(modelformats::ludilab(2), "AAB");
+    EXPECT_STREQ(modelformats::ludilab(63), "ABA");
+    EXPECT_STREQ(modelformats::ludilab(238328), "999");
+    EXPECT_STREQ(modelformats::ludilab(238329), "AAA");
+}
+
+TEST(PdbWriter, RecordsItCannotWrite)
+{
+    // Without 3D coordinates nothing is written and nothing said; an entry
+    // whose coordinates overflow their columns is refused with a message.
+    const std::string flat = "flat\n  test    2D\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                             "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n";
+    std::string far = hxtest::ethanol3d("far");
+    far.replace(far.find("    1.4311"), 10, "12345.4311");
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=pdb", flat + far + hxtest::ethanol3d("ethanol"));
+    EXPECT_THAT(r.out, Not(HasSubstr("flat")));
+    EXPECT_THAT(r.out, Not(HasSubstr("far")));
+    EXPECT_THAT(r.out, HasSubstr("COMPND    ethanol"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("wpdb(): Coordinates of atom 1 ")));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR wpdb(): Coordinates of atom 3 do not fit into the atom line, record not written\n"));
+}
+
+struct PeerCase {
+    const char *name;
+    const char *cmdline;  // without the output format
+    std::string input;
+};
+
+class PdbPeers : public ::testing::TestWithParam<int> {};
+
+TEST_P(PdbPeers, ReadTheSameAtomsCoordinatesAndBonds)
+{
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    // 3D records with hydrogens of many elements and charges; models built
+    // here, one of them with more than 99 atoms of two-letter elements.
+    const PeerCase cases[] = {
+        {"mmff", "halvex -d no3d", hxtest::fixture("modelformats/data/mmff_sample.sdf")},
+        {"models", "halvex -i t=smiles -d wh",
+         hxtest::fixture("driver/data/acyclic.smi") + "ClCC(Br)" + [] {
+             std::string s;
+             for (int i = 0; i < 60; ++i) s += "CC(Br)";
+             return s;
+         }() + "Cl big\n"},
+    };
+    const PeerCase &c = cases[GetParam()];
+    const hxtest::result sd = hxtest::run(std::string(c.cmdline) + " -o t=sdf", c.input);
+    const hxtest::result pdb = hxtest::run(std::string(c.cmdline) + " -o t=pdb", c.input);
+    ASSERT_EQ(hxtest::counts(pdb.msg), hxtest::counts(sd.msg));
+    int status = 0;
+    const std::string report = hxtest::peercheck("pdb", sd.out, pdb.out, status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, PdbPeers, ::testing::Values(0, 1));
+
+}  // namespace
