@@ -22,6 +22,7 @@
 #include "perception/kekule.h"
 #include "perception/parity.h"
 #include "perception/ringperception.h"
+#include "perception/stereo3d.h"
 
 namespace hx::formats {
 
@@ -902,8 +903,10 @@ int cistrans(int a, int b)
     const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
     const double vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
     const double ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
-    // An atom on a line with its neighbours leaves the torsion undefined: trans.
-    if (l1 <= 1e-12 * uu * vv || l2 <= 1e-12 * vv * ww) return 1;
+    // An atom on a line with its neighbours leaves the torsion undefined (or
+    // to the noise of the coordinates), and the bond without a configuration.
+    if (l1 <= 1e-12 * uu * vv || l2 <= 1e-12 * vv * ww) return 0;
+    if (perception::onaline(pf, pa, pb) || perception::onaline(pa, pb, pg)) return 0;
     const double dot = n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2];
     return dot <= 0.0 ? 1 : -1;
 }

@@ -62,13 +62,18 @@ long stsize(int st)
     return std::labs(static_cast<long>(st));
 }
 
-// The descriptor and ligand order of a, after its heading line.
-void prdesc(int a)
+// A descriptor on an atom that cannot hold one is dropped; the centre of an
+// allene (two double bonds) is the case a SMILES @AL mark gives, and its
+// axial configuration is not built.
+void dropped(int a)
 {
-    const atom &x = curmol->at(a);
-    tprintf("%2d ", x.st);
-    for (int l : x.lig) tprintf("%2d ", l);
-    tprintf("\n");
+    int bosum = 0;
+    for (int k = 0; k < maxnb; ++k)
+        if (curmol->at(a).nb[k] != 0) bosum += curmol->at(a).bo[k];
+    if (nconn(a) == 2 && bosum == 4)
+        tprintf("WARNING initster(): Allene stereo descriptor at atom %d ignored\n", a);
+    else
+        tprintf("WARNING initster(): Stereo descriptor at atom %d of geometry type %d ignored\n", a, geo(a));
 }
 
 }  // namespace
@@ -83,6 +88,7 @@ void initster(int warn)
         if (g > 4 || stsize(x.st) >= 5) {
             hstereo(i);
         } else if (g < 3) {
+            if (x.st != 0) dropped(i);
             x.st = 0;
             std::fill(std::begin(x.lig), std::end(x.lig), 0);
         } else {
@@ -184,6 +190,14 @@ int axischk(int a, int count, const int *list)
         if (engine::inring(3, p, a, q) != 0) return 0;
     }
     return 1;
+}
+
+void prdesc(int a)
+{
+    const atom &x = curmol->at(a);
+    tprintf("%2d ", x.st);
+    for (int l : x.lig) tprintf("%2d ", l);
+    tprintf("\n");
 }
 
 int isstereo(int a)

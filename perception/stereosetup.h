@@ -26,6 +26,9 @@ void ordster(int a, int n);
 // lies with a in one ring; a bipyramid tests only its axis.
 int axischk(int a, int count, const int *list);
 
+// Prints the descriptor and the ligand order of atom a, after a heading line.
+void prdesc(int a);
+
 // Warns about stereogenic centres left without descriptor.
 void chkdesc();
 int isstereo(int a);  // 1 for a stereogenic centre

@@ -158,7 +158,10 @@ TEST(MdlReader, CisTransFromCoordinates)
         double y4;
         int bits;
         int ignore;
-    } rows[] = {{0.8, bcis, 0}, {-0.8, btrans, 0}, {0.8, 0, 1}};
+    } rows[] = {{0.8, bcis, 0}, {-0.8, btrans, 0}, {0.8, 0, 1},
+                // C4 on the line of the double bond, or nearly so: no torsion,
+                // no configuration.
+                {0.0, 0, 0}, {0.05, 0, 0}};
     for (const row &c : rows) {
         const std::string r =
             sdrec("butene", {atomline(0, 0.8, 0, "C"), atomline(0.5, 0, 0, "C"), atomline(1.8, 0, 0, "C"),

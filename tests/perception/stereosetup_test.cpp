@@ -23,6 +23,7 @@
 #include "perception/symmetry.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/said.h"
 
 namespace {
@@ -207,6 +208,12 @@ TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
         EXPECT_EQ(stertab[2][0], st < 0 ? -6 : 6) << st;
         EXPECT_THAT(said, ::testing::HasSubstr("\nNew Geometry type for atom 2: 6\n")) << st;
     }
+}
+
+TEST(StereosetupRun, AnAlleneDescriptorThatCannotBeBuiltIsReported)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=smiles", "CC=[C@AL1]=CC allene\n");
+    EXPECT_THAT(r.msg, ::testing::HasSubstr("WARNING initster(): Allene stereo descriptor at atom 3 ignored\n"));
 }
 
 }  // namespace
