@@ -101,6 +101,19 @@ void sepfrags()
     }
 }
 
+void typeaddh(int first)
+{
+    mol *m = curmol;
+    if (m == nullptr || m->intypset != 1) return;
+    constexpr int sybh = 13;  // SYBYL type H
+    for (int i = std::max(first, 1); i <= m->nat; ++i) {
+        atom &h = m->at(i);
+        h.intyp = sybh;
+        std::strncpy(h.aname, "H", sizeof h.aname);
+        if (h.nb[0] != 0) engine::setnbval(i, h.nb[0], 1);
+    }
+}
+
 int addhkeep()
 {
     if (curmol == nullptr) return 0;
@@ -110,16 +123,7 @@ int addhkeep()
     const int n = engine::addexplh();
     if (n == 0) return 0;
     perception::freexl();
-    mol *m = curmol;
-    if (m->intypset == 1) {
-        constexpr int sybh = 13;  // SYBYL type H
-        for (int i = old + 1; i <= m->nat; ++i) {
-            atom &h = m->at(i);
-            h.intyp = sybh;
-            std::strncpy(h.aname, "H", sizeof h.aname);
-            if (h.nb[0] != 0) engine::setnbval(i, h.nb[0], 1);
-        }
-    }
+    typeaddh(old + 1);
     if (!xyz.empty()) xyz.resize(xyz.size() + static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
     if (!xy.empty()) xy.resize(xy.size() + static_cast<size_t>(n), vec2{0.0, 0.0});
     if (!xyz.empty()) {

@@ -28,4 +28,8 @@ void sepfrags();
 // and renumbers into fragment blocks; returns the number added.
 int addhkeep();
 
+// With SYBYL input types, atoms first..nat (new hydrogens) get the type H,
+// the name "H" and the input bond type single.
+void typeaddh(int first);
+
 }  // namespace hx::builder
