@@ -20,6 +20,7 @@
 #include "perception/symmetry.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/pyscript.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void writegraph(std::ostream &out, const std::string &name)
 
 TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
 {
-    if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
     if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
     hx::tprintf = engine::nolog;
 
@@ -76,14 +77,8 @@ TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
     ASSERT_GT(lines, 200);
     EXPECT_GE(read, lines * 98 / 100) << "molecules the SMILES reader took";
 
-    const std::string cmd =
-        "/usr/bin/python3 " + std::string(HALVEX_SOURCE_DIR) + "/tests/perception/symclass_rdkit.py " + graphs + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string report;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) report += buf;
-    const int status = pclose(p);
+    const int status = hxtest::runscript("tests/perception/symclass_rdkit.py", graphs, report);
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find(std::to_string(read) + " molecules:"), std::string::npos) << report;
     std::printf("%s", report.c_str());

@@ -3,23 +3,17 @@
 // coordinates (gen3d_chirality_rdkit.py).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "tests/support/pyscript.h"
 
 namespace {
 
 TEST(Gen3dChiralityRdkit, EveryNeighbourOrderKeepsTheConfiguration)
 {
-    if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
-    const std::string cmd = "/usr/bin/python3 " + std::string(HALVEX_SOURCE_DIR) +
-                            "/tests/builder/gen3d/gen3d_chirality_rdkit.py " + std::string(HALVEX_BINARY) + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
     std::string out;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    const int rc = pclose(p);
+    const int rc = hxtest::runscript("tests/builder/gen3d/gen3d_chirality_rdkit.py", HALVEX_BINARY, out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.rfind("0 of ", 0), 0u) << out;
 }
