@@ -1,6 +1,7 @@
 """RDKit helpers of the stereo comparisons in bench/: SD texts cut into
-records, MDL atom parities from RDKit's chiral tags and the cis/trans sense
-of the double bonds RDKit assigns."""
+records, MDL atom parities from RDKit's chiral tags, the cis/trans sense
+of the double bonds RDKit assigns, and the kinds of centre RDKit marks that
+are no stereo centres here for a known reason."""
 import gzip
 
 from rdkit import Chem
@@ -82,3 +83,17 @@ def rdbonds(mol):
             cis = not cis
         out[tuple(sorted((bi + 1, ei + 1)))] = "C" if cis else "T"
     return out
+
+
+def explained(atom):
+    """Why a centre RDKit marks is none here, for the kinds whose reason is
+    known; None otherwise."""
+    terminal = [n for n in atom.GetNeighbors() if n.GetDegree() == 1 and n.GetSymbol() in ("O", "S")]
+    charged = [n for n in terminal if n.GetFormalCharge() == -1]
+    double = [n for n in terminal if atom.GetOwningMol().GetBondBetweenAtoms(
+        atom.GetIdx(), n.GetIdx()).GetBondType() == Chem.BondType.DOUBLE]
+    if atom.GetSymbol() == "P" and charged and double:
+        return "P with =O and -O(-): the two oxygens are one resonance class"
+    if atom.GetSymbol() == "S" and atom.GetFormalCharge() == 2 and atom.GetDegree() == 3:
+        return "S(+2) with three ligands: no lone pair by its charge, trigonal"
+    return None

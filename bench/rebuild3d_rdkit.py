@@ -5,19 +5,22 @@ RDKit perceives the stereo of every input record and of the model halvex
 builds from it (AssignStereochemistryFrom3D on both) and compares, atom by
 atom, the MDL parity of every centre and the cis/trans sense of every double
 bond RDKit assigns in the input. Records that are not built (rings cannot
-be built yet) are counted apart. Prints one summary line per file and every
-difference; the exit code is 1 when a built model lost or changed anything.
+be built yet) are counted apart, and so are the centres RDKit marks that
+are no stereo centres here for a known reason (they are built either way).
+Prints one summary line per file and every other difference; the exit code
+is 1 when a built model lost or changed anything else.
 
     /usr/bin/python3 bench/rebuild3d_rdkit.py [--halvex build/halvex] \
         ../shared/bench/MMFF94_dative.sdf.gz ../shared/bench/platinum.1000.sdf.gz
 """
 import argparse
+import collections
 import subprocess
 import sys
 
 from rdkit import Chem, RDLogger
 
-from rdstereo import rdbonds, rdparities, readtext, records
+from rdstereo import explained, rdbonds, rdparities, readtext, records
 
 RDLogger.DisableLog("rdApp.*")
 
@@ -39,6 +42,7 @@ def main():
             continue
         built = centres = ezs = 0
         diffs = []
+        known = collections.Counter()
         for i, (rec, out) in enumerate(zip(recs, outs)):
             if out == rec:  # not built: the input record is written in its place
                 continue
@@ -57,7 +61,10 @@ def main():
             want, got = rdparities(ref), rdparities(mod)
             centres += len(want)
             for k, p in want.items():
-                if got.get(k) != p:
+                why = explained(ref.GetAtomWithIdx(k - 1))
+                if got.get(k) != p and why:
+                    known[why] += 1
+                elif got.get(k) != p:
                     diffs.append("%s (record %d): atom %d parity %d, built %s" % (name, i + 1, k, p, got.get(k, 0)))
             wb, gb = rdbonds(ref), rdbonds(mod)
             ezs += len(wb)
@@ -66,7 +73,10 @@ def main():
                     diffs.append("%s (record %d): bond %d-%d %s, built %s" % (name, i + 1, k[0], k[1], s,
                                                                              gb.get(k, "-")))
         print("%s: %d records, %d built; %d stereocentres and %d double bonds with a configuration in them; "
-              "%d differences" % (path, len(recs), built, centres, ezs, len(diffs)))
+              "%d differences, %d more at centres that are none here for a known reason" %
+              (path, len(recs), built, centres, ezs, len(diffs), sum(known.values())))
+        for k, c in known.most_common():
+            print("   none here: %5d  %s" % (c, k))
         for d in diffs:
             print("   " + d)
         bad += len(diffs)

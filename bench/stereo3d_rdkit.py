@@ -21,7 +21,7 @@ import sys
 
 from rdkit import Chem, RDLogger
 
-from rdstereo import rdparities, readtext, records
+from rdstereo import explained, rdparities, readtext, records
 
 RDLogger.DisableLog("rdApp.*")
 
@@ -47,20 +47,6 @@ def kind(atom):
     if sym == "N" and atom.GetFormalCharge() == 1:
         return "N+ %s (ammonium)" % where
     return "%s %s, %d heavy ligands, %d H" % (sym, where, heavy, hs)
-
-
-def explained(atom):
-    """Why a centre RDKit marks is none here, for the kinds whose reason is
-    known; None otherwise."""
-    terminal = [n for n in atom.GetNeighbors() if n.GetDegree() == 1 and n.GetSymbol() in ("O", "S")]
-    charged = [n for n in terminal if n.GetFormalCharge() == -1]
-    double = [n for n in terminal if atom.GetOwningMol().GetBondBetweenAtoms(
-        atom.GetIdx(), n.GetIdx()).GetBondType() == Chem.BondType.DOUBLE]
-    if atom.GetSymbol() == "P" and charged and double:
-        return "P with =O and -O(-): the two oxygens are one resonance class"
-    if atom.GetSymbol() == "S" and atom.GetFormalCharge() == 2 and atom.GetDegree() == 3:
-        return "S(+2) with three ligands: no lone pair by its charge, trigonal"
-    return None
 
 
 def main():
