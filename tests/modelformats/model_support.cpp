@@ -25,11 +25,6 @@ std::string ethanol3d(const std::string &name)
            "  2  7  1  0\n  2  8  1  0\n  3  9  1  0\nM  END\n$$$$\n";
 }
 
-bool haverdkit()
-{
-    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
-}
-
 std::string counts(const std::string &msg)
 {
     const size_t end = msg.rfind(" record(s) read");

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "tests/support/pyscript.h"
+
 namespace hxtest {
 
 // Ethanol in 3D with its hydrogens as an SD record of that name.
 std::string ethanol3d(const std::string &name);
-
-bool haverdkit();
 
 // The statistics line of a message text ("<n> record(s) read, <k> converted").
 std::string counts(const std::string &msg);
