@@ -8,4 +8,7 @@ namespace hx::ringconf {
 // stereo set-up.
 int ringfrag(int swap);
 
+// Deletes every atom of curmol that is in no ring of the ring list.
+void stripatm();
+
 }  // namespace hx::ringconf
