@@ -1,0 +1,267 @@
+// Symbolic conformer search: candidate lists, the depth-first combination of
+// one candidate per ring, and the passes of growing tolerance.
+#include "rings/symsearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "builder/intcoord.h"
+#include "builder/pathtools.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "engine/core/clock.h"
+#include "rings/symconf.h"
+#include "rings/templates.h"
+
+namespace hx::ringconf {
+
+namespace {
+
+constexpr long hardlimit = 100000;   // ms of one search at most without a user time-out
+constexpr long quicklimit = 10001;   // ms after which a pass stops once it has ten conformers
+constexpr int clockstep = 12;        // search iterations between clock readings
+
+ringrec &cur()
+{
+    return *ringrecs[ringcur];
+}
+
+bool lastring()
+{
+    return ringcur + 1 >= ringrecs.size();
+}
+
+// The user time-out has passed since the record started.
+bool usertimeout()
+{
+    return drvopt.toon && engine::clockms(&t0rec, 0) > drvopt.timeout;
+}
+
+}  // namespace
+
+int ringgamma(const ringrec &r)
+{
+    const int n = r.size;
+    int g = 0;
+    for (int i = 0; i < n; ++i) {
+        if (r.planarb[i] != rbfree || r.planarb[(i + n - 1) % n] != rbfree) {
+            g += 3;
+            continue;
+        }
+        const int t = builder::geoof(r.members[i]);
+        g += (t == 3 && n == 5) || (t == 6 && n <= 5) ? 3 : 4;
+    }
+    if (n == 5 && g > 18) g = 20;
+    return g;
+}
+
+int alltempl()
+{
+    for (auto &rp : ringrecs) {
+        ringrec &r = *rp;
+        r.gamma = ringgamma(r);
+        r.cands.clear();
+        for (int i = 0; i < ntmpl; ++i) {
+            const tmpl &t = tmpls[i];
+            if (t.size != r.size || (t.stars > 0 && !r.fused)) continue;
+            for (const tahnode *v = t.hashes; v != nullptr; v = v->next) addcand(r, t, *v);
+        }
+        if (r.cands.empty()) {
+            tprintf("\nERROR alltempl(): Missing ring template for ");
+            for (int k = 0; k < r.size; ++k) tprintf("%d ", r.ids[k]);
+            tprintf("\n");
+            return 0;
+        }
+        // Ascending score; among equal scores fewer stars first and, among
+        // equal stars, the later candidate first: the order that inserting
+        // each before the first greater one (or equal one with as many stars
+        // or more) gives.
+        std::reverse(r.cands.begin(), r.cands.end());
+        std::stable_sort(r.cands.begin(), r.cands.end(), [](const tmplcand &x, const tmplcand &y) {
+            return x.score != y.score ? x.score < y.score : x.t->stars < y.t->stars;
+        });
+        r.cursor = 0;
+    }
+    return 1;
+}
+
+void addcand(ringrec &r, const tmpl &t, const tahnode &variant)
+{
+    int violations = 0;
+    for (int k = 0; k < r.size; ++k) {
+        const int a = std::abs(variant.ta[k]);
+        if ((r.planarb[k] == rbcis && a > 5) || (r.planarb[k] == rbtrans && a < 150)) violations += 1;
+    }
+    tmplcand c;
+    c.t = &t;
+    c.variant = &variant;
+    c.gdiff = std::abs(t.gamma - r.gamma);
+    c.score = (violations + c.gdiff) * 1000 + t.energy;
+    r.cands.push_back(c);
+}
+
+void dropdupc()
+{
+    for (auto &rp : ringrecs) {
+        std::vector<tmplcand> &list = rp->cands;
+        const int n = rp->size;
+        std::vector<tmplcand> kept;
+        for (const tmplcand &c : list) {
+            const bool seen = std::any_of(kept.begin(), kept.end(), [&](const tmplcand &k) {
+                return std::equal(c.variant->ta, c.variant->ta + n, k.variant->ta);
+            });
+            if (!seen) kept.push_back(c);
+        }
+        list.swap(kept);
+        rp->cursor = 0;
+    }
+}
+
+int rcfilter()
+{
+    ringrec &r = cur();
+    for (; r.cursor < r.cands.size(); ++r.cursor) {
+        const tmplcand &c = r.cands[r.cursor];
+        if (shortlist && (c.gdiff > 1 || c.score > (r.size < maxrsize ? 100 : 200))) continue;
+        std::copy(c.variant->ta, c.variant->ta + r.size, r.ta);
+        return 1;
+    }
+    return 0;
+}
+
+int rcnext()
+{
+    ringrec &r = cur();
+    if (r.cursor >= r.cands.size()) return 0;
+    r.cursor += 1;
+    return rcfilter();
+}
+
+int rcback()
+{
+    if (ringcur == 0) return 0;
+    ringrec &r = cur();
+    if (r.state == 1 || r.fusion.empty()) {
+        ringcur -= 1;
+        return 1;
+    }
+    // A fresh fused ring without a fitting candidate: back to the ring that
+    // constrains it.
+    const ringrec *p = r.fusion.front().partner;
+    for (size_t i = 0; i < ringrecs.size(); ++i)
+        if (ringrecs[i].get() == p) ringcur = i;
+    return 1;
+}
+
+int rcdown()
+{
+    cur().state = 1;
+    if (lastring()) return 0;
+    ringcur += 1;
+    ringrec &n = cur();
+    maxdepth = std::max(maxdepth, n.number);
+    n.state = 0;
+    n.cursor = 0;
+    return 1;
+}
+
+int rccompat()
+{
+    const ringrec &r = cur();
+    const double half = taerr / 2.0;
+    for (int k = 0; k < r.size; ++k) {
+        const int t = r.ta[k], a = std::abs(t);
+        const int cls = r.planarb[k];
+        if (cls == rbcis && taerr < 45 && a > half) return 0;
+        if (cls == rbtrans && a < 150) return 0;
+        if (cls == rbeither && taerr < 45 && a > half && a < 150) return 0;
+        if (r.partta[k] == nullptr) continue;
+        const int p = *r.partta[k], o = r.taoff[k];
+        if (a < 5 && std::abs(o) < 15 && std::abs(p) < 5) continue;
+        if (std::abs(builder::normdeg(t - p - o)) > taerr) return 0;
+    }
+    return 1;
+}
+
+int ringconf(int first)
+{
+    long clock = 0;
+    engine::clockms(&clock, 1);
+    long total = 0;
+    if (!first)
+        while (!rcnext())
+            if (!rcback()) return 0;
+    for (long iter = 1;; ++iter) {
+        if (iter % clockstep == 0) total += engine::clockms(&clock, 1);
+        if (usertimeout() || (!drvopt.toon && total > hardlimit)) break;
+        while (!rccompat())
+            while (!rcnext())
+                if (!rcback()) return 0;
+        if (!rcdown()) return 1;
+        if (!rcfilter() && !rcnext()) return 0;
+    }
+    if (drvopt.toon) tprintf("ERROR ringconf(): Time out\n");
+    else if (trace.r) tprintf("ERROR ringconf(): Hard wired time out\n");
+    return 0;
+}
+
+int genconf()
+{
+    ringcur = 0;
+    maxdepth = 0;
+    ringrec &r0 = cur();
+    r0.state = 1;
+    r0.cursor = 0;
+    emptyconfs();
+    int i = 1;
+    long clock = 0;
+    engine::clockms(&clock, 1);
+    long total = 0;
+    bool timedout = false;
+    if (rcfilter() && ringconf(1)) {
+        if (storeconf(i)) i += 1;
+        for (;;) {
+            if (i >= maxsymc || !ringconf(0)) break;
+            if (storeconf(i)) i += 1;
+            total += engine::clockms(&clock, 1);
+            if (drvopt.toon ? usertimeout() : !(total <= hardlimit && (i <= 10 || total < quicklimit))) {
+                timedout = true;
+                break;
+            }
+        }
+    }
+    if (timedout && trace.r) tprintf("WARNING genconf(): Time out\n");
+    if (trace.r) {
+        tprintf("\nINFORMATION genconf(): %d symbolic conformer(s) generated (before energy cut-off, max. %d)\n", i - 1,
+                maxsymc);
+        if (i == 1) tprintf("           Max. search depth: %d\n", maxdepth);
+    }
+    return i - 1;
+}
+
+int searchpasses(bool &timedout)
+{
+    timedout = false;
+    int found = 0;
+    for (int i = 0; i < 5 && found == 0; ++i) {
+        if (usertimeout()) {
+            tprintf("ERROR ringfrag(): Time out\n");
+            timedout = true;
+            break;
+        }
+        taerr = passes[i].taerr;
+        shortlist = passes[i].shortlist;
+        if (i == 2) dropdupc();
+        if (trace.r) {
+            tprintf("\nINFORMATION ringfrag(): TAERR: %d\n", taerr);
+            if (!shortlist) tprintf("INFORMATION ringfrag(): extended template list\n");
+        }
+        found = genconf();
+    }
+    return found;
+}
+
+}  // namespace hx::ringconf

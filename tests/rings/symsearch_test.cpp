@@ -1,0 +1,262 @@
+// Symbolic conformer search and its store: ring fingerprints, candidate
+// lists, the passes, the symmetry refusals, the energy and the key.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "builder/pathtools.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "rings/fusionster.h"
+#include "rings/ringrec.h"
+#include "rings/ringstrain.h"
+#include "rings/symconf.h"
+#include "rings/symsearch.h"
+#include "rings/templates.h"
+#include "tests/rings/ringsys.h"
+
+namespace {
+
+using namespace hx;
+using namespace hx::ringconf;
+
+// The ring system set up as far as the search: descriptors at the fusions,
+// offsets, strain weights, hashes and candidate lists.
+void searchsetup(hxtest::ringsys &s, const std::string &smiles)
+{
+    ASSERT_TRUE(hxtest::setupring(s, smiles)) << smiles;
+    ASSERT_NE(allcis(0), 0);
+    alltrans();
+    fuseoffs();
+    ringstrain(s.full);
+    ringhash(s.full);
+    ASSERT_EQ(alltempl(), 1);
+    symcap = drvopt.cachemax;
+}
+
+// One search pass with the tolerance and short-list setting given.
+int runpass(int tolerance, int shortonly)
+{
+    taerr = tolerance;
+    shortlist = shortonly;
+    return genconf();
+}
+
+// Conformers stored per template identifier of ring 0.
+std::map<std::string, int> byident()
+{
+    std::map<std::string, int> m;
+    for (const auto &c : symconfs) m[c->idents.at(0)] += 1;
+    return m;
+}
+
+struct Search : ::testing::Test {
+    void TearDown() override
+    {
+        freesym();
+        drvopt = drvopt_t{};
+        trace.r = 0;
+    }
+};
+
+TEST_F(Search, RingFingerprints)
+{
+    const struct {
+        const char *smiles;
+        int gamma;
+    } cases[] = {
+        {"C1CCCCC1", 24}, {"c1ccccc1", 18}, {"C1CCCC1", 20}, {"O=C1CCCC1", 20}, {"C1=CCCC1", 18}, {"C1CC1", 9},
+    };
+    for (const auto &c : cases) {
+        hxtest::ringsys s;
+        ASSERT_TRUE(hxtest::setupring(s, c.smiles));
+        EXPECT_EQ(ringgamma(*ringrecs[0]), c.gamma) << c.smiles;
+    }
+}
+
+TEST_F(Search, CandidatesAscendByScoreStarsOnlyForFusedRings)
+{
+    for (const char *smi : {"C1CCCCC1", "C1CCC2CCCCC2C1"}) {
+        hxtest::ringsys s;
+        searchsetup(s, smi);
+        for (const auto &rp : ringrecs) {
+            const ringrec &r = *rp;
+            ASSERT_FALSE(r.cands.empty());
+            bool starred = false;
+            for (size_t i = 0; i < r.cands.size(); ++i) {
+                const tmplcand &c = r.cands[i];
+                EXPECT_EQ(c.t->size, r.size);
+                starred = starred || c.t->stars > 0;
+                EXPECT_EQ(c.gdiff, std::abs(c.t->gamma - r.gamma));
+                if (i == 0) continue;
+                const tmplcand &p = r.cands[i - 1];
+                EXPECT_TRUE(p.score < c.score || (p.score == c.score && p.t->stars <= c.t->stars)) << smi << " " << i;
+            }
+            EXPECT_EQ(starred, r.fused == 1) << smi;
+            EXPECT_STREQ(r.cands[0].t->ident, "chair");
+            EXPECT_EQ(r.cands[0].score, 27);
+        }
+    }
+}
+
+TEST_F(Search, CyclohexaneChairComesFirst)
+{
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCCCC1");
+    const int n = runpass(7, 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(static_cast<int>(symconfs.size()), n);
+    EXPECT_EQ(symconfs.front()->idents[0], "chair");
+    EXPECT_EQ(symconfs.front()->energy, 27);
+    // The short list never tries candidates over 100 or of another gamma.
+    for (const auto &c : symconfs) EXPECT_LE(c->energy, 100);
+    for (size_t i = 1; i < symconfs.size(); ++i) EXPECT_LE(symconfs[i - 1]->energy, symconfs[i]->energy);
+    // Two chair variants of equal energy: the later one stands first.
+    ASSERT_EQ(byident()["chair"], 2);
+    EXPECT_GT(symconfs[0]->number, symconfs[1]->number);
+}
+
+TEST_F(Search, MolecularSymmetryRefusesEqualKeys)
+{
+    const struct {
+        const char *smiles;
+        int rc, symoff, chairs;
+    } cases[] = {
+        {"C1CCCCC1", 0, 0, 2},   // no key without rc
+        {"C1CCCCC1", 1, 0, 1},   // both chairs look alike
+        {"C1CCCCC1", 1, 1, 2},   // symmetry check off
+        {"CC1CCCCC1", 1, 0, 2},  // methyl axial or equatorial
+    };
+    for (const auto &c : cases) {
+        drvopt.rc = c.rc;
+        drvopt.symoff = c.symoff;
+        hxtest::ringsys s;
+        searchsetup(s, c.smiles);
+        ASSERT_GT(runpass(7, 1), 0);
+        EXPECT_EQ(byident()["chair"], c.chairs) << c.smiles << " rc " << c.rc << " symoff " << c.symoff;
+        freesym();
+    }
+}
+
+TEST_F(Search, EquatorialMethylChairIsCheaper)
+{
+    // The methyl adds its weight on both of its ring bonds when it stands
+    // axial: 2 x 18 tenths, 4 in the energy.
+    hxtest::ringsys s;
+    searchsetup(s, "CC1CCCCC1");
+    ASSERT_GT(runpass(7, 1), 0);
+    std::vector<int> chairs;
+    for (const auto &c : symconfs)
+        if (c->idents[0] == "chair") chairs.push_back(c->energy);
+    ASSERT_EQ(chairs.size(), 2u);
+    EXPECT_EQ(chairs[0], 27);
+    EXPECT_EQ(chairs[1], 31);
+    EXPECT_EQ(symconfs.front()->pitzer, 0);
+}
+
+TEST_F(Search, StoreKeepsTheCheapestUpToItsCap)
+{
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCCCC1");
+    symcap = 3;
+    const int n = runpass(30, 0);
+    EXPECT_GT(n, 3) << "accepted ones dropped by the cap still count";
+    ASSERT_EQ(symconfs.size(), 3u);
+    EXPECT_EQ(symconfs.front()->energy, 27);
+    EXPECT_GT(symconfs.back()->number, 0);
+}
+
+TEST_F(Search, PassesFindDecalinInTheFirst)
+{
+    drvopt.cachemax = 40;
+    trace.r = 1;
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCC2CCCCC2C1");
+    bool timedout = true;
+    const int n = searchpasses(timedout);
+    EXPECT_FALSE(timedout);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(hxtest::said.find("\nINFORMATION ringfrag(): TAERR: 7\n"), std::string::npos);
+    EXPECT_EQ(hxtest::said.find("TAERR: 30"), std::string::npos) << "the first pass found them";
+    EXPECT_NE(hxtest::said.find(" symbolic conformer(s) generated (before energy cut-off, max. 1000)\n"),
+              std::string::npos);
+    // Trans-decalin: two chairs and no misfit at the fused bond.
+    const symconf &c = *symconfs.front();
+    EXPECT_EQ(c.idents[0], "chair");
+    EXPECT_EQ(c.idents[1], "chair");
+    EXPECT_EQ(c.deltata, 0);
+    EXPECT_EQ(c.energy, 54);
+}
+
+TEST_F(Search, StarredTwinWithTheSameSignsIsRefused)
+{
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCC2CCCCC2C1");
+    symcap = 1000;
+    ASSERT_GT(runpass(30, 0), 0);
+    int starred = 0, twinned = 0;
+    for (size_t i = 0; i < symconfs.size(); ++i)
+        for (size_t r = 0; r < ringrecs.size(); ++r) {
+            const symconf &c = *symconfs[i];
+            const tmpl *t = c.tmpls[r];
+            if (t->stars == 0 || !ringrecs[r]->fused) continue;
+            starred += 1;
+            for (const auto &d : symconfs) {
+                if (d->number >= c.number || d->tmpls[r] != t->twin) continue;
+                twinned += 1;
+                EXPECT_FALSE(samesigns(ringrecs[r]->size, conftors(*d, r), conftors(c, r), ringrecs[r]->planarb))
+                    << c.idents[r] << " repeats " << d->idents[r];
+            }
+        }
+    EXPECT_GT(starred, 0);
+    EXPECT_GT(twinned, 0);
+}
+
+TEST_F(Search, FusedMisfitCostsHalfItsDegreesAboveSeven)
+{
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCC2CCCCC2C1");
+    ringrec &r = *ringrecs[1];
+    for (auto &rp : ringrecs) rp->cursor = 0;
+    for (int k = 0; k < r.size; ++k) r.ta[k] = 0;
+    for (int k = 0; k < ringrecs[0]->size; ++k) ringrecs[0]->ta[k] = 0;
+    int k = 0;
+    while (r.partta[k] == nullptr) ++k;
+    int d = 0, p = 0;
+    for (const auto &[miss, want] : {std::pair{8, 4}, std::pair{7, 0}, std::pair{-20, 10}}) {
+        r.ta[k] = builder::normdeg(*r.partta[k] + r.taoff[k] + miss);
+        confener(d, p);
+        EXPECT_EQ(d, want) << miss;
+    }
+}
+
+TEST_F(Search, StrainInterpolatesBetweenTorsionRanges)
+{
+    // P0 = 10, P+ = 20 + 4, P- = 40 + 2.
+    auto f = [](int t, int size = 6) { return bondpitz(t, size, 40, 20, 2, 4, 10); };
+    EXPECT_EQ(f(60), 24);
+    EXPECT_EQ(f(-60), 42);
+    EXPECT_EQ(f(0), 10);
+    EXPECT_EQ(f(125), 10);
+    EXPECT_EQ(f(150), 0);
+    EXPECT_EQ(f(27), static_cast<int>(engine::rndhalf(10 + 14.0 * 17 / 35)));
+    EXPECT_EQ(f(-27), static_cast<int>(engine::rndhalf(42 + (10 - 42) * 18.0 / 35)));
+    EXPECT_EQ(f(90), static_cast<int>(engine::rndhalf(24 + (10 - 24) * 15.0 / 35)));
+    EXPECT_EQ(f(60, 9), 2) << "nine-rings weigh a tenth";
+}
+
+TEST_F(Search, SignsAgree)
+{
+    const int free6[6] = {0, 0, 0, 0, 0, 0}, cis6[6] = {1, 1, 1, 1, 1, 1};
+    const int a[6] = {60, -60, 60, -60, 60, -60}, b[6] = {50, -40, 30, -20, 10, -5};
+    const int c[6] = {60, -60, 60, -60, 60, 60}, z[6] = {0, -60, 60, -60, 60, -60};
+    EXPECT_EQ(samesigns(6, a, b, free6), 1);
+    EXPECT_EQ(samesigns(6, a, c, free6), 0);
+    EXPECT_EQ(samesigns(6, a, z, free6), 1) << "a zero torsion of a free bond matches";
+    EXPECT_EQ(samesigns(6, a, z, cis6), 0) << "of a fixed bond it needs a zero";
+    EXPECT_EQ(samesigns(6, z, a, free6), 0);
+}
+
+}  // namespace
