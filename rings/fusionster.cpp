@@ -6,13 +6,12 @@
 #include <cstdlib>
 
 #include "builder/intcoord.h"
-#include "engine/core/workarrays.h"
-#include "data/elements.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 
 namespace hx::ringconf {

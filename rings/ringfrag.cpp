@@ -1,17 +1,82 @@
-// Stand-in until the ring conformations are built: no ring system can be
-// built.
+// 3D conformations of one small ring system: the checks, the ring-only
+// working copy, the stereo descriptors at the fusions, the ring records and
+// their weights, the symbolic search and the 3D fragments.
 #include "rings/ringfrag.h"
 
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "perception/ringperception.h"
+#include "rings/fusionster.h"
+#include "rings/ringfrag3d.h"
+#include "rings/ringrec.h"
+#include "rings/ringstrain.h"
+#include "rings/symconf.h"
+#include "rings/symsearch.h"
 
 namespace hx::ringconf {
 
-int ringfrag(int)
+int ringfrag(int swap)
 {
-    return 0;
+    if (trace.r) tprintf("\nINFORMATION ringfrag(): Starting with a small ring system\n");
+    if (curmol == nullptr || curmol->nat == 0) {
+        tprintf("\nERROR ringfrag(): No atoms.\n");
+        return 0;
+    }
+    perception::ringset(1);
+    if (nring == 0) {
+        tprintf("\nERROR ringfrag(): No rings.\n");
+        return 0;
+    }
+    if (!smallrs()) {
+        tprintf("\nERROR ringfrag(): Fragment containes ring(s) > %d\n", maxrsize);
+        return 0;
+    }
+    symcap = drvopt.cachemax;
+
+    mol *entry = curmol;
+    mol *full = engine::dupmol(entry);
+    curmol = engine::dupmol(entry);
+    stripatm();
+    engine::implhall();
+    engine::bondlist();
+    perception::ringset(1);
+    fillring();
+    ringorder();
+    fuselists();
+
+    int result = 0;
+    if (allcis(swap)) {
+        alltrans();
+        fuseoffs();
+        ringstrain(full);
+        if (drvopt.rc || trace.r) ringhash(full);
+        if (alltempl()) {
+            if (trace.r) prringst();
+            bool timedout = false;
+            result = searchpasses(timedout);
+            if (result == 0 && !timedout) {
+                tprintf("\nERROR ringfrag(): Can't combine the templates.\n");
+                tprintf("                  Probably erroneous stereo descriptors.\n");
+            }
+        }
+    } else if (trace.r) {
+        prringst();
+    }
+    if (result && trace.r) prconfs();
+    if (result) result = getconf(full, drvopt.rc);
+
+    freesym();
+    freerings();
+    engine::freemol(curmol);
+    engine::freemol(full);
+    curmol = entry;
+    return result;
 }
 
 void stripatm()

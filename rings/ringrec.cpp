@@ -7,17 +7,16 @@
 #include <cstdlib>
 
 #include "builder/intcoord.h"
-#include "engine/core/combinat.h"
-#include "engine/core/vecmath.h"
 #include "builder/pathtools.h"
-#include "engine/core/workarrays.h"
+#include "engine/core/combinat.h"
 #include "engine/core/ctedit.h"
-#include "data/elements.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "rings/bigsys.h"
 

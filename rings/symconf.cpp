@@ -8,13 +8,13 @@
 
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
-#include "engine/core/workarrays.h"
-#include "engine/core/ctedit.h"
 #include "data/elements.h"
+#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "rings/templates.h"
 

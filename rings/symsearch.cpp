@@ -8,11 +8,11 @@
 
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
+#include "engine/core/clock.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "engine/core/trace.h"
-#include "engine/core/clock.h"
 #include "rings/symconf.h"
 #include "rings/templates.h"
 
@@ -34,13 +34,12 @@ bool lastring()
     return ringcur + 1 >= ringrecs.size();
 }
 
-// The user time-out has passed since the record started.
-bool usertimeout()
-{
-    return drvopt.toon && engine::clockms(&t0rec, 0) > drvopt.timeout;
-}
-
 }  // namespace
+
+int usertimeout()
+{
+    return drvopt.toon && engine::clockms(&t0rec, 0) > drvopt.timeout ? 1 : 0;
+}
 
 int ringgamma(const ringrec &r)
 {

@@ -24,6 +24,9 @@ struct passdef {
 };
 constexpr passdef passes[5] = {{7, 1}, {30, 1}, {7, 0}, {30, 0}, {45, 0}};
 
+// 1 when the user time-out is on and has passed since the record started.
+int usertimeout();
+
 // Hybridisation fingerprint of a ring.
 int ringgamma(const ringrec &r);
 // Candidate lists of every ring; 0 with an error when a ring has no

@@ -8,12 +8,12 @@
 
 #include "builder/fragments.h"
 #include "builder/prepgeom.h"
-#include "perception/prepare.h"
 #include "builder/splitmol.h"
-#include "engine/core/ctedit.h"
 #include "data/elements.h"
+#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
+#include "perception/prepare.h"
 #include "perception/ringperception.h"
 #include "rings/ringfrag.h"
 #include "rings/ringrec.h"
@@ -37,12 +37,7 @@ struct ringsys {
 inline bool setupring(ringsys &s, const std::string &smiles, bool addh = false)
 {
     if (hx::ringconf::ntmpl == 0) hx::ringconf::cptmpl();
-    if (!g3mol(smiles, !addh)) return false;
-    if (addh) {
-        hx::builder::addhkeep();
-        hx::perception::perceive(hx::curmol);
-        hx::builder::prepgeom();
-    }
+    if (!(addh ? refmol(smiles) : g3mol(smiles))) return false;
     hx::builder::atincr();
     s.full = hx::curmol;
     s.work = hx::curmol = hx::engine::dupmol(s.full);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "perception/prepare.h"
+#include "tests/builder/gen3d/gen3d_support.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
@@ -44,17 +46,6 @@ sdrecord buildone(const std::string &smiles)
     return recs.empty() ? sdrecord{} : recs[0];
 }
 
-// The molecule as the build sees it: read, hydrogens made atoms, perceived
-// and set up; its tables hold the standard values.
-void setupref(const std::string &smiles)
-{
-    tprintf = engine::nolog;
-    ASSERT_EQ(hxtest::smilesmol(smiles), 2) << smiles;
-    builder::addhkeep();
-    perception::perceive(curmol);
-    builder::prepgeom();
-}
-
 struct geomcase {
     const char *smiles;
 };
@@ -65,7 +56,7 @@ TEST_P(StandardGeometry, BondLengthsAndAnglesAreTheStandardValues)
 {
     const std::string smi = GetParam().smiles;
     const sdrecord r = buildone(smi);
-    setupref(smi);
+    ASSERT_TRUE(hxtest::refmol(smi));
     ASSERT_EQ(static_cast<int>(r.atoms.size()), curmol->nat) << "hydrogens are written";
     int nangles = 0;
     for (int i = 1; i <= curmol->nat; ++i) {
@@ -168,24 +159,32 @@ TEST(Gen3dFragments, EveryFragmentIsBuilt)
 
 TEST(Gen3dFailure, RingSystemsAreReportedAndCounted)
 {
+    // Rings of more than nine atoms cannot be built yet.
     std::string msg;
-    const auto recs = buildall("CCC\nc1ccccc1 benzene\nCCO\n", &msg);
+    const auto recs = buildall("CCC\nC1CCCCCCCCC1 cyclodecane\nCCO\n", &msg);
     EXPECT_EQ(recs.size(), 2u) << "SMILES input has no record to write for a failure";
-    EXPECT_THAT(msg, HasSubstr("   6 atoms\nERROR gen3d(): Unable to build a 3D structure\n"));
+    EXPECT_THAT(msg, HasSubstr("   10 atoms\nERROR gen3d(): Unable to build a 3D structure\n"));
     EXPECT_THAT(msg, HasSubstr("3 record(s) read, 2 converted\n   1 halvex error(s)\n"));
 }
 
 TEST(Gen3dFailure, SdInputWritesTheOriginalRecord)
 {
-    const std::string cyclopropane =
-        "cyclopropane\n  test\n\n  3  3  0  0  0  0  0  0  0  0999 V2000\n"
-        "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-        "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-        "    0.7500    1.3000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-        "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  1  3  1  0  0  0  0\nM  END\n$$$$\n";
-    const hxtest::result r = hxtest::run("halvex", cyclopropane);
+    // Cyclodecane drawn as a regular decagon.
+    std::string cyclodecane = "cyclodecane\n  test\n\n 10 10  0  0  0  0  0  0  0  0999 V2000\n";
+    char line[96];
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(line, sizeof line, "%10.4f%10.4f    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n",
+                      2.5 * std::cos(i * M_PI / 5), 2.5 * std::sin(i * M_PI / 5));
+        cyclodecane += line;
+    }
+    for (int i = 1; i <= 10; ++i) {
+        std::snprintf(line, sizeof line, "%3d%3d  1  0  0  0  0\n", i, i % 10 + 1);
+        cyclodecane += line;
+    }
+    cyclodecane += "M  END\n$$$$\n";
+    const hxtest::result r = hxtest::run("halvex", cyclodecane);
     EXPECT_THAT(r.msg, HasSubstr("ERROR gen3d(): Unable to build a 3D structure\n   Writing original record from buffer\n"));
-    EXPECT_EQ(r.out, cyclopropane);
+    EXPECT_EQ(r.out, cyclodecane);
 }
 
 TEST(Gen3dModes, NoGenerationWritesTheRecordAsItIs)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/fragments.h"
 #include "builder/prepgeom.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
@@ -32,6 +33,17 @@ inline bool g3mol(const std::string &smiles, bool prep = true)
         hx::builder::prepgeom();
     }
     said.clear();
+    return true;
+}
+
+// The molecule as the build sees it: read, hydrogens made atoms, perceived
+// and set up; its tables hold the standard values. false when unreadable.
+inline bool refmol(const std::string &smiles)
+{
+    if (!g3mol(smiles, false)) return false;
+    hx::builder::addhkeep();
+    hx::perception::perceive(hx::curmol);
+    hx::builder::prepgeom();
     return true;
 }
 

@@ -1,0 +1,278 @@
+// Small ring systems built through the engine call: SMILES in, SD records
+// out, measured on the written models (ring torsions, fusions, bond lengths
+// against the standard values, substituent positions), with multiple ring
+// conformations and nitrogen inversions, the fusion stereo error, the ring
+// trace and the failures of the ring builder itself.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "builder/fragments.h"
+#include "builder/intcoord.h"
+#include "builder/prepgeom.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "rings/ringfrag.h"
+#include "tests/builder/gen3d/gen3d_support.h"
+#include "tests/builder/sdrecords.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/molfrom.h"
+
+namespace {
+
+using namespace hx;
+using hxtest::sdrecord;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<sdrecord> build(const std::string &opts, const std::string &smiles, std::string *msg = nullptr)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=smiles " + opts, smiles + "\n");
+    if (msg != nullptr) *msg = r.msg;
+    return hxtest::sdrecords(r.out);
+}
+
+sdrecord buildone(const std::string &smiles)
+{
+    const auto recs = build("-d wh", smiles);
+    EXPECT_EQ(recs.size(), 1u) << smiles;
+    return recs.empty() ? sdrecord{} : recs[0];
+}
+
+// Torsions of the ring of the atoms given in ring order (from 1).
+std::vector<double> ringtors(const sdrecord &r, const std::vector<int> &ring)
+{
+    std::vector<double> t;
+    const size_t n = ring.size();
+    for (size_t k = 0; k < n; ++k)
+        t.push_back(hxtest::sdtorsion(r, ring[(k + n - 1) % n], ring[k], ring[(k + 1) % n], ring[(k + 2) % n]));
+    return t;
+}
+
+// The first hydrogen bonded to atom a.
+int hydrogen(const sdrecord &r, int a)
+{
+    for (const auto &b : r.bonds) {
+        const int o = b.a == a ? b.b : b.b == a ? b.a : 0;
+        if (o != 0 && r.atoms[static_cast<size_t>(o - 1)].el == "H") return o;
+    }
+    return 0;
+}
+
+TEST(RingShapes, SingleRingsTakeTheirPreferredShape)
+{
+    // chair: alternating 50..65; planar: all below 3.
+    const struct {
+        const char *smiles;
+        std::vector<int> ring;
+        double lo, hi;
+    } cases[] = {
+        {"C1CCCCC1", {1, 2, 3, 4, 5, 6}, 50, 65},
+        {"c1ccccc1", {1, 2, 3, 4, 5, 6}, 0, 3},
+        {"c1ccncc1", {1, 2, 3, 4, 5, 6}, 0, 3},
+        {"c1ccc2ccccc2c1", {1, 2, 3, 4, 9, 10}, 0, 3},
+        {"c1ccc2ccccc2c1", {4, 5, 6, 7, 8, 9}, 0, 3},
+    };
+    for (const auto &c : cases) {
+        const auto t = ringtors(buildone(c.smiles), c.ring);
+        for (size_t k = 0; k < t.size(); ++k) {
+            EXPECT_GE(std::fabs(t[k]), c.lo) << c.smiles << " bond " << k;
+            EXPECT_LE(std::fabs(t[k]), c.hi) << c.smiles << " bond " << k;
+            if (c.lo > 0) {
+                EXPECT_LT(t[k] * t[(k + 1) % t.size()], 0.0) << c.smiles;
+            }
+        }
+    }
+}
+
+TEST(RingShapes, HalfChairAndEnvelopes)
+{
+    // Cyclohexene: the double bond flat, the opposite bond twisted most.
+    const auto h = ringtors(buildone("C1=CCCCC1"), {1, 2, 3, 4, 5, 6});
+    EXPECT_LT(std::fabs(h[0]), 3.0);
+    EXPECT_GT(std::fabs(h[3]), 40.0);
+    EXPECT_LT(std::fabs(h[1]), std::fabs(h[2]));
+    EXPECT_LT(std::fabs(h[5]), std::fabs(h[4]));
+    // Five-rings: one bond flat (the flap opposite), the others turned.
+    for (const char *smi : {"C1CCCC1", "O=C1CCCC1"}) {
+        const std::vector<int> ring = smi[0] == 'O' ? std::vector<int>{2, 3, 4, 5, 6} : std::vector<int>{1, 2, 3, 4, 5};
+        int flat = 0;
+        for (double t : ringtors(buildone(smi), ring)) {
+            if (std::fabs(t) < 8.0) flat += 1;
+            else EXPECT_GT(std::fabs(t), 15.0) << smi;
+        }
+        EXPECT_EQ(flat, 1) << smi;
+    }
+}
+
+TEST(RingShapes, FusionsAreTransUnlessMarkedOrSmall)
+{
+    // H-C-C-H across the fusion bond (atoms a and b of the SMILES).
+    const struct {
+        const char *smiles;
+        int a, b;
+        bool trans;
+    } cases[] = {
+        {"C1CCC2CCCCC2C1", 4, 9, true},             // decalin
+        {"C1CCC2CCCC2C1", 4, 8, true},              // hydrindane
+        {"C1CCC2CC2C1", 4, 6, false},               // bicyclo[4.1.0]heptane
+        {"[C@@H]12CCCC[C@@H]1CCCC2", 1, 7, false},  // cis-decalin (H atoms 2 and 8)
+        {"[C@@H]12CCCC[C@H]1CCCC2", 1, 7, true},
+        {"[C@@H]12CCC[C@@H]1CCCC2", 1, 6, false},
+        {"[C@@H]12CCC[C@H]1CCCC2", 1, 6, true},
+    };
+    for (const auto &c : cases) {
+        const sdrecord r = buildone(c.smiles);
+        const int ha = hydrogen(r, c.a), hb = hydrogen(r, c.b);
+        ASSERT_NE(ha * hb, 0) << c.smiles;
+        const double t = std::fabs(hxtest::sdtorsion(r, ha, c.a, c.b, hb));
+        if (c.trans) EXPECT_GT(t, 150.0) << c.smiles;
+        else EXPECT_LT(t, 90.0) << c.smiles;
+    }
+}
+
+TEST(RingShapes, BondLengthsAreTheStandardValues)
+{
+    for (const char *smi :
+         {"C1CC2CCC1C2", "CC1(C)C2CCC1(C)C(=O)C2", "C1C2CC3CC1CC(C2)C3", "C1C2CC1C2", "C12C3C4C1C5C2C3C45",
+          "C1CCC2(CC1)CCCC2", "C1CCCCCC1", "C1CCCCCCC1", "C1CCCCCCCC1",
+          "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C"}) {
+        const sdrecord r = buildone(smi);
+        ASSERT_TRUE(hxtest::refmol(smi));
+        ASSERT_EQ(static_cast<int>(r.atoms.size()), curmol->nat) << smi;
+        double worst = 0.0;
+        for (int i = 1; i <= curmol->nat; ++i)
+            for (int j : curmol->at(i).nb)
+                if (j > i) worst = std::fmax(worst, std::fabs(hxtest::sddist(r, i, j) - builder::getbl(i, j, builder::icstd)));
+        EXPECT_LT(worst, 0.03) << smi;
+    }
+}
+
+TEST(RingShapes, MethylcyclohexaneMethylIsEquatorial)
+{
+    const sdrecord r = buildone("CC1CCCCC1");
+    EXPECT_GT(std::fabs(hxtest::sdtorsion(r, 1, 2, 3, 4)), 150.0);
+    EXPECT_GT(std::fabs(hxtest::sdtorsion(r, 1, 2, 7, 6)), 150.0);
+}
+
+TEST(RingStereo, ImpossibleBridgeheadsFailTheRecord)
+{
+    std::string msg;
+    EXPECT_TRUE(build("-d wh", "[C@H]12CC[C@H](C2)CC1 bad", &msg).empty());
+    EXPECT_THAT(msg, HasSubstr("\nERROR allcis(): No suited stereo descriptors for bridge 1- -5 (half-defined)\n"
+                               "                1-7-5\n"));
+    EXPECT_THAT(msg, HasSubstr("ERROR gen3d(): Unable to build a 3D structure\n"));
+    EXPECT_THAT(msg, HasSubstr("1 record(s) read, 0 converted\n"));
+    EXPECT_EQ(build("-d wh", "[C@H]12CC[C@@H](C2)CC1 good", &msg).size(), 1u);
+}
+
+TEST(RingStereo, RdkitReadsTheMarkedConfigurations)
+{
+    if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
+    const std::string cmd = "/usr/bin/python3 " + std::string(HALVEX_SOURCE_DIR) + "/tests/rings/ringstereo_rdkit.py " +
+                            std::string(HALVEX_BINARY) + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_EQ(out.rfind("0 of ", 0), 0u) << out;
+}
+
+TEST(RingConformations, CyclohexaneListsTheChairFirst)
+{
+    std::string msg;
+    const auto recs = build("-d wh,rc,mc=5", "C1CCCCC1", &msg);
+    ASSERT_GE(recs.size(), 2u);
+    EXPECT_LE(recs.size(), 5u);
+    for (double t : ringtors(recs[0], {1, 2, 3, 4, 5, 6})) EXPECT_NEAR(std::fabs(t), 57.5, 7.5);
+    // No two records are the same model.
+    for (size_t i = 0; i < recs.size(); ++i)
+        for (size_t j = i + 1; j < recs.size(); ++j) {
+            const auto a = ringtors(recs[i], {1, 2, 3, 4, 5, 6}), b = ringtors(recs[j], {1, 2, 3, 4, 5, 6});
+            double d = 0.0;
+            for (size_t k = 0; k < 6; ++k) d = std::fmax(d, std::fabs(a[k] - b[k]));
+            EXPECT_GT(d, 10.0) << i << " and " << j;
+        }
+}
+
+TEST(RingConformations, FlappedNitrogensGiveEveryInversionOfTheBestRing)
+{
+    // 1-ethyl-4-methylpiperazine: in the best chair each N-alkyl group
+    // stands axial or equatorial, four forms.
+    const auto recs = build("-d wh,rc,flapn,mc=8", "CCN1CCN(C)CC1");
+    ASSERT_GE(recs.size(), 4u);
+    int chairs = 0;
+    std::vector<std::pair<bool, bool>> seen;
+    for (const sdrecord &r : recs) {
+        bool chair = true;
+        for (double t : ringtors(r, {3, 4, 5, 6, 8, 9})) chair = chair && std::fabs(t) > 40 && std::fabs(t) < 75;
+        if (!chair) continue;
+        chairs += 1;
+        // Equatorial: the substituent anti to a ring bond beyond the nitrogen.
+        const bool eq1 = std::fabs(hxtest::sdtorsion(r, 2, 3, 4, 5)) > 150;
+        const bool eq2 = std::fabs(hxtest::sdtorsion(r, 7, 6, 5, 4)) > 150;
+        seen.push_back({eq1, eq2});
+    }
+    EXPECT_EQ(chairs, 4);
+    for (bool a : {false, true})
+        for (bool b : {false, true}) EXPECT_EQ(std::count(seen.begin(), seen.end(), std::pair{a, b}), 1) << a << b;
+}
+
+TEST(RingTrace, RingRecordsAndConformersArePrinted)
+{
+    std::string msg;
+    build("-d wh -# r", "CC1CCCCC1", &msg);
+    EXPECT_THAT(msg, HasSubstr("\nINFORMATION ringfrag(): Starting with a small ring system\n"));
+    EXPECT_THAT(msg, HasSubstr("\nRING structure: **1**\n   size: 6   CYCD "));
+    EXPECT_THAT(msg, HasSubstr("   planarb                         \n"));
+    EXPECT_THAT(msg, HasSubstr("\nINFORMATION ringfrag(): TAERR: 7\n"));
+    EXPECT_THAT(msg, HasSubstr("\nINFORMATION: CONFORMERS\nCONFORMER "));
+    EXPECT_THAT(msg, HasSubstr("(energy 27, delta_ta 0, pitzer_strain 0, hash "));
+    EXPECT_THAT(msg, HasSubstr("                    chair "));
+    EXPECT_THAT(msg, HasSubstr("   3D structure OK\n"));
+    EXPECT_THAT(msg, HasSubstr("INFORMATION getconf(): Ring fragment built from conformer no. "));
+}
+
+TEST(RingFailures, TimeOutBeforeTheSearchIsNoCombinationError)
+{
+    std::string msg;
+    EXPECT_TRUE(build("-d wh,timeout=-1", "C1CCCCC1", &msg).empty());
+    EXPECT_THAT(msg, HasSubstr("ERROR ringfrag(): Time out\n"));
+    EXPECT_THAT(msg, Not(HasSubstr("Can't combine")));
+}
+
+TEST(RingFailures, PiecesTheRingBuilderRefuses)
+{
+    const struct {
+        const char *smiles, *error;
+    } cases[] = {
+        {"CCCC", "\nERROR ringfrag(): No rings.\n"},
+        {"C1CCCCCCCCC1", "\nERROR ringfrag(): Fragment containes ring(s) > 9\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(hxtest::g3mol(c.smiles));
+        EXPECT_EQ(ringconf::ringfrag(0), 0);
+        EXPECT_THAT(hxtest::said, HasSubstr(c.error));
+    }
+}
+
+TEST(RingRecords, OutputDoesNotDependOnEarlierRecords)
+{
+    const std::string last = "CC1CCC2CCCCC2C1 last\n";
+    for (const char *cmd : {"halvex -i t=smiles -d wh", "halvex -i t=smiles -d wh,rc,mc=4"}) {
+        const std::string alone = hxtest::run(cmd, last).out;
+        ASSERT_FALSE(alone.empty());
+        const std::string all = hxtest::run(cmd, "c1ccccc1 a\nC1CCC2CC2C1 b\n" + last).out;
+        EXPECT_EQ(all.substr(all.find("last\n")), alone) << cmd;
+    }
+}
+
+}  // namespace

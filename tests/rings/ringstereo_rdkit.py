@@ -1,0 +1,63 @@
+"""Stereo of built ring systems against their input, re-perceived by RDKit.
+
+Runs every reference SMILES through the halvex binary named on the command
+line (SMILES in, SD with hydrogens out), has RDKit assign the stereo of each
+written model from its 3D coordinates and compares the canonical SMILES of
+the result with that of the reference. Prints one line per mismatch and a
+summary; the exit code is 1 when anything differs.
+"""
+import subprocess
+import sys
+
+from rdkit import Chem
+from rdkit import RDLogger
+
+RDLogger.DisableLog("rdApp.*")
+
+REFERENCES = [
+    "[C@@H]12CCCC[C@@H]1CCCC2",  # cis-decalin
+    "[C@@H]12CCCC[C@H]1CCCC2",  # trans-decalin
+    "[C@@H]12CCC[C@@H]1CCCC2",  # cis-hydrindane
+    "[C@@H]12CCC[C@H]1CCCC2",  # trans-hydrindane
+    "C[C@H]1CC[C@@H](C)CC1",  # cis-1,4-dimethylcyclohexane
+    "C[C@H]1CC[C@H](C)CC1",  # trans
+    "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",  # menthol
+    "CC1(C)[C@@H]2CC[C@@]1(C)C(=O)C2",  # camphor
+    "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O",  # glucopyranose
+    "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C",  # cholesterol
+    "C[C@]12CC[C@H]3[C@@H](CCc4cc(O)ccc43)[C@@H]1CC[C@@H]2O",  # estradiol
+    "C/C=C\\[C@H]1CC[C@@H](C)O1",
+]
+
+
+def canon(mol):
+    return Chem.MolToSmiles(Chem.RemoveHs(mol))
+
+
+def main():
+    binary = sys.argv[1]
+    text = "".join(f"{s} ref{i}\n" for i, s in enumerate(REFERENCES))
+    out = subprocess.run([binary, "-i", "t=smiles", "-d", "wh", "-t", "n"], input=text, capture_output=True,
+                         text=True).stdout
+    models = {}
+    for block in out.split("$$$$\n"):
+        if not block.strip():
+            continue
+        mol = Chem.MolFromMolBlock(block, removeHs=False)
+        if mol is None:
+            continue
+        Chem.AssignStereochemistryFrom3D(mol)
+        models[block.split("\n", 1)[0].strip()] = canon(mol)
+    bad = 0
+    for i, s in enumerate(REFERENCES):
+        want = canon(Chem.MolFromSmiles(s))
+        got = models.get(f"ref{i}")
+        if got != want:
+            bad += 1
+            print(f"{s}: built {got}, wanted {want}")
+    print(f"{bad} of {len(REFERENCES)} ring systems differ")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
