@@ -22,7 +22,10 @@ namespace {
 
 constexpr long hardlimit = 100000;   // ms of one search at most without a user time-out
 constexpr long quicklimit = 10001;   // ms after which a pass stops once it has ten conformers
-constexpr int clockstep = 12;        // search iterations between clock readings
+// Search iterations between readings of the processor clock: a reading is a
+// system call that costs as much as a hundred iterations, and a step this
+// long still takes well under a millisecond.
+constexpr int clockstep = 4096;
 
 ringrec &cur()
 {
