@@ -22,10 +22,25 @@ namespace {
 
 constexpr long hardlimit = 100000;   // ms of one search at most without a user time-out
 constexpr long quicklimit = 10001;   // ms after which a pass stops once it has ten conformers
-// Search iterations between readings of the processor clock: a reading is a
-// system call that costs as much as a hundred iterations, and a step this
-// long still takes well under a millisecond.
-constexpr int clockstep = 4096;
+// Search steps (iterations of a search, combinations offered to the store)
+// between readings of the processor clock: a reading is a system call that
+// costs as much as a hundred steps, and this many steps still take well under
+// a millisecond.
+constexpr long clockstep = 4096;
+
+// Processor time of the current pass, read every clockstep steps.
+struct {
+    long last = 0, total = 0, steps = 0;
+    void start()
+    {
+        engine::clockms(&last, 1);
+        total = steps = 0;
+    }
+    void step()
+    {
+        if (++steps % clockstep == 0) total += engine::clockms(&last, 1);
+    }
+} passclock;
 
 ringrec &cur()
 {
@@ -190,15 +205,13 @@ int rccompat()
 
 int ringconf(int first)
 {
-    long clock = 0;
-    engine::clockms(&clock, 1);
-    long total = 0;
+    const long entry = passclock.total;
     if (!first)
         while (!rcnext())
             if (!rcback()) return 0;
-    for (long iter = 1;; ++iter) {
-        if (iter % clockstep == 0) total += engine::clockms(&clock, 1);
-        if (usertimeout() || (!drvopt.toon && total > hardlimit)) break;
+    for (;;) {
+        passclock.step();
+        if (usertimeout() || (!drvopt.toon && passclock.total - entry > hardlimit)) break;
         while (!rccompat())
             while (!rcnext())
                 if (!rcback()) return 0;
@@ -219,16 +232,15 @@ int genconf()
     r0.cursor = 0;
     emptyconfs();
     int i = 1;
-    long clock = 0;
-    engine::clockms(&clock, 1);
-    long total = 0;
+    passclock.start();
     bool timedout = false;
     if (rcfilter() && ringconf(1)) {
         if (storeconf(i)) i += 1;
         for (;;) {
             if (i >= maxsymc || !ringconf(0)) break;
             if (storeconf(i)) i += 1;
-            total += engine::clockms(&clock, 1);
+            passclock.step();
+            const long total = passclock.total;
             if (drvopt.toon ? usertimeout() : !(total <= hardlimit && (i <= 10 || total < quicklimit))) {
                 timedout = true;
                 break;
