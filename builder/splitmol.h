@@ -1,6 +1,6 @@
 // Ring-system pieces of the 3D build: each ring system of curmol with its
 // directly bonded atoms becomes a molecule of its own, built as a list of
-// 3D ring conformations (builder/gen3d/pieces.h) that the driver then
+// 3D ring conformations (builder/gen3d/ringsystems.h) that the driver then
 // combines.
 #pragma once
 

@@ -3,7 +3,7 @@
 // conformations of its pieces, the build, refinement, check and store of
 // each conformation, and the output of the stored conformations.
 #include "builder/gen3d/gen3d.h"
-#include "builder/gen3d/pieces.h"
+#include "builder/gen3d/ringsystems.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "builder/fragments.h"
-#include "builder/gen3d/pieces.h"
+#include "builder/gen3d/ringsystems.h"
 #include "builder/splitmol.h"
 #include "engine/core/ctedit.h"
 #include "engine/core/mol.h"

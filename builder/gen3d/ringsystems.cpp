@@ -1,4 +1,4 @@
-#include "builder/gen3d/pieces.h"
+#include "builder/gen3d/ringsystems.h"
 
 #include "builder/confstore.h"
 #include "builder/splitmol.h"
