@@ -1,0 +1,488 @@
+// Crowded atom pairs, the rotatable bonds that can relieve them, and the
+// conformational analysis of a group of such bonds over their preferred
+// torsions.
+#include "builder/gen3d/clashrel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "builder/intcoord.h"
+#include "builder/inttocar.h"
+#include "builder/pathtools.h"
+#include "builder/quality.h"
+#include "builder/torlib.h"
+#include "builder/torpot.h"
+#include "engine/core/clock.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "perception/topdist.h"
+
+namespace hx::builder {
+
+namespace {
+
+// Bond weights by how freely a bond turns.
+constexpr int wfixed = 0;     // ring bond, bond to a linear atom, bond type below single
+constexpr int wdouble = 1;    // double or conjugated with order above 1
+constexpr int wconj = 100;    // conjugated single bond
+constexpr int wsingle = 300;  // plain single bond
+constexpr int wfree = 400;    // bond with a torsion potential, or untyped single bond
+
+constexpr int ntab = 160;           // last entry of the sixth-power table
+constexpr double repcut2 = 16.0;    // squared distance beyond which pairs do not repel
+constexpr double epsh = 0.09;       // repulsion strength of hydrogen
+constexpr double epsx = 0.3;        // of every other element
+constexpr double hugeenergy = 1e7;  // above it contacts are counted instead
+constexpr double contactcost = 1000.0;
+constexpr double contactfac = 0.75;
+// Squared distances of a clash: both hydrogen, one hydrogen, none.
+constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
+constexpr int capdist = 3;  // topological distances above it read capdist + 1
+
+int isatom(int a)
+{
+    return curmol != nullptr && a >= 1 && a <= curmol->nat;
+}
+
+const vec3 &pt(int a)
+{
+    return xyz[static_cast<size_t>(a - 1)];
+}
+
+double dist2(const vec3 &p, const vec3 &q)
+{
+    const double x = p[0] - q[0], y = p[1] - q[1], z = p[2] - q[2];
+    return x * x + y * y + z * z;
+}
+
+int ishyd(int a)
+{
+    return curmol->at(a).sy == 1;
+}
+
+size_t at2(int i, int j, int n)
+{
+    return static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1);
+}
+
+// Bond-list rows by their two atoms.
+class rowindex {
+public:
+    rowindex()
+    {
+        for (int r = 0; r < nbond && static_cast<size_t>(r) < bonds.size(); ++r)
+            keys.push_back({bonds[static_cast<size_t>(r)].a, bonds[static_cast<size_t>(r)].b, r});
+        std::sort(keys.begin(), keys.end());
+    }
+    int of(int x, int y) const  // -1 when x and y are not bonded
+    {
+        const std::array<int, 3> k{std::min(x, y), std::max(x, y), -1};
+        const auto it = std::lower_bound(keys.begin(), keys.end(), k);
+        return it != keys.end() && (*it)[0] == k[0] && (*it)[1] == k[1] ? (*it)[2] : -1;
+    }
+
+private:
+    std::vector<std::array<int, 3>> keys;
+};
+
+int rbweight(int r)
+{
+    const bondrow &b = bonds[static_cast<size_t>(r)];
+    if (isrbond(b.a, b.b) || geoof(b.a) == 2 || geoof(b.b) == 2) return wfixed;
+    const torrec *t = getpair(b.a, b.b);
+    if (t != nullptr && !t->rigid) return wfree;
+    const int ty = static_cast<size_t>(r) < bondtyp.size() ? bondtyp[static_cast<size_t>(r)] : 0;
+    if (ty > 15) return wdouble;
+    if (ty >= 11) return b.bo > 1 ? wdouble : wconj;
+    if (ty == 10) return wsingle;
+    if (ty >= 1) return wfixed;
+    return b.bo > 1 ? wdouble : wfree;
+}
+
+struct crowdpair {
+    int i, j;
+    std::vector<int> path;  // atoms strictly between i and j
+    std::vector<int> rows;  // bond-list rows along the path
+    int group = 0;
+    int best = -1;
+    int hasbest = 0;
+};
+
+}  // namespace
+
+double hradius(int a)
+{
+    static constexpr double hinc[4] = {0.0, 0.7, 1.1, 1.3};
+    const atom &x = curmol->at(a);
+    if (x.sy < 0 || x.sy >= nelem) return -1.0;
+    return vdwrad[x.sy] + hinc[std::clamp(x.ha, 0, 3)];
+}
+
+double repeps(int a)
+{
+    return ishyd(a) ? epsh : epsx;
+}
+
+float p6(int k)
+{
+    static const std::array<float, ntab + 1> tab = [] {
+        std::array<float, ntab + 1> t{};
+        t[0] = 1e-9f;
+        for (int i = 1; i <= ntab; ++i) {
+            // i^6 / 10^6, rounded to three significant digits in integers.
+            int64_t v = 1, scale = 1;
+            for (int e = 0; e < 6; ++e) v *= i;
+            while (v >= 1000) {
+                v = (v + 5) / 10;
+                scale *= 10;
+            }
+            t[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(v) * static_cast<double>(scale) / 1e6);
+        }
+        return t;
+    }();
+    return tab[static_cast<size_t>(std::clamp(k, 0, ntab))];
+}
+
+std::vector<int> movside(int a, int b)
+{
+    const int n = curmol->nat;
+    auto flood = [n](int from, int stop) {
+        for (int x = 1; x <= n; ++x) curmol->at(x).mark = 0;
+        curmol->at(from).mark = 1;
+        curmol->at(stop).mark = 1;
+        std::vector<int> side, todo{from};
+        while (!todo.empty()) {
+            const int x = todo.back();
+            todo.pop_back();
+            for (int y : curmol->at(x).nb) {
+                if (!isatom(y) || curmol->at(y).mark) continue;
+                curmol->at(y).mark = 1;
+                side.push_back(y);
+                todo.push_back(y);
+            }
+        }
+        std::sort(side.begin(), side.end());
+        return side;
+    };
+    std::vector<int> side = flood(a, b);
+    if (static_cast<int>(side.size()) > n / 2) side = flood(b, a);
+    return side;
+}
+
+std::optional<std::vector<int>> rotbonds(int flag)
+{
+    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return std::nullopt;
+    const int n = curmol->nat;
+    if (tdist.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return std::nullopt;
+    const size_t nb = static_cast<size_t>(std::min(nbond, static_cast<int>(bonds.size())));
+    auto td = [n](int i, int j) { return tdist[at2(i, j, n)]; };
+
+    std::vector<int> weight(nb);
+    for (size_t r = 0; r < nb; ++r) weight[r] = rbweight(static_cast<int>(r));
+
+    // Crowded pairs with the bonds of their paths.
+    std::vector<double> rad(static_cast<size_t>(n) + 1);
+    for (int a = 1; a <= n; ++a) rad[static_cast<size_t>(a)] = hradius(a);
+    const rowindex rows;
+    std::vector<crowdpair> pairs;
+    for (int i = 1; i <= n; ++i) {
+        if (rad[static_cast<size_t>(i)] < 0.0) continue;
+        for (int j = i + 1; j <= n; ++j) {
+            if (rad[static_cast<size_t>(j)] < 0.0 || td(i, j) <= 3) continue;
+            const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
+            if (dist2(pt(i), pt(j)) >= lim * lim) continue;
+            crowdpair p{i, j, {}, {}};
+            if (auto path = fndpath(i, j, tdist, n)) p.path = std::move(*path);
+            for (size_t k = 0; k + 1 < p.path.size(); ++k) p.rows.push_back(rows.of(p.path[k], p.path[k + 1]));
+            pairs.push_back(std::move(p));
+        }
+    }
+    if (pairs.empty()) return std::nullopt;
+
+    std::vector<long> score(nb, 0);
+    for (const crowdpair &p : pairs)
+        for (size_t k = 0; k < p.rows.size(); ++k) {
+            if (p.rows[k] < 0) continue;
+            const size_t r = static_cast<size_t>(p.rows[k]);
+            score[r] += static_cast<long>(std::min(td(p.i, p.path[k]), td(p.j, p.path[k + 1]))) * weight[r];
+        }
+    if (trace.y) {
+        tprintf("\nINFORMATION rotbonds(): Bond descriptors\n");
+        for (size_t r = 0; r < nb; ++r)
+            if (score[r] != 0) tprintf("   %3d-%-3d %ld\n", bonds[r].a, bonds[r].b, score[r]);
+        tprintf("\nINFORMATION rotbonds(): Crowded atoms\n");
+        for (const crowdpair &p : pairs) tprintf("   %3d--%-3d\n", p.i, p.j);
+    }
+    std::vector<int> result(nb, 0);
+    if (flag == 1) {
+        for (size_t r = 0; r < nb; ++r) result[r] = score[r] > 0 ? 1 : 0;
+        return result;
+    }
+
+    // The best bond of every pair; the first wins ties.
+    for (crowdpair &p : pairs) {
+        long top = -1;
+        for (int r : p.rows)
+            if (r >= 0 && score[static_cast<size_t>(r)] > top) {
+                top = score[static_cast<size_t>(r)];
+                p.best = r;
+            }
+        p.hasbest = top > 0 ? 1 : 0;
+    }
+    // Groups: pairs whose useful bonds overlap, transitively.
+    std::vector<char> marked(nb);
+    auto markpath = [&](const crowdpair &p) {
+        for (int r : p.rows)
+            if (r >= 0 && score[static_cast<size_t>(r)] > 0) marked[static_cast<size_t>(r)] = 1;
+    };
+    int ngroup = 0;
+    for (;;) {
+        auto seed = std::find_if(pairs.begin(), pairs.end(), [](const crowdpair &p) { return p.hasbest && p.group == 0; });
+        if (seed == pairs.end()) break;
+        ngroup += 1;
+        std::fill(marked.begin(), marked.end(), 0);
+        seed->group = ngroup;
+        markpath(*seed);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (crowdpair &p : pairs) {
+                if (!p.hasbest || p.group != 0) continue;
+                if (std::none_of(p.rows.begin(), p.rows.end(), [&](int r) { return r >= 0 && marked[static_cast<size_t>(r)]; }))
+                    continue;
+                p.group = ngroup;
+                markpath(p);
+                changed = true;
+            }
+        }
+    }
+    for (const crowdpair &p : pairs)
+        if (p.hasbest) result[static_cast<size_t>(p.best)] = p.group;
+    // At most maxgroup bonds per group: the lowest scores go first.
+    for (int g = 1; g <= ngroup; ++g)
+        for (;;) {
+            int count = 0, low = -1;
+            for (size_t r = 0; r < nb; ++r) {
+                if (result[r] != g) continue;
+                count += 1;
+                if (low < 0 || score[r] < score[static_cast<size_t>(low)]) low = static_cast<int>(r);
+            }
+            if (count <= maxgroup) break;
+            result[static_cast<size_t>(low)] = 0;
+        }
+    return result;
+}
+
+namespace {
+
+// One bond of the analysis.
+struct cfbond {
+    int a, b;
+    const torrec *rec;
+    double tcur;  // torsion refa-a-b-refd now
+    int k = 0;    // current preferred angle
+    std::vector<int> moving, settled;
+    int dir;      // +1 when refa turns with the moving atoms
+};
+
+struct reppairc {
+    int i, j;
+    float coef;
+};
+
+// A model with atoms on top of each other is scored by its contacts.
+double capped(double e)
+{
+    return e > hugeenergy ? hugeenergy + contactcost * ncontact(contactfac) : e;
+}
+
+class analysis {
+public:
+    analysis(int mode, const bondpairs &list);
+    bool next();
+    void eval();
+    bool timeup();
+    std::vector<vec3> best;  // coordinates of the lowest energy so far
+    double beste = 0.0;
+    long combinations = 1;
+
+private:
+    void settor(cfbond &b);
+    bool clash(size_t k) const;
+    double repulsion() const;
+    int mode;
+    std::vector<cfbond> node;
+    std::vector<int> capd;
+    std::vector<reppairc> pairs;
+    long elapsed = 0, clock = 0;
+    size_t cur = 0;
+    int test = 1;
+    bool ended = false;
+};
+
+analysis::analysis(int m, const bondpairs &list) : mode(m)
+{
+    engine::clockmsr(&clock);
+    const int n = curmol->nat;
+    std::vector<int> lastmove(static_cast<size_t>(n) + 1, -1);
+    for (const auto &[x, y] : list) {
+        const torrec *t = getpair(x, y);
+        if (t == nullptr || t->nmin <= 0) continue;
+        cfbond b{t->a, t->b, t, torang(pt(t->refa), pt(t->a), pt(t->b), pt(t->refd)), 0, {}, {}, 1};
+        if (b.tcur == notorsion) continue;
+        b.moving = movside(b.a, b.b);
+        b.dir = std::binary_search(b.moving.begin(), b.moving.end(), t->refa) ? 1 : -1;
+        for (int a : b.moving) lastmove[static_cast<size_t>(a)] = static_cast<int>(node.size());
+        node.push_back(std::move(b));
+    }
+    // An atom's place is final once the last bond that turns it is set.
+    for (int a = 1; a <= n && !node.empty(); ++a)
+        node[static_cast<size_t>(std::max(lastmove[static_cast<size_t>(a)], 0))].settled.push_back(a);
+    capd = perception::topdmax(capdist);
+    for (int i = 1; i <= n; ++i) {
+        const double ri = hradius(i);
+        if (ri < 0.0) continue;
+        for (int j = i + 1; j <= n; ++j) {
+            const double rj = hradius(j);
+            if (rj < 0.0 || (lastmove[static_cast<size_t>(i)] < 0 && lastmove[static_cast<size_t>(j)] < 0)) continue;
+            if (capd[at2(i, j, n)] <= capdist) continue;
+            const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
+            pairs.push_back({i, j, static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
+        }
+    }
+    // The given conformation is the one to beat, its torsions scored by the
+    // potential rounded down as the values of the preferred angles are.
+    best = xyz;
+    double tors = 0.0;
+    for (const cfbond &b : node) tors += std::floor(splval(b.tcur, b.rec));
+    beste = capped(repulsion() + tors);
+    for (cfbond &b : node) {
+        settor(b);
+        combinations = std::min(combinations * std::max(b.rec->nmin, 1), 1L << 40);
+    }
+}
+
+bool analysis::timeup()
+{
+    elapsed += engine::clockmsr(&clock);
+    return elapsed > cflimit;
+}
+
+void analysis::settor(cfbond &b)
+{
+    const double target = b.rec->minang[b.k] * degrad;
+    mat3 r;
+    if (rotaxis(b.dir * (b.tcur - target), pt(b.a), pt(b.b), r)) {
+        const vec3 centre = pt(b.b);
+        for (int a : b.moving) rotpnt(xyz[static_cast<size_t>(a - 1)], centre, r);
+    }
+    b.tcur = target;
+}
+
+bool analysis::clash(size_t k) const
+{
+    const int n = curmol->nat;
+    for (int x : node[k].settled)
+        for (size_t m = 0; m < k; ++m)
+            for (int y : node[m].settled) {
+                if (capd[at2(x, y, n)] <= capdist) continue;
+                const int h = ishyd(x) + ishyd(y);
+                if (dist2(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
+            }
+    return false;
+}
+
+// Depth first over the preferred angles, the last bond fastest; true at
+// every complete conformation without clashes.
+bool analysis::next()
+{
+    if (node.empty() || ended) return false;
+    while (!timeup()) {
+        if (test == 0) {
+            test = 1;
+        } else if (!clash(cur)) {
+            if (cur + 1 < node.size()) {
+                cur += 1;
+                continue;
+            }
+            test = 0;
+            return true;
+        }
+        cfbond &b = node[cur];
+        if (b.k + 1 < b.rec->nmin) {
+            b.k += 1;
+            settor(b);
+            continue;
+        }
+        if (cur == 0) break;
+        b.k = 0;
+        settor(b);
+        cur -= 1;
+        test = 0;
+    }
+    ended = true;
+    return false;
+}
+
+double analysis::repulsion() const
+{
+    double e = 0.0;
+    for (const reppairc &p : pairs) {
+        const double d2 = dist2(pt(p.i), pt(p.j));
+        if (d2 < repcut2) e += p.coef / p6(static_cast<int>(std::floor(10.0 * d2)));
+    }
+    return e;
+}
+
+void analysis::eval()
+{
+    double tors = 0.0;
+    for (const cfbond &b : node) tors += b.rec->minval[b.k];
+    const double e = capped(repulsion() + tors);
+    if (e < beste) {
+        beste = e;
+        best = xyz;
+    }
+    if (mode == cfsnapshots) {
+        char title[64];
+        std::snprintf(title, sizeof title, "CONFORMER_energy_%f", e);
+        trcsnap(title);
+    }
+}
+
+}  // namespace
+
+int confanal(int mode, const bondpairs &list)
+{
+    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return 0;
+    int count = 0;
+    double beste;
+    {
+        analysis an(mode, list);
+        if (an.combinations > maxevals - 1 && trace.y)
+            tprintf("\nWARNING confanal(): Too much conformations: %ld\n", an.combinations);
+        while (an.next()) {
+            count += 1;
+            an.eval();
+            if (an.timeup() || count >= maxevals) break;
+        }
+        xyz = an.best;
+        beste = an.beste;
+    }
+    if (trace.y && trace.f) {
+        char title[64];
+        std::snprintf(title, sizeof title, "CONFORMER_taken: energy %.1f", beste);
+        trcsnap(title);
+    }
+    return count;
+}
+
+}  // namespace hx::builder

@@ -1,0 +1,278 @@
+// Torsion-space optimisation of the bonds that relieve crowded atoms.
+#include "builder/gen3d/toropt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+
+#include "builder/gen3d/refine.h"
+#include "builder/gen3d/varmet.h"
+#include "builder/intcoord.h"
+#include "builder/pathtools.h"
+#include "builder/torlib.h"
+#include "builder/torpot.h"
+#include "engine/core/exit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+
+namespace hx::builder {
+
+namespace {
+
+constexpr double seedturn = 5.0 * degrad;  // the random start
+constexpr double optstep = 0.17453292519943298;  // 10 degrees: the first trial of a line search
+constexpr int optits = 5;
+constexpr double optftol = 0.01;
+constexpr double repcut2 = 16.0;  // squared distance beyond which pairs do not repel
+constexpr double minmove = 1e-9;  // smaller torsion changes move nothing
+
+// Cosine terms by the sum of the geometry types of the bond's atoms.
+constexpr double bsp2dbl = 44.0, bsp2 = 10.0, bsp2sp3 = 15.0, bsp3 = 2.7;
+
+double pow6(double d2)
+{
+    const double d6 = d2 * d2 * d2;
+    return d6 * d6;
+}
+
+// First neighbour slot of a holding an atom other than b; 0 when none.
+int firstother(int a, int b)
+{
+    for (int y : curmol->at(a).nb)
+        if (y != 0 && y != b) return y;
+    return 0;
+}
+
+// The term of the bond a-b (1-based) of bond-list row r, measured on xyz.
+// false when its torsion is undefined.
+bool maketerm(int r, int a, int b, torterm &t)
+{
+    const auto p = [](int x) -> const vec3 & { return xyz[static_cast<size_t>(x - 1)]; };
+    if (const torrec *rec = getpair(a, b)) {
+        t.rec = rec;
+        t.phi0 = torang(p(rec->refa), p(rec->a), p(rec->b), p(rec->refd));
+        return t.phi0 != notorsion;
+    }
+    const int ty = static_cast<size_t>(r) < bondtyp.size() ? bondtyp[static_cast<size_t>(r)] : 0;
+    switch (geoof(a) + geoof(b)) {
+    case 6:
+        t.sgn = -1;
+        t.mult = 2;
+        t.barrier = bonds[static_cast<size_t>(r)].bo == 2 || ty > 10 ? bsp2dbl : bsp2;
+        break;
+    case 7:
+        t.sgn = -1;
+        t.mult = 12;
+        t.barrier = bsp2sp3;
+        break;
+    case 8:
+        t.sgn = 1;
+        t.mult = 3;
+        t.barrier = bsp3;
+        break;
+    default:
+        t.sgn = 1;
+        t.mult = 3;
+        t.barrier = 0.0;
+    }
+    const int pa = firstother(a, b), pb = firstother(b, a);
+    if (pa == 0 || pb == 0) return false;
+    t.phi0 = torang(p(pa), p(a), p(b), p(pb));
+    return t.phi0 != notorsion;
+}
+
+}  // namespace
+
+std::vector<tornode> torlist(const bondpairs &list)
+{
+    std::vector<std::pair<int, int>> wanted;
+    for (const auto &[x, y] : list) wanted.emplace_back(std::min(x, y), std::max(x, y));
+    std::sort(wanted.begin(), wanted.end());
+    fseed(randseed);
+    std::vector<tornode> chain;
+    for (int r = 0; r < nbond; ++r) {
+        const bondrow &bd = bonds[static_cast<size_t>(r)];
+        tornode node{bd.a - 1, bd.b - 1, 0, {}};
+        if (std::binary_search(wanted.begin(), wanted.end(), std::pair{bd.a, bd.b})) {
+            rotbond(frand() - 0.5 < 0.0 ? -seedturn : seedturn, bd.a, bd.b);
+            node.optflag = maketerm(r, bd.a, bd.b, node.term) ? 1 : 0;
+        }
+        chain.push_back(node);
+    }
+    return chain;
+}
+
+double torterm::val(double phi) const
+{
+    if (rec != nullptr) return splval(phi, rec);
+    return barrier * (1.0 + sgn * std::cos(mult * phi));
+}
+
+double torterm::der(double phi) const
+{
+    if (rec != nullptr) return torene(phi, rec);
+    return -sgn * mult * barrier * std::sin(mult * phi);
+}
+
+double reppair(int i, int j)
+{
+    const double r = hradius(i) + hradius(j);
+    return repeps(i) * repeps(j) * pow6(r * r);
+}
+
+torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<tornode> &chain) : n(natom), crd(coords)
+{
+    // Neighbour lists of the chain's bonds.
+    std::vector<std::array<int, maxnb>> nbl(static_cast<size_t>(n));
+    std::vector<int> nnb(static_cast<size_t>(n), 0);
+    auto addnb = [&](int x, int y) {
+        if (nnb[static_cast<size_t>(x)] >= maxnb) {
+            std::fprintf(stderr, "FATAL ERROR opttor(): Maximum number of neighbors exceeded\n");
+            hxexit(-1);
+        }
+        nbl[static_cast<size_t>(x)][static_cast<size_t>(nnb[static_cast<size_t>(x)]++)] = y;
+    };
+    for (const tornode &t : chain) {
+        if (t.a < 0 || t.b < 0 || t.a >= n || t.b >= n) continue;
+        addnb(t.a, t.b);
+        addnb(t.b, t.a);
+    }
+    std::vector<char> seen(static_cast<size_t>(n));
+    auto side = [&](int from, int stop) {
+        std::fill(seen.begin(), seen.end(), 0);
+        seen[static_cast<size_t>(from)] = seen[static_cast<size_t>(stop)] = 1;
+        std::vector<int> s, todo{from};
+        while (!todo.empty()) {
+            const int x = todo.back();
+            todo.pop_back();
+            for (int k = 0; k < nnb[static_cast<size_t>(x)]; ++k) {
+                const int y = nbl[static_cast<size_t>(x)][static_cast<size_t>(k)];
+                if (seen[static_cast<size_t>(y)]) continue;
+                seen[static_cast<size_t>(y)] = 1;
+                s.push_back(y);
+                todo.push_back(y);
+            }
+        }
+        return s;
+    };
+    std::vector<char> masked(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+    for (const tornode &t : chain) {
+        if (!t.optflag || t.a < 0 || t.b < 0 || t.a >= n || t.b >= n) continue;
+        torvar v{t.a, t.b, side(t.a, t.b), side(t.b, t.a), &t.term};
+        // A bond in a cycle has no two sides to turn against each other.
+        std::vector<char> ina(static_cast<size_t>(n), 0);
+        for (int x : v.aside) ina[static_cast<size_t>(x)] = 1;
+        if (std::any_of(v.bside.begin(), v.bside.end(), [&](int x) { return ina[static_cast<size_t>(x)]; })) continue;
+        for (int x : v.aside)
+            for (int y : v.bside) {
+                const int i = std::min(x, y), j = std::max(x, y);
+                char &m = masked[static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)];
+                if (m) continue;
+                m = 1;
+                pairs.push_back({i, j, reppair(i + 1, j + 1), 0.0});
+            }
+        vars.push_back(std::move(v));
+    }
+    at.assign(vars.size(), 0.0);
+    force.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
+    for (cpair &p : pairs) p.d2 = dist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
+    for (cpair &p : pairs) p.d2 *= p.d2;
+}
+
+void torspace::torapply(const std::vector<double> &x)
+{
+    bool moved = false;
+    for (size_t v = 0; v < vars.size(); ++v) {
+        const double d = x[v] - at[v];
+        if (std::fabs(d) <= minmove) continue;
+        const torvar &t = vars[v];
+        mat3 r;
+        if (!rotaxis(d, crd[static_cast<size_t>(t.a)], crd[static_cast<size_t>(t.b)], r)) continue;
+        const vec3 centre = crd[static_cast<size_t>(t.b)];
+        for (int m : t.aside) rotpnt(crd[static_cast<size_t>(m)], centre, r);
+        at[v] = x[v];
+        moved = true;
+    }
+    if (!moved) return;
+    for (cpair &p : pairs) {
+        const vec3 &a = crd[static_cast<size_t>(p.i)], &b = crd[static_cast<size_t>(p.j)];
+        const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+        p.d2 = dx * dx + dy * dy + dz * dz;
+    }
+}
+
+double torspace::tortarget(const std::vector<double> &x)
+{
+    torapply(x);
+    double e = 0.0;
+    for (size_t v = 0; v < vars.size(); ++v) e += vars[v].term->val(vars[v].term->phi0 - x[v]);
+    for (const cpair &p : pairs)
+        if (p.d2 < repcut2) e += p.c / pow6(p.d2);
+    return e;
+}
+
+void torspace::torgrad(const std::vector<double> &x, std::vector<double> &g)
+{
+    torapply(x);
+    // Derivatives of the repulsion by atom position; a pair inside one side
+    // of a bond adds no torque about it, so the sides' sums give the
+    // derivative by each torsion.
+    std::fill(force.begin(), force.end(), vec3{0.0, 0.0, 0.0});
+    for (const cpair &p : pairs) {
+        if (p.d2 > repcut2) continue;
+        const double pairdx = -12.0 * p.c / (pow6(p.d2) * p.d2);
+        const vec3 &a = crd[static_cast<size_t>(p.i)], &b = crd[static_cast<size_t>(p.j)];
+        vec3 &fi = force[static_cast<size_t>(p.i)], &fj = force[static_cast<size_t>(p.j)];
+        for (int k = 0; k < 3; ++k) {
+            const double d = pairdx * (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
+            fi[static_cast<size_t>(k)] += d;
+            fj[static_cast<size_t>(k)] -= d;
+        }
+    }
+    g.assign(vars.size(), 0.0);
+    for (size_t v = 0; v < vars.size(); ++v) {
+        const torvar &t = vars[v];
+        g[v] = -t.term->der(t.term->phi0 - x[v]);
+        const vec3 &pa = crd[static_cast<size_t>(t.a)];
+        vec3 u, w, r;
+        vecdiff(pa, crd[static_cast<size_t>(t.b)], u);
+        if (!vnorm(u, u)) continue;
+        // Turning a's side by dx about a -> b moves m by -(u x (m - a)) dx.
+        for (int m : t.aside) {
+            vecdiff(crd[static_cast<size_t>(m)], pa, r);
+            vcross(u, r, w);
+            g[v] -= vdot(w, force[static_cast<size_t>(m)]);
+        }
+    }
+}
+
+double opttor(int n, std::vector<vec3> &coords, const std::vector<tornode> &chain, double target)
+{
+    torspace ts(n, coords, chain);
+    std::vector<double> x(static_cast<size_t>(ts.nvar()), 0.0);
+    if (trace.y) tprintf("Begin opttor(): %f\n", ts.tortarget(x));
+    varmet(
+        x, optftol, target, optits, [&](const std::vector<double> &v) { return ts.tortarget(v); },
+        [&](const std::vector<double> &v, std::vector<double> &g) { ts.torgrad(v, g); }, optstep);
+    // The coordinates go to the minimum found, not to the last trial point
+    // of the line search, so the trace switch never changes the model.
+    const double e = ts.tortarget(x);
+    if (trace.y) tprintf("End %f\n", e);
+    return e;
+}
+
+void toropt(const bondpairs &list)
+{
+    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return;
+    const std::vector<tornode> chain = torlist(list);
+    settimelimit(optlimit);
+    opttor(curmol->nat, xyz, chain, opttarget);
+}
+
+}  // namespace hx::builder

@@ -1,0 +1,176 @@
+// The refinement driver: the biphenyl twist on planar biaryls, the rotation
+// of one side of a bond, and the refinement of crowded acyclic models
+// through the engine call, read from its trace and measured on its output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builder/gen3d/refine.h"
+#include "engine/core/optblocks.h"
+#include "engine/core/trace.h"
+#include "tests/builder/gen3d/refine_support.h"
+#include "tests/builder/sdrecords.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using ::testing::HasSubstr;
+
+// Two hexagons in the x-y plane joined by the bond 6-7 along x: atoms 1-6
+// of the first ring (6 at the bond), 7-12 of the second (7 at the bond),
+// each ring numbered around itself.
+void planarbiaryl()
+{
+    constexpr double side = 1.39, link = 1.49;
+    xyz.assign(12, vec3{0.0, 0.0, 0.0});
+    const double ca = -link / 2 - side, cb = link / 2 + side;
+    for (int k = 0; k < 6; ++k) {
+        // Atom 6 points at the other ring, 1..5 follow around the hexagon.
+        const double a = (k + 1) % 6 * hx::pi / 3;
+        xyz[static_cast<size_t>(k)] = {ca + side * std::cos(a), side * std::sin(a), 0.0};
+    }
+    for (int k = 0; k < 6; ++k) {
+        const double a = hx::pi - k * hx::pi / 3;
+        xyz[static_cast<size_t>(6 + k)] = {cb + side * std::cos(a), side * std::sin(a), 0.0};
+    }
+}
+
+// Smallest |torsion| between an ortho atom of each ring across 6-7.
+double orthotorsion(int q1, int q2, int r1, int r2)
+{
+    double best = 180.0;
+    for (int q : {q1, q2})
+        for (int r : {r1, r2}) best = std::min(best, std::fabs(hxtest::xyztor(q, 6, 7, r)));
+    return best;
+}
+
+TEST(Biphenyl, TwistsPlanarAndShallowBiarylsToFortyDegrees)
+{
+    struct twistcase {
+        double start;  // torsion of the second ring before the rule
+        double after;  // smallest ortho torsion after it
+        const char *trace;
+    };
+    for (const twistcase &c : {twistcase{0.0, 40.0, ": 40.0\n"}, twistcase{30.0, 40.0, ": 10.0\n"},
+                               twistcase{-20.0, 40.0, ": -20.0\n"}, twistcase{50.0, 50.0, ": 0.0\n"}}) {
+        SCOPED_TRACE(c.start);
+        ASSERT_TRUE(hxtest::g3mol("c1ccccc1-c1ccccc1"));
+        planarbiaryl();
+        builder::rotbond(c.start * builder::degrad, 6, 7);
+        trace.y = 1;
+        builder::biphenyl();
+        trace.y = 0;
+        EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
+        EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION biphenyl(): Applying the biphenyl rule to: "));
+        EXPECT_THAT(hxtest::said, HasSubstr(c.trace));
+        // The rings keep their shape.
+        EXPECT_NEAR(hx::dist3(xyz[7], xyz[10]), 2 * 1.39, 1e-9);
+    }
+}
+
+TEST(Biphenyl, ARingNitrogenOrthoToTheBondCountsAsUncrowded)
+{
+    struct hetcase {
+        const char *smiles;
+        double after;
+    };
+    // 2-phenylpyridine still has a CH ortho on each ring; 2-phenylpyrimidine
+    // has nitrogen on both ortho positions of one ring and stays planar.
+    for (const hetcase &c : {hetcase{"c1ccccc1-c1ccccn1", 40.0}, hetcase{"c1ccccc1-c1ncccn1", 0.0}}) {
+        SCOPED_TRACE(c.smiles);
+        ASSERT_TRUE(hxtest::g3mol(c.smiles));
+        planarbiaryl();
+        builder::biphenyl();
+        EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
+    }
+}
+
+TEST(Rotbond, TurnsTheFarSideRightHandedAndLeavesMarksAloneForZero)
+{
+    ASSERT_TRUE(hxtest::rawmodel("CCCC", false));
+    for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 7;
+    const std::vector<vec3> before = xyz;
+    builder::rotbond(0.0, 2, 3);
+    EXPECT_EQ(xyz, before);
+    for (int i = 1; i <= curmol->nat; ++i) EXPECT_EQ(curmol->at(i).mark, 7);
+    const double tau = hxtest::xyztor(1, 2, 3, 4);
+    builder::rotbond(30.0 * builder::degrad, 2, 3);
+    EXPECT_NEAR(std::remainder(hxtest::xyztor(1, 2, 3, 4) - tau - 30.0, 360.0), 0.0, 1e-4);
+    for (int a : {1, 2, 3}) EXPECT_EQ(xyz[static_cast<size_t>(a - 1)], before[static_cast<size_t>(a - 1)]);
+}
+
+TEST(Rrefine, AModelWithoutCrowdedAtomsIsLeftAsBuilt)
+{
+    ASSERT_TRUE(hxtest::rawmodel("CCCCCC"));
+    const std::vector<vec3> before = xyz;
+    trace.y = 1;
+    EXPECT_EQ(builder::rrefine(1), 1);
+    trace.y = 0;
+    EXPECT_EQ(xyz, before);
+    EXPECT_EQ(hxtest::said, "");
+}
+
+// Numbers after a text in every line of the trace that holds it.
+std::vector<double> traced(const std::string &msg, const std::string &re)
+{
+    std::vector<double> v;
+    const std::regex r(re);
+    for (std::sregex_iterator it(msg.begin(), msg.end(), r), end; it != end; ++it) v.push_back(std::stod((*it)[1]));
+    return v;
+}
+
+TEST(Rrefine, CrowdedAcyclicModelsAreRelievedWithinTheirLimits)
+{
+    const std::string smi = hxtest::fixture("builder/gen3d/fixtures/crowded.smi");
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# y", smi);
+    const auto recs = hxtest::sdrecords(r.out);
+    EXPECT_EQ(recs.size(), static_cast<size_t>(std::count(smi.begin(), smi.end(), '\n')));
+    EXPECT_THAT(r.msg, ::testing::Not(HasSubstr("Bad contacts detected")));
+    const std::vector<double> sys = traced(r.msg, R"(System \d+: (\d+) bond\(s\) to be rotated)");
+    const std::vector<double> evals = traced(r.msg, R"(\n   (\d+) conformer\(s\))");
+    ASSERT_FALSE(sys.empty());
+    ASSERT_EQ(sys.size(), evals.size());
+    for (double n : sys) EXPECT_LE(n, 6.0);
+    for (double n : evals) EXPECT_LE(n, 145.0);
+    const std::vector<double> begin = traced(r.msg, R"(Begin opttor\(\): (\S+))");
+    const std::vector<double> end = traced(r.msg, R"(\nEnd (\S+))");
+    ASSERT_EQ(begin.size(), end.size());
+    ASSERT_GE(begin.size(), recs.size() / 2);
+    for (size_t k = 0; k < begin.size(); ++k) EXPECT_LE(end[k], begin[k]) << k;
+}
+
+TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
+{
+    std::istringstream in(hxtest::fixture("builder/gen3d/fixtures/crowded.smi"));
+    std::string smi, line;
+    for (int k = 0; k < 3 && std::getline(in, line); ++k) smi += line + "\n";
+    std::remove("snapshots.trc");
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# y,f -t tracefile=snapshots.trc", smi);
+    std::ifstream f("snapshots.trc");
+    std::stringstream trc;
+    trc << f.rdbuf();
+    const std::string t = trc.str();
+    auto count = [&](const std::string &title) {
+        int n = 0;
+        for (size_t at = t.find("\n" + title); at != std::string::npos; at = t.find("\n" + title, at + 1)) n += 1;
+        return n;
+    };
+    double evaluated = 0.0;
+    for (double n : traced(r.msg, R"(\n   (\d+) conformer\(s\))")) evaluated += n;
+    EXPECT_GT(evaluated, 0.0);
+    EXPECT_EQ(count("CONFORMER_energy_"), static_cast<int>(evaluated));
+    EXPECT_EQ(count("CONFORMER_taken: energy "), static_cast<int>(traced(r.msg, R"(System \d+: (\d+) bond)").size()));
+    EXPECT_EQ(count("Before refine()"), 3);
+    std::remove("snapshots.trc");
+}
+
+}  // namespace
