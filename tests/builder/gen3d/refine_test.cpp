@@ -146,6 +146,10 @@ TEST(Rrefine, CrowdedAcyclicModelsAreRelievedWithinTheirLimits)
     ASSERT_EQ(begin.size(), end.size());
     ASSERT_GE(begin.size(), recs.size() / 2);
     for (size_t k = 0; k < begin.size(); ++k) EXPECT_LE(end[k], begin[k]) << k;
+    // Without the torsion optimisation only the analysis runs.
+    const hxtest::result o = hxtest::run("halvex -i t=smiles -d wh -# y,o", smi);
+    EXPECT_THAT(o.msg, HasSubstr("bond(s) to be rotated"));
+    EXPECT_THAT(o.msg, ::testing::Not(HasSubstr("Begin opttor()")));
 }
 
 TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
