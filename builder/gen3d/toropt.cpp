@@ -35,6 +35,12 @@ constexpr double minmove = 1e-9;  // smaller torsion changes move nothing
 // Cosine terms by the sum of the geometry types of the bond's atoms.
 constexpr double bsp2dbl = 44.0, bsp2 = 10.0, bsp2sp3 = 15.0, bsp3 = 2.7;
 
+double sqdist(const vec3 &a, const vec3 &b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
 double pow6(double d2)
 {
     const double d6 = d2 * d2 * d2;
@@ -164,13 +170,13 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
     std::vector<char> masked(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
     for (const tornode &t : chain) {
         if (!t.optflag || t.a < 0 || t.b < 0 || t.a >= n || t.b >= n) continue;
-        torvar v{t.a, t.b, side(t.a, t.b), side(t.b, t.a), &t.term};
-        // A bond in a cycle has no two sides to turn against each other.
-        std::vector<char> ina(static_cast<size_t>(n), 0);
-        for (int x : v.aside) ina[static_cast<size_t>(x)] = 1;
-        if (std::any_of(v.bside.begin(), v.bside.end(), [&](int x) { return ina[static_cast<size_t>(x)]; })) continue;
+        torvar v{t.a, t.b, side(t.a, t.b), &t.term};
+        const std::vector<int> bside = side(t.b, t.a);
+        // A bond in a cycle has no two sides to turn against each other:
+        // seen still marks b's side.
+        if (std::any_of(v.aside.begin(), v.aside.end(), [&](int x) { return seen[static_cast<size_t>(x)]; })) continue;
         for (int x : v.aside)
-            for (int y : v.bside) {
+            for (int y : bside) {
                 const int i = std::min(x, y), j = std::max(x, y);
                 char &m = masked[static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)];
                 if (m) continue;
@@ -180,9 +186,8 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
         vars.push_back(std::move(v));
     }
     at.assign(vars.size(), 0.0);
-    force.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
-    for (cpair &p : pairs) p.d2 = dist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
-    for (cpair &p : pairs) p.d2 *= p.d2;
+    dedr.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
+    for (cpair &p : pairs) p.d2 = sqdist(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
 }
 
 void torspace::torapply(const std::vector<double> &x)
@@ -200,11 +205,7 @@ void torspace::torapply(const std::vector<double> &x)
         moved = true;
     }
     if (!moved) return;
-    for (cpair &p : pairs) {
-        const vec3 &a = crd[static_cast<size_t>(p.i)], &b = crd[static_cast<size_t>(p.j)];
-        const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-        p.d2 = dx * dx + dy * dy + dz * dz;
-    }
+    for (cpair &p : pairs) p.d2 = sqdist(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
 }
 
 double torspace::tortarget(const std::vector<double> &x)
@@ -223,12 +224,12 @@ void torspace::torgrad(const std::vector<double> &x, std::vector<double> &g)
     // Derivatives of the repulsion by atom position; a pair inside one side
     // of a bond adds no torque about it, so the sides' sums give the
     // derivative by each torsion.
-    std::fill(force.begin(), force.end(), vec3{0.0, 0.0, 0.0});
+    std::fill(dedr.begin(), dedr.end(), vec3{0.0, 0.0, 0.0});
     for (const cpair &p : pairs) {
         if (p.d2 > repcut2) continue;
         const double pairdx = -12.0 * p.c / (pow6(p.d2) * p.d2);
         const vec3 &a = crd[static_cast<size_t>(p.i)], &b = crd[static_cast<size_t>(p.j)];
-        vec3 &fi = force[static_cast<size_t>(p.i)], &fj = force[static_cast<size_t>(p.j)];
+        vec3 &fi = dedr[static_cast<size_t>(p.i)], &fj = dedr[static_cast<size_t>(p.j)];
         for (int k = 0; k < 3; ++k) {
             const double d = pairdx * (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
             fi[static_cast<size_t>(k)] += d;
@@ -247,7 +248,7 @@ void torspace::torgrad(const std::vector<double> &x, std::vector<double> &g)
         for (int m : t.aside) {
             vecdiff(crd[static_cast<size_t>(m)], pa, r);
             vcross(u, r, w);
-            g[v] -= vdot(w, force[static_cast<size_t>(m)]);
+            g[v] -= vdot(w, dedr[static_cast<size_t>(m)]);
         }
     }
 }

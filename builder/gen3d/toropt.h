@@ -51,10 +51,12 @@ double reppair(int i, int j);
 // value.
 double opttor(int n, std::vector<vec3> &coords, const std::vector<tornode> &chain, double target);
 
-// What opttor minimises: built by optinit over the optimised nodes,
-// tortarget(x) brings coords to the torsion changes x (radians, one per
-// optimised node in chain order) and returns the objective, torgrad(x, g)
-// its derivatives there.
+// What opttor minimises. The constructor is the set-up (optinit): the
+// neighbour lists of the chain's bonds (a seventh neighbour of an atom ends
+// the process through the exit routine), the two sides of every optimised
+// bond and the atom pairs across them. tortarget(x) brings coords to the
+// torsion changes x (radians, one per optimised node in chain order) and
+// returns the objective, torgrad(x, g) its derivatives there.
 class torspace {
 public:
     torspace(int n, std::vector<vec3> &coords, const std::vector<tornode> &chain);
@@ -65,7 +67,7 @@ public:
 private:
     struct torvar {
         int a, b;
-        std::vector<int> aside, bside;
+        std::vector<int> aside;  // the atoms turned by x
         const torterm *term;
     };
     struct cpair {
@@ -78,7 +80,7 @@ private:
     std::vector<torvar> vars;
     std::vector<double> at;  // the values the coordinates were last brought to
     std::vector<cpair> pairs;
-    std::vector<vec3> force;
+    std::vector<vec3> dedr;  // derivatives of the repulsion by atom position
 };
 
 }  // namespace hx::builder
