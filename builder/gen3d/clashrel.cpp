@@ -58,12 +58,6 @@ const vec3 &pt(int a)
     return xyz[static_cast<size_t>(a - 1)];
 }
 
-double dist2(const vec3 &p, const vec3 &q)
-{
-    const double x = p[0] - q[0], y = p[1] - q[1], z = p[2] - q[2];
-    return x * x + y * y + z * z;
-}
-
 int ishyd(int a)
 {
     return curmol->at(a).sy == 1;
@@ -199,7 +193,7 @@ std::optional<std::vector<int>> rotbonds(int flag)
         for (int j = i + 1; j <= n; ++j) {
             if (rad[static_cast<size_t>(j)] < 0.0 || td(i, j) <= 3) continue;
             const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
-            if (dist2(pt(i), pt(j)) >= lim * lim) continue;
+            if (sqdist3(pt(i), pt(j)) >= lim * lim) continue;
             crowdpair p{i, j, {}, {}};
             if (auto path = fndpath(i, j, tdist, n)) p.path = std::move(*path);
             for (size_t k = 0; k + 1 < p.path.size(); ++k) p.rows.push_back(rows.of(p.path[k], p.path[k + 1]));
@@ -395,7 +389,7 @@ bool analysis::clash(size_t k) const
             for (int y : node[m].settled) {
                 if (capd[at2(x, y, n)] <= capdist) continue;
                 const int h = ishyd(x) + ishyd(y);
-                if (dist2(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
+                if (sqdist3(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
             }
     return false;
 }
@@ -436,7 +430,7 @@ double analysis::repulsion() const
 {
     double e = 0.0;
     for (const reppairc &p : pairs) {
-        const double d2 = dist2(pt(p.i), pt(p.j));
+        const double d2 = sqdist3(pt(p.i), pt(p.j));
         if (d2 < repcut2) e += p.coef / p6(static_cast<int>(std::floor(10.0 * d2)));
     }
     return e;

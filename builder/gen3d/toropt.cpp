@@ -35,12 +35,6 @@ constexpr double minmove = 1e-9;  // smaller torsion changes move nothing
 // Cosine terms by the sum of the geometry types of the bond's atoms.
 constexpr double bsp2dbl = 44.0, bsp2 = 10.0, bsp2sp3 = 15.0, bsp3 = 2.7;
 
-double sqdist(const vec3 &a, const vec3 &b)
-{
-    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return dx * dx + dy * dy + dz * dz;
-}
-
 double pow6(double d2)
 {
     const double d6 = d2 * d2 * d2;
@@ -187,7 +181,7 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
     }
     at.assign(vars.size(), 0.0);
     dedr.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
-    for (cpair &p : pairs) p.d2 = sqdist(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
+    for (cpair &p : pairs) p.d2 = sqdist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
 }
 
 void torspace::torapply(const std::vector<double> &x)
@@ -205,7 +199,7 @@ void torspace::torapply(const std::vector<double> &x)
         moved = true;
     }
     if (!moved) return;
-    for (cpair &p : pairs) p.d2 = sqdist(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
+    for (cpair &p : pairs) p.d2 = sqdist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
 }
 
 double torspace::tortarget(const std::vector<double> &x)

@@ -10,6 +10,12 @@ double dist3(const vec3 &p, const vec3 &q)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+double sqdist3(const vec3 &p, const vec3 &q)
+{
+    const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
 double vlen(const vec3 &v)
 {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

@@ -16,6 +16,7 @@ constexpr double notorsion = 999.0;  // torang of an undefined torsion
 
 // Vector geometry.
 double dist3(const vec3 &p, const vec3 &q);
+double sqdist3(const vec3 &p, const vec3 &q);  // squared distance, no root taken
 double vlen(const vec3 &v);
 int vnorm(const vec3 &v, vec3 &out);  // 0 (out untouched) for the zero vector; out may be v
 void vecdiff(const vec3 &p, const vec3 &q, vec3 &out);  // out = p - q
