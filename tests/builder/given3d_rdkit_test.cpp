@@ -20,7 +20,7 @@ TEST(Given3dRdkit, RebuiltModelsKeepTheStereoOfTheirCoordinates)
     const std::string args = "--halvex " + std::string(HALVEX_BINARY) + " " + sample;
     const int rc = hxtest::runscript("bench/rebuild3d_rdkit.py", args, out);
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("22 built; 42 stereocentres"), std::string::npos) << out;
+    EXPECT_NE(out.find("24 built; 46 stereocentres"), std::string::npos) << out;
 }
 
 TEST(Given3dRdkit, HydrogensPutBackLikeRdkit)

@@ -54,7 +54,7 @@ TEST_F(StergenRdkit, EveryModelHasTheStereoOfItsIsomer)
 {
     std::string report;
     EXPECT_EQ(script(std::string("models ") + HALVEX_BINARY + " " + fixture("stergen_models.smi"), report), 0) << report;
-    EXPECT_NE(report.find("21 isomers, 20 models built"), std::string::npos) << report;
+    EXPECT_NE(report.find("21 isomers, 21 models built"), std::string::npos) << report;
 }
 
 }  // namespace
