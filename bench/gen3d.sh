@@ -45,9 +45,9 @@ open(sys.argv[3], 'w').write('\n'.join(ring) + '\n')
 PY
 # halvex on one set: fastest of three runs (its messages kept in msg.txt),
 # then the peak memory for the set and for four copies of it. Sets n and
-# hxrate, prints its lines with the note in $2.
+# hxrate, prints its lines.
 run_halvex() {
-  local set=$1 note=$2 best= s t0 t1 kb1 kb4 out1 out4 in1 built
+  local set=$1 best= s t0 t1 kb1 kb4 out1 out4 in1 built
   n=$(wc -l < "$work/$set.smi")
   for _ in 1 2 3 4; do cat "$work/$set.smi"; done > "$work/${set}4.smi"
   for _ in 1 2 3; do
@@ -65,14 +65,14 @@ run_halvex() {
   out4=$(stat -c %s "$work/out4.sdf")
   in1=$(stat -c %s "$work/$set.smi")
   hxrate=$(calc "$n / $best")
-  printf 'halvex  %7.2f s  %8.0f molecules/s  (%d of %d written%s)\n' "$best" "$hxrate" "$built" "$n" "$note"
+  printf 'halvex  %7.2f s  %8.0f molecules/s  (%d of %d written)\n' "$best" "$hxrate" "$built" "$n"
   printf 'halvex peak memory: %.1f MB for %d molecules, %.1f MB for %d; without the input and output texts %.1f MB and %.1f MB\n' \
     "$(calc "$kb1 / 1024")" "$n" "$(calc "$kb4 / 1024")" "$((4 * n))" \
     "$(calc "($kb1 * 1024 - $in1 - $out1) / 1048576")" "$(calc "($kb4 * 1024 - 4 * $in1 - $out4) / 1048576")"
 }
 
 echo "input: $(wc -l < "$work/acyclic.smi") acyclic molecules"
-run_halvex acyclic '; the rest fail the contact check'
+run_halvex acyclic
 
 "$py" - "$work/acyclic.smi" "$hxrate" <<'PY'
 import sys, time
@@ -95,7 +95,7 @@ PY
 # Molecules with rings.
 echo
 echo "input: $(wc -l < "$work/rings.smi") molecules with rings"
-run_halvex rings ''
+run_halvex rings
 
 "$py" - "$work/rings.smi" "$hxrate" "$work/msg.txt" <<'PY'
 import sys, time
