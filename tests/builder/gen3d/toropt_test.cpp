@@ -1,6 +1,7 @@
 // The torsion-space optimisation on real crowded molecules: its analytic
 // gradient against finite differences of its energy, its seeded start, and
 // the energy and contacts of the models it leaves.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +90,18 @@ TEST(Toropt, TheSeededStartRepeatsAndTheOptimumHasFewerContacts)
             EXPECT_NEAR(hx::dist3(xyz[static_cast<size_t>(b.a - 1)], xyz[static_cast<size_t>(b.b - 1)]),
                         hx::dist3(start[static_cast<size_t>(b.a - 1)], start[static_cast<size_t>(b.b - 1)]), 1e-9);
     }
+}
+
+TEST(Toropt, ASeventhNeighbourEndsTheProcessThroughTheExitRoutine)
+{
+    // A record holds six neighbours an atom; a chain that gives one atom a
+    // seventh bond is refused by the set-up before it overruns its lists.
+    std::vector<builder::tornode> chain;
+    for (int b = 1; b <= 7; ++b) chain.push_back({0, b, 0, {}});
+    std::vector<vec3> coords(8, vec3{0.0, 0.0, 0.0});
+    for (size_t k = 1; k < coords.size(); ++k) coords[k][k % 3] = static_cast<double>(k);
+    EXPECT_EXIT(builder::torspace(8, coords, chain), ::testing::ExitedWithCode(255),
+                ::testing::HasSubstr("FATAL ERROR opttor(): Maximum number of neighbors exceeded\n"));
 }
 
 }  // namespace
