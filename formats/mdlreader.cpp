@@ -73,7 +73,6 @@ std::string held;      // RD: the line that opens the next record
 int hasheld = 0;
 std::string scratch;   // the line being read
 std::vector<std::string> spare;  // line buffers of earlier records, reused
-char chunk[linelen];
 
 bool isws(char c)
 {
@@ -229,14 +228,7 @@ bool getline(std::string &dst)
         ++mdllineno;
         return true;
     }
-    if (bgets(chunk) == nullptr) return false;
-    size_t n = std::strlen(chunk);
-    dst.assign(chunk, n);
-    while (n == static_cast<size_t>(linelen - 1) && chunk[n - 1] != '\n') {
-        if (bgets(chunk) == nullptr) break;
-        n = std::strlen(chunk);
-        dst.append(chunk, n);
-    }
+    if (!bgetline(dst)) return false;
     ++mdllineno;
     return true;
 }

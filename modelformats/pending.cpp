@@ -1,13 +1,8 @@
-// Stand-ins for readers and writers of modelling formats that are not built
-// yet: a reader refuses the whole input as one unusable record, a writer
-// writes nothing (the format set-up has already said so).
-#include "formats/pending.h"
+// Stand-ins for writers of modelling formats that are not built yet: they
+// write nothing (the format set-up has already said so).
 #include "modelformats/modelformats.h"
 
 namespace hx::modelformats {
-
-int rmmod(int, int) { return formats::pendingread(); }
-int rmae(int, int) { return formats::pendingread(); }
 
 void wxtop(int) {}
 void wxpar(int) {}

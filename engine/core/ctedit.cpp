@@ -376,6 +376,13 @@ int bondidx(int a, int b)
     return 0;
 }
 
+int bondroom(int a, int b)
+{
+    if (a == b || !isatom(a) || !isatom(b)) return 0;
+    const auto room = [](const atom &x, int other) { return slotof(x, other) >= 0 || slotof(x, 0) >= 0; };
+    return room(curmol->at(a), b) && room(curmol->at(b), a);
+}
+
 int getbflg(int a, int b)
 {
     if (!isatom(a) || b == 0) return 0;

@@ -46,6 +46,10 @@ int reord2d();
 
 // Queries.
 int bondidx(int a, int b);
+// 1 when a bond a-b can be stored on both atoms: two distinct atoms of
+// curmol, each holding the bond already or with a free slot. Readers test
+// it before setbond, which would otherwise leave a one-sided bond.
+int bondroom(int a, int b);
 int getbflg(int a, int b);
 int atbynum(int label);
 int bndord(int a, int b);

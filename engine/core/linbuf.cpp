@@ -15,6 +15,20 @@ bputs_t bputs = fbputs;
 bputs_t eputs = feputs;
 tprintf_t tprintf = ftprintf;
 
+bool bgetline(std::string &line)
+{
+    static char chunk[linelen];
+    if (bgets(chunk) == nullptr) return false;
+    size_t n = std::strlen(chunk);
+    line.assign(chunk, n);
+    while (n == static_cast<size_t>(linelen - 1) && chunk[n - 1] != '\n') {
+        if (bgets(chunk) == nullptr) break;
+        n = std::strlen(chunk);
+        line.append(chunk, n);
+    }
+    return true;
+}
+
 namespace {
 
 // Formats into a 32768-byte buffer; longer texts grow a heap buffer instead

@@ -23,6 +23,10 @@ extern bputs_t bputs;
 extern bputs_t eputs;
 extern tprintf_t tprintf;
 
+// One input line through bgets however long it is (bgets hands a longer
+// line over in pieces), its line feed kept; false at the end of the input.
+bool bgetline(std::string &line);
+
 int bprintf(const char *fmt, ...) HX_PRINTF(1, 2);
 // An output text the caller formatted itself, to the output sink with
 // bprintf's check of the slot; returns len, the text's length.

@@ -1,0 +1,213 @@
+// The MacroModel reader: atoms by their types, bonds from both ends as one,
+// the errors that make a record unusable (with the next record still read),
+// lines without their name fields, counts that cannot size anything, and
+// the Maestro and MacroModel files Open Babel writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/builder/sdrecords.h"
+#include "tests/modelformats/model_support.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// One atom line as the writer puts it: the type, six partner and order
+// pairs, the coordinates, the fields the reader passes over and the name.
+std::string atomline(int type, std::vector<std::pair<int, int>> pairs, double x, const char *name)
+{
+    char line[160];
+    int len = std::snprintf(line, sizeof line, " %3d", type);
+    pairs.resize(6, {0, 0});
+    for (const auto &[b, o] : pairs) len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), " %5d %1d", b, o);
+    std::snprintf(line + len, sizeof line - static_cast<size_t>(len), " %11.6f %11.6f %11.6f %5d%c%c%4d%9.5f%9.5f %-4.4s %-4.4s\n",
+                  x, 0.25, -0.5, 1, 'X', ' ', 0, 0.0, 0.0, "UNK", name);
+    return line;
+}
+
+std::string header(int n, const char *title)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, " %5d  %-70.70s\n", n, title);
+    return line;
+}
+
+// Methanol with its hydrogens, every bond listed from both ends.
+std::string methanol(const char *title)
+{
+    return header(6, title) + atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, 0.0, " C1") +
+           atomline(16, {{1, 1}, {6, 1}}, 1.43, " O2") + atomline(41, {{1, 1}}, -0.36, " H3") +
+           atomline(41, {{1, 1}}, -0.37, " H4") + atomline(41, {{1, 1}}, -0.38, " H5") +
+           atomline(42, {{2, 1}}, 1.75, " H6");
+}
+
+TEST(MmodReader, AtomsByTypeAndBondsFromBothEndsAsOne)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", methanol("methanol") + methanol("again"));
+    EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 2 converted");
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].name, "methanol");  // without the blanks that fill its columns
+    ASSERT_EQ(recs[0].atoms.size(), 6u);
+    const char *els[] = {"C", "O", "H", "H", "H", "H"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(recs[0].atoms[static_cast<size_t>(i)].el, els[i]);
+    EXPECT_DOUBLE_EQ(recs[0].atoms[1].p[0], 1.43);
+    EXPECT_DOUBLE_EQ(recs[0].atoms[1].p[2], -0.5);
+    EXPECT_EQ(recs[0].bonds.size(), 5u);
+}
+
+struct ErrorCase {
+    const char *what;
+    std::string record;
+    const char *message;
+};
+
+TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
+{
+    const std::string head = header(6, "broken");
+    const std::string rest = atomline(41, {{1, 1}}, -0.36, " H3") + atomline(41, {{1, 1}}, -0.37, " H4") +
+                             atomline(41, {{1, 1}}, -0.38, " H5") + atomline(42, {{2, 1}}, 1.75, " H6");
+    const std::string carbon = atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, 0.0, " C1");
+    const std::string oxygen = atomline(16, {{1, 1}, {6, 1}}, 1.43, " O2");
+    std::string shortname = oxygen;
+    shortname.erase(shortname.size() - 6);  // the blank before the name and the name
+    shortname += "\n";
+    const ErrorCase cases[] = {
+        {"a partner beyond the count", head + carbon + atomline(16, {{1, 1}, {7, 1}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Putting bond 2-7 with type 1\n"},
+        {"bond order 4", head + carbon + atomline(16, {{1, 1}, {6, 4}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Putting bond 2-6 with type 4\n"},
+        {"a line short of its atom name", head + carbon + shortname + rest, "ERROR rmmod(): Format error at atom 2\n"},
+        {"a coordinate that is no number", head + carbon + atomline(16, {{1, 1}, {6, 1}}, NAN, " O2") + rest,
+         "ERROR rmmod(): Format error at atom 2\n"},
+        {"an atom bonded to itself", head + carbon + atomline(16, {{1, 1}, {2, 1}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Putting bond 2-2 with type 1\n"},
+        {"a negative count", header(-6, "broken"), "ERROR rmmod(): Atom count -6 out of range\n"},
+    };
+    for (const ErrorCase &c : cases) {
+        const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", c.record + methanol("next"));
+        EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 1 converted") << c.what;
+        const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+        ASSERT_EQ(recs.size(), 1u) << c.what;
+        EXPECT_EQ(recs[0].name, "next") << c.what;
+    }
+}
+
+TEST(MmodReader, ABondThatAnAtomHasNoSlotForMakesTheRecordUnusable)
+{
+    // A carbon lists six hydrogens; a seventh lists the carbon.
+    std::string text = header(8, "crowded") + atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}, 0.0, " C1");
+    for (int i = 2; i <= 8; ++i) text += atomline(41, {{1, 1}}, i, " H");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", text + methanol("next"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmmod(): Putting bond 8-1 with type 1\n"));
+    EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 1 converted");
+}
+
+TEST(MmodReader, UnknownTypesAndLinesWithoutNames)
+{
+    std::string text = methanol("unnamed");
+    // Lines that end after the charge columns, as Open Babel writes them.
+    for (size_t at = text.find(" UNK "); at != std::string::npos; at = text.find(" UNK ", at)) text.erase(at, text.find('\n', at) - at);
+    text += header(1, "odd") + atomline(99, {}, 0.0, " Q1");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", text);
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rmmod(): Unknown MMOD atom type 99 at atom 1\n"));
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_GE(recs.size(), 1u);
+    EXPECT_EQ(recs[0].name, "unnamed");
+    EXPECT_EQ(recs[0].atoms.size(), 6u);
+    EXPECT_EQ(recs[0].bonds.size(), 5u);
+}
+
+TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod -n f=2", methanol("first") + methanol("second") + methanol("third"));
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].name, "second");
+    EXPECT_EQ(recs[1].name, "third");
+}
+
+TEST(MmodReader, KeptNamesReachPdbAndTheElementColumnsTellTheElements)
+{
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    // Names that read as other elements where a PDB reader guesses the
+    // element from the name.
+    const std::string text = header(6, "misnamed") + atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, 0.0, "HG1") +
+                             atomline(16, {{1, 1}, {6, 1}}, 1.43, "CA2") + atomline(41, {{1, 1}}, -0.36, "NA3") +
+                             atomline(41, {{1, 1}}, -0.37, "FE4") + atomline(41, {{1, 1}}, -0.38, "CL5") +
+                             atomline(42, {{2, 1}}, 1.75, "BR6");
+    const hxtest::result sd = hxtest::run("halvex -d no3d -i t=mmod -o t=sdf", text);
+    const hxtest::result pdb = hxtest::run("halvex -d no3d -i t=mmod -o t=pdb,keepnames", text);
+    EXPECT_THAT(pdb.out, HasSubstr("HETATM    2 CA2  UNK     1       1.430   0.250  -0.500  1.00 20.00           O\n"));
+    int status = 0;
+    const std::string report = hxtest::peercheck("pdb", sd.out, pdb.out, status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr("1 checked, 0 problems\n"));
+}
+
+// Open Babel's output in format for an SD text; empty when Open Babel is
+// not installed.
+std::string obabel(const std::string &sd, const std::string &format)
+{
+    char dir[] = "/tmp/hxobXXXXXX";
+    if (mkdtemp(dir) == nullptr) return "";
+    const std::string d = dir;
+    std::ofstream(d + "/in.sdf", std::ios::binary) << sd;
+    const std::string cmd = "obabel -isdf " + d + "/in.sdf -o" + format + " -O " + d + "/out >/dev/null 2>&1";
+    std::string out;
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream f(d + "/out", std::ios::binary);
+        out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    std::system(("rm -rf " + d).c_str());
+    return out;
+}
+
+TEST(ModelReaders, OpenBabelFilesGiveTheSameConstitution)
+{
+    if (std::system("obabel -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "Open Babel not installed";
+    // The first 42 records: the rest are single ions, which have no
+    // MacroModel type of their own.
+    std::string input = hxtest::fixture("modelformats/data/mmff_sample.sdf");
+    size_t at = 0;
+    for (int k = 0; k < 42; ++k) at = input.find("$$$$\n", at) + 5;
+    input.resize(at);
+    const std::vector<hxtest::sdrecord> want = hxtest::sdrecords(hxtest::run("halvex -d no3d", input).out);
+    ASSERT_EQ(want.size(), 42u);
+    for (const char *format : {"mae", "mmod"}) {
+        const std::string file = obabel(input, format);
+        ASSERT_FALSE(file.empty()) << format;
+        const hxtest::result r = hxtest::run(std::string("halvex -d no3d -i t=") + format, file);
+        EXPECT_EQ(hxtest::counts(r.msg), "42 record(s) read, 42 converted") << format;
+        const std::vector<hxtest::sdrecord> got = hxtest::sdrecords(r.out);
+        ASSERT_EQ(got.size(), want.size()) << format;
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i].atoms.size(), want[i].atoms.size()) << format << " " << want[i].name;
+            for (size_t k = 0; k < want[i].atoms.size(); ++k) {
+                EXPECT_EQ(got[i].atoms[k].el, want[i].atoms[k].el) << format << " " << want[i].name;
+                for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i].atoms[k].p[static_cast<size_t>(j)], want[i].atoms[k].p[static_cast<size_t>(j)], 1e-4);
+            }
+            std::set<std::array<int, 3>> a, b;
+            for (const hxtest::sdbond &x : got[i].bonds) a.insert({std::min(x.a, x.b), std::max(x.a, x.b), x.order});
+            for (const hxtest::sdbond &x : want[i].bonds) b.insert({std::min(x.a, x.b), std::max(x.a, x.b), x.order});
+            EXPECT_EQ(a, b) << format << " " << want[i].name;
+        }
+    }
+}
+
+}  // namespace
