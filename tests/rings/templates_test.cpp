@@ -204,6 +204,11 @@ TEST(Templates, StarsAndTwins)
     // "**chair" (row 30) has the first "*chair" (row 28) as its twin.
     EXPECT_EQ(tmpls[29].twin, &tmpls[27]);
     EXPECT_STREQ(tmpls[29].ident, "**chair");
+    // Two 8-rings are named "COT": row 114 of gamma 32 and the tub of
+    // cyclooctatetraene, row 149 of gamma 24; "*COT" (row 150) distorts the tub.
+    ASSERT_STREQ(tmpls[149].ident, "*COT");
+    ASSERT_STREQ(tmpls[113].ident, "COT");
+    EXPECT_EQ(tmpls[149].twin, &tmpls[148]);
 }
 
 TEST(Templates, TwinPrefersTheSameGamma)
