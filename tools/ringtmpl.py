@@ -16,10 +16,14 @@ as the gamma fingerprint counts (4 per ring atom, one less for each of them);
 the torsions of its fixed bonds are within 5 degrees of 0 (cis) or at least
 150 in size (trans); a starred row is a distortion of its twin (no torsion
 changes sign beyond 15 degrees, none moves more than 60); and the ring
-closes under the closure of the ring-skeleton builder from standard bond
-lengths and angles: the chain built twice around the ring from the template
-torsions, with angles and torsions corrected pass by pass, comes back to its
-start within 0.01 Angstrom in at most 20 passes."""
+closes under the closure of the ring-skeleton builder from the bond lengths
+and angles the builder starts from (tools/ringtmpl_stdval.txt): the chain
+built twice around the ring from the template torsions, with angles and
+torsions corrected pass by pass, comes back to its start within 0.01
+Angstrom in at most 20 passes, bends no angle by more than 15 degrees and
+brings no two ring atoms three or more bonds apart closer than 2.2 Angstrom.
+tests/rings/templatedata_test.cpp builds every row in the engine and checks
+the same."""
 import math
 import os
 import sys
@@ -43,17 +47,22 @@ class Model:
     allene=A,...   central atoms of C=C=C (both bonds fixed at 0)
     triple=K,...   triple bonds (fixed at 0)
     arom           every ring bond aromatic
-    het=A:E,...    ring atoms of element E"""
+    het=A:E,...    ring atoms of element E
+    trans=T        the trans bonds held between T and 180 degrees while the
+                   conformers are minimised, not at 180"""
 
     def __init__(self, name, size, fields):
         self.name, self.n = name, size
         self.db, self.conj, self.het = {}, {}, {}
         self.exo, self.allene, self.triple = [], [], []
         self.arom = False
+        self.translo = None
         for f in fields:
             key, _, val = f.partition("=")
             if key == "arom":
                 self.arom = True
+            elif key == "trans":
+                self.translo = float(val)
             elif key in ("db", "conj", "het"):
                 for item in val.split(","):
                     k, c = item.split(":")
@@ -93,16 +102,6 @@ class Model:
             h[k] = h[(k + 1) % n] = 1
         return h
 
-    def order(self, k):
-        """Bond order of ring bond k, 1.5 for aromatic."""
-        if self.arom:
-            return 1.5
-        if k in self.triple:
-            return 3
-        if k in self.db or any(k in ((a - 1) % self.n, a) for a in self.allene):
-            return 2
-        return 1
-
 
 class Row:
     def __init__(self, num, size, energy, gamma, ident, model, recipe, ta, origin):
@@ -132,7 +131,7 @@ def readrows():
             recipe = w[6:given] if given is not None else w[6:]
             assert ta is None or len(ta) == size, line
             assert num == len(rows) + 1 and w[5] in models and models[w[5]].n == size, line
-            rows.append(Row(num, size, energy, gamma, w[4], w[5], recipe, ta, 0))
+            rows.append(Row(num, size, energy, gamma, w[4], w[5], recipe, ta, 2 if "mended" in recipe else 0))
     return models, rows
 
 
@@ -140,8 +139,9 @@ CTXHEAD = """\
 Ring templates: torsion patterns of rings of 3 to 9 atoms. Each template is
 its torsions (degrees, in ring order from the bond between ring atoms 1 and 2),
 then its energy, its gamma (hybridisation fingerprint), the row number, where
-the torsions come from (0 given, 1 derived by tools/ringtmpl_derive.py) and its
-identifier. The built-in table data/ringtmpl.cpp is generated from this file.
+the torsions come from (0 given, 1 derived by tools/ringtmpl_derive.py, 2 given
+but mended to close, see tools/ringtmpl_rows.txt) and its identifier. The
+built-in table data/ringtmpl.cpp is generated from this file.
 Read with the hidden option rcfg, from the working directory or the program's
 directory.
 """
@@ -247,35 +247,22 @@ def twinof(rows, r):
 
 # Ring closure with standard values ----------------------------------------
 
-LENGTH = {(3, 3, 1): 1.53, (2, 3, 1): 1.507, (1, 3, 1): 1.472, (2, 2, 1): 1.473, (2, 2, 2): 1.316,
-          (2, 2, 1.5): 1.384, (1, 2, 1): 1.432, (1, 2, 2): 1.307, (1, 1, 1): 1.377, (1, 1, 2): 1.307,
-          (1, 1, 3): 1.174}
-OLENGTH = {3: 1.429, 2: 1.362}  # carbon-oxygen single bonds by the carbon's hybridisation
+STDVAL = os.path.join(TOP, "tools", "ringtmpl_stdval.txt")
+_stdval = {}
 
 
 def standard(model):
     """Bond lengths BL[i] (atoms i, i+1) and angles BA[i] (at atom i, radians)
-    as the 3D builder sets them up for the model ring."""
-    n, h = model.n, model.hybrid()
-    bl = []
-    for k in range(n):
-        a, b = k, (k + 1) % n
-        if model.het.get(a) == "O" or model.het.get(b) == "O":
-            bl.append(OLENGTH[min(h[a], h[b])])
-        else:
-            bl.append(LENGTH[(min(h[a], h[b]), max(h[a], h[b]), model.order(k))])
-    ba = []
-    for i in range(n):
-        if n in (3, 4, 5):
-            ang = {3: 60.0, 4: 90.0, 5: 108.0}[n]
-        elif h[i] == 1:
-            ang = 179.0
-        elif h[i] == 2:
-            ang = 120.0
-        else:
-            ang = 106.8 if model.het.get(i) == "O" else 109.47
-        ba.append(ang * DEG)
-    return bl, ba
+    that the ring builder starts from on the model ring, as
+    tools/ringtmpl_stdval.txt holds them (a test keeps the file true)."""
+    if not _stdval:
+        with open(STDVAL) as f:
+            for line in f:
+                w = line.split()
+                if w and not w[0].startswith("#"):
+                    _stdval[w[0]] = [float(x) for x in w[1:]]
+    v, n = _stdval[model.name], model.n
+    return v[:n], [x * DEG for x in v[n:]]
 
 
 def sub(a, b):
@@ -427,6 +414,9 @@ def closure(model, t):
     two ring atoms three or more bonds apart in the closed ring."""
     n = model.n
     bl, ba = standard(model)
+    if n > 5 and sum(abs(x) for x in t) < 10:
+        # nearly flat rings are built as regular polygons
+        ba = [(180.0 - 360.0 / n) * DEG] * n
     ta = [x * DEG for x in t]
     err, passes, ba2, ta2 = ringclos(n, bl, list(ba), list(ta))
     moved = max(abs(wrapdeg((a - b) / DEG)) for a, b in zip(ta2, ta))
@@ -437,11 +427,66 @@ def closure(model, t):
     return err, passes, moved, bent, near
 
 
+def faults(model, t):
+    """What keeps the torsions t from building the model ring from standard
+    values: no closure within the pass limit, an angle bent by more than
+    ANGLEDEV, ring atoms closer than MINDIST; empty when none."""
+    err, passes, moved, bent, near = closure(model, t)
+    if not 0 <= err < 0.01:
+        return ["does not close: error %.3f after %d passes" % (err, passes)]
+    out = []
+    if bent > ANGLEDEV:
+        out.append("an angle bent by %.1f degrees" % bent)
+    if near < MINDIST:
+        out.append("ring atoms %.2f Angstrom apart" % near)
+    return out
+
+
+def fixedok(model, t):
+    """The fixed bonds within 5 degrees of 0 (cis) or at least 150 (trans)."""
+    return all(abs(t[k]) <= 5 if v == 0 else abs(wrapdeg(t[k])) >= 150 for k, v in model.fixed().items())
+
+
+def polish(model, t, keep=(), rounds=40):
+    """Whole-degree torsions near t that close from standard values in as
+    few passes as may be: one degree up or down at one free bond at a time,
+    the step that helps most, while one helps. Cis bonds and the bonds keep
+    stay; trans bonds stay at 150 or more."""
+    fixed = model.fixed()
+
+    def score(u):
+        err, passes, _, bent, near = closure(model, u)
+        closed = 0 <= err < 0.01
+        return (0 if closed else 1, (passes if closed else err) + 10 * max(0.0, bent - ANGLEDEV + 1) +
+                10 * max(0.0, MINDIST + 0.1 - near))
+
+    cur, best = list(t), score(t)
+    for _ in range(rounds):
+        if best[0] == 0 and best[1] <= 3:
+            break
+        step = None
+        for k in range(model.n):
+            if k in keep or fixed.get(k) == 0:
+                continue
+            for d in (-1, 1):
+                u = list(cur)
+                u[k] += d
+                if k in fixed and abs(wrapdeg(u[k])) < 152:
+                    continue
+                sc = score(u)
+                if step is None or sc < step[0]:
+                    step = (sc, u)
+        if step is None or step[0] >= best:
+            break
+        best, cur = step
+    return cur
+
+
 def closeup(model, t, keep=(), rounds=30):
     """Whole-degree torsions near t that close under the ring closure from
     standard values within its pass limit: t replaced, round by round, by the
-    torsions the closure ends with, the fixed bonds kept at their values and
-    the bonds keep at 0."""
+    torsions the closure ends with, the fixed bonds and the bonds keep kept
+    at their values."""
     n = model.n
     bl, ba = standard(model)
     fixed = model.fixed()
@@ -452,9 +497,7 @@ def closeup(model, t, keep=(), rounds=30):
             return cur
         new = [int(rndhalf(wrapdeg(x / DEG))) for x in ta2]
         for k in range(n):
-            if k in keep:
-                new[k] = 0
-            elif k in fixed:
+            if k in keep or k in fixed:
                 new[k] = cur[k]
         cur = new
     return cur
@@ -472,7 +515,7 @@ def check():
         model = models[r.model]
         fixed = model.fixed()
         notes = []
-        if r.ta is not None and (t.ta != r.ta or t.origin != 0):
+        if r.ta is not None and (t.ta != r.ta or t.origin != r.origin):
             notes.append("differs from the given torsions")
         if r.ta is None and t.origin != 1:
             notes.append("not marked derived")
@@ -492,18 +535,13 @@ def check():
         err, passes, moved, bent, near = closure(model, t.ta)
         if 0 <= err < 0.01:
             closed.append(r.num)
-            if bent > ANGLEDEV:
-                notes.append("an angle bent by %.1f degrees" % bent)
-            if near < MINDIST:
-                notes.append("ring atoms %.2f Angstrom apart" % near)
-        else:
-            notes.append("does not close: error %.3f after %d passes" % (err, passes))
-        status = "given" if t.origin == 0 else "derived"
+        notes += faults(model, t.ta)
+        status = ("given", "derived", "mended")[t.origin]
         print("%3d %d %-24s %-7s %-10s err %7.4f passes %2d torsion %5.1f angle %4.1f near %4.2f  %s" %
               (r.num, r.size, r.ident, status, r.model, err, passes, moved, bent, near, "; ".join(notes)))
-        if notes and t.origin == 1:
+        if notes:
             bad.append(r.num)
-    print("%d of %d rows close; derived rows failing a check: %s" %
+    print("%d of %d rows close; rows failing a check: %s" %
           (len(closed), len(rows), " ".join(str(x) for x in bad) or "none"))
     return 1 if bad else 0
 

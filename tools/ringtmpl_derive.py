@@ -22,6 +22,8 @@ file:
               under the ring's symmetry, have the signs S (+, -, 0 for
               |t| < 15, . any);
   nth=K       the K-th such conformer instead of the first;
+  set=T,...   the conformer with these torsions, for a shape that no
+              minimum of the model ring closes;
   not=N       not one within 20 degrees of row N (taken before this row);
   unlike=M    the lowest conformer of model M that differs from every row of
               the same size and gamma by more than 20 degrees somewhere, or
@@ -45,11 +47,19 @@ beyond 15 degrees, move one more than 60 degrees or cost more than 12
 kcal/mol are not taken; the others are taken in turns of the three kinds,
 each kind cheapest first, skipping repeats of a row already made.
 
-Each derived row is then closed: its torsions replaced by those that the
-ring closure of the skeleton builder ends with from standard bond lengths
-and angles, rounded, until they close within its pass limit (the MMFF94
-geometry has its own lengths and angles, so its torsions alone need not
-close with the standard ones).
+Each derived row is then closed from the bond lengths and angles that the
+ring builder starts from on its model ring (tools/ringtmpl_stdval.txt, which
+a test keeps equal to the engine's): its torsions replaced by those that the
+ring closure of the skeleton builder ends with, rounded, until they close
+within its pass limit (the MMFF94 geometry has its own lengths and angles,
+so its torsions alone need not close with the standard ones). Where that
+fails a check of tools/ringtmpl.py (no closure in the pass limit, an angle
+bent by more than 15 degrees, ring atoms closer than 2.2 Angstrom; for a
+starred row, no longer a distortion of its closed twin), the nearest whole
+degrees that close in fewer passes are searched one degree at a time; where
+that fails too, a least-squares fit of the row's torsions to a ring closed
+with little bending and no near atoms, then the same search. A starred row
+that closes in none of these ways takes the next distortion of its twin.
 
 The torsions of an allene's two bonds and of a triple bond, undefined at
 a linear atom, are written as 0."""
@@ -72,6 +82,9 @@ KCONS = 1000.0   # force constant of the torsion restraints (kcal/mol/degree^2 s
 TOL = 15.0       # conformers closer than this (degrees, every torsion) are one
 EMAX = 25.0      # conformers above the lowest by more are not kept (kcal/mol)
 DMAX = 12.0      # largest cost of a distortion (kcal/mol)
+FITWT = 0.22     # weight of a torsion's change against an angle's in the closing fit
+FITNEAR = 2.45   # least distance of ring atoms three bonds apart in the closing fit (Angstrom)
+FITBEND = 13.0   # largest change of an angle in the closing fit (degrees)
 
 
 def quad(n, k):
@@ -126,8 +139,13 @@ class Engine:
         self.model, self.n = model, model.n
         self.mol = build(model)
         self.props = FFH.MMFFGetMoleculeProperties(self.mol)
-        # Torsions held: the fixed bonds but those at linear atoms.
+        # Torsions held: the fixed bonds but those at linear atoms; trans
+        # bonds of a model with trans=T within T..180 instead of at 180.
         self.fixed = {k: v for k, v in model.fixed().items() if k not in undefined(model)}
+        self.loose = {}
+        if model.translo is not None:
+            self.loose = {k: (model.translo, 360.0 - model.translo) for k, v in self.fixed.items() if v == 180}
+            self.fixed = {k: v for k, v in self.fixed.items() if k not in self.loose}
         self.sym = model.fixed()  # the bonds a symmetry image must keep
         self.work = Chem.Mol(self.mol)
         self.work.RemoveAllConformers()
@@ -150,7 +168,9 @@ class Engine:
         held.update(cons or {})
         for k, v in held.items():
             ff.MMFFAddTorsionConstraint(*quad(self.n, k), False, v, v, KCONS)
-        for k, (lo, hi) in (ranged or {}).items():
+        spans = dict(self.loose)
+        spans.update(ranged or {})
+        for k, (lo, hi) in spans.items():
             ff.MMFFAddTorsionConstraint(*quad(self.n, k), False, lo, hi, KCONS)
         ff.Minimize(maxIts=its)
         p = list(ff.Positions())
@@ -522,11 +542,95 @@ def output(eng, t, near=None):
     return [0 if k in und else x for k, x in enumerate(v)]
 
 
+def fit(model, t0, und):
+    """Torsions near t0 that close the model ring from standard lengths and
+    angles with the least bending, no ring atoms near each other and no
+    torsion of t0 beyond 15 degrees turned to the other sign: a least-squares
+    fit (Levenberg-Marquardt) of the free torsions and of every angle's
+    change, the chain built twice around the ring as the closure builds it.
+    The torsions move continuously from t0: one may pass 180, not 0."""
+    import numpy as np
+    n = model.n
+    bl, ba = R.standard(model)
+    fixed = model.fixed()
+    free = [k for k in range(n) if k not in und and fixed.get(k) != 0]
+    t0 = [float(x) for x in t0]
+
+    def tors(x):
+        t = list(t0)
+        for i, k in enumerate(free):
+            t[k] = x[n + i]
+        return t
+
+    def resid(x):
+        t = tors(x)
+        p, _ = R.closchain(n, bl, [a + d * R.DEG for a, d in zip(ba, x[:n])], [v * R.DEG for v in t])
+        r = list(x[:n]) + [FITWT * (t[k] - t0[k]) for k in free]
+        for a in (1, 2, 3):
+            r += [30.0 * (p[a][j] - p[a + n][j]) for j in range(3)]
+        for i in range(n):
+            for j in range(i + 3, min(n, i + n - 2)):
+                r.append(60.0 * max(0.0, FITNEAR - R.norm(R.sub(p[1 + i], p[1 + j]))))
+        r += [3.0 * max(0.0, abs(d) - FITBEND) for d in x[:n]]
+        for k in free:
+            if k in fixed:
+                r.append(10.0 * max(0.0, 152.0 - abs(R.wrapdeg(t[k]))))
+            elif abs(t0[k]) > 15:
+                r.append(3.0 * max(0.0, 5.0 - (1 if t0[k] > 0 else -1) * t[k]))
+        return np.array(r)
+
+    x = np.array([0.0] * n + [t0[k] for k in free])
+    r = resid(x)
+    f, lam = r @ r, 1e-2
+    for _ in range(300):
+        jac = np.zeros((len(r), len(x)))
+        for j in range(len(x)):
+            xp = x.copy()
+            xp[j] += 1e-4
+            jac[:, j] = (resid(xp) - r) / 1e-4
+        a, g = jac.T @ jac, jac.T @ r
+        while lam <= 1e8:
+            dx = -np.linalg.solve(a + lam * np.diag(np.diag(a) + 1e-9), g)
+            rn = resid(x + dx)
+            if rn @ rn < f:
+                x, r, f, lam = x + dx, rn, rn @ rn, max(lam / 3, 1e-7)
+                break
+            lam *= 4
+        if lam > 1e8 or np.max(np.abs(dx)) < 1e-5:
+            break
+    return [int(R.rndhalf(R.wrapdeg(v))) for v in tors(x)]
+
+
+def close(model, t, twin=None):
+    """The whole-degree torsions that build the model ring from standard
+    values (R.faults finds nothing) for a row derived as t and, for a starred
+    row, still distort its closed twin: the torsions the closure ends with
+    (closeup); where those fail, the nearest whole degrees that close in few
+    passes (polish); where those fail too, the fit of t, polished. None when
+    all fail."""
+    und = undefined(model)
+
+    def good(u):
+        if R.faults(model, u) or not R.fixedok(model, u):
+            return False
+        d = R.distortion(u, twin, model.fixed()) if twin is not None else 0
+        return d is not None and d <= 60
+
+    u = R.closeup(model, t, und)
+    for step in (lambda: R.polish(model, u, und), lambda: R.polish(model, fit(model, t, und), und)):
+        if good(u):
+            return u
+        u = step()
+    return u if good(u) else None
+
+
 def derive(models, rows):
     engines = {}
     conf = {}     # row number -> its conformer, in its engine's numbering
     taken = {}    # model name -> conformers that rows took
     stars = {}    # (twin row, identifier) -> distortions still to hand out
+    handed = {}   # (twin row, identifier) -> distortions handed out
+    shut = {}     # row number -> its torsions closed from standard values
 
     def engine(name):
         if name not in engines:
@@ -540,6 +644,10 @@ def derive(models, rows):
         taken.setdefault(eng.model.name, []).extend(mins[:1] if mins else [c])
 
     def unstarred(r, eng, opts):
+        if "set" in opts:
+            c = realise(eng, [int(x) for x in opts["set"].split(",")])
+            c.stated = True
+            return eng, c
         if "dale" in opts or "within" in opts:
             if "dale" in opts:
                 c = restrained(eng, dale(eng.n, [int(x) for x in opts["dale"].split(",")]), "Dale " + opts["dale"])
@@ -588,6 +696,7 @@ def derive(models, rows):
         eng = engine(r.model)
         opts = dict(w.partition("=")[::2] for w in r.recipe)
         if r.ta is not None:
+            shut[r.num] = r.ta
             if r.size >= 7:
                 conf[r.num] = realise(eng, r.ta)
                 take(eng, conf[r.num])
@@ -595,8 +704,10 @@ def derive(models, rows):
         if r.stars():
             tw = R.twinof(rows, r)
             key = (tw.num, r.ident)
+            twin = conf[tw.num]
+            held = getattr(twin, "held", {})
+            family = [u.ta for u in rows if u.ta is not None and u.model == r.model]
             if key not in stars:
-                twin = conf[tw.num]
                 want = sum(1 for u in rows if u.ident == r.ident and R.twinof(rows, u) is tw)
                 family = [u.ta for u in rows if u.ta is not None and u.model == r.model]
                 held = getattr(twin, "held", {})
@@ -625,19 +736,37 @@ def derive(models, rows):
                     more = pick(eng, pool, want - len(stars[key]),
                                 family + [twin.t] + [c.t for c in stars[key]], 5.0)
                     stars[key] += more
-            if not stars[key]:
-                sys.exit("row %d %s: no distortion of row %d left" % (r.num, r.ident, tw.num))
-            c = stars[key].pop(0)
-            r.ta = output(eng, c.t, rows[tw.num - 1].ta)
+            while True:
+                if not stars[key]:
+                    # distortions that did not close: a few more of the
+                    # 30- and 15-degree ones, none near one handed out
+                    pool = {k: steps(eng, twin, held)[k] + steps(eng, twin, held, 15)[k] for k in (1, 2, 3)}
+                    stars[key] = pick(eng, pool, 4, family + [twin.t] + [u.t for u in handed.get(key, [])], TOL / 2)
+                if not stars[key]:
+                    sys.exit("row %d %s: no distortion of row %d left" % (r.num, r.ident, tw.num))
+                c = stars[key].pop(0)
+                handed.setdefault(key, []).append(c)
+                r.ta = output(eng, c.t, rows[tw.num - 1].ta)
+                shut[r.num] = close(eng.model, r.ta, shut[tw.num])
+                if shut[r.num] is not None:
+                    break
+                print("%3d %-24s %s does not close as a distortion of row %d" % (r.num, r.ident, r.ta, tw.num),
+                      file=sys.stderr)
         else:
             eng, c = unstarred(r, eng, opts)
             if c is None:
                 sys.exit("row %d %s: no conformer for %s" % (r.num, r.ident, " ".join(r.recipe) or "the next minimum"))
-            r.ta = output(eng, c.t)
+            r.ta = c.t if getattr(c, "stated", False) else output(eng, c.t)
+            shut[r.num] = close(eng.model, r.ta)
+            if shut[r.num] is None:
+                sys.exit("row %d %s: %s does not close from standard values" % (r.num, r.ident, r.ta))
         conf[r.num] = c
         r.origin = 1
-        print("%3d %-24s %-10s %6.2f %-16s %s" % (r.num, r.ident, r.model, c.e - eng.minima()[0].e, c.note,
-                                                  " ".join(map(str, r.ta))), file=sys.stderr)
+        print("%3d %-24s %-10s %6.2f %-16s %s  closed %s" % (r.num, r.ident, r.model, c.e - eng.minima()[0].e,
+                                                             c.note, " ".join(map(str, r.ta)),
+                                                             " ".join(map(str, shut[r.num]))), file=sys.stderr)
+    for r in rows:
+        r.ta = shut[r.num]
     return rows
 
 
@@ -679,13 +808,7 @@ def main():
     if len(sys.argv) > 2 and sys.argv[1] == "show":
         show(models, sys.argv[2])
         return
-    for r in rows:
-        if r.ta is not None:
-            r.origin = 0
     derive(models, rows)
-    for r in rows:
-        if r.origin == 1:
-            r.ta = R.closeup(models[r.model], r.ta, undefined(models[r.model]))
     note = "Derived with RDKit %s (ETKDG seed %d, MMFF94).\n" % (rdBase.rdkitVersion, SEED)
     R.writectx(rows, note)
 

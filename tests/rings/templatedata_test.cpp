@@ -1,6 +1,7 @@
 // The built-in ring templates row by row against the model rings of
 // tools/ringtmpl_rows.txt: the given rows as given, gamma and the fixed bonds
-// consistent with the model, starred rows distortions of their twins.
+// consistent with the model, starred rows distortions of their twins, and
+// every row built on its model ring from standard values into a closed ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "builder/intcoord.h"
 #include "engine/core/linbuf.h"
+#include "engine/core/vecmath.h"
+#include "engine/core/workarrays.h"
+#include "rings/ringskel.h"
 #include "rings/templates.h"
+#include "tests/rings/ringsys.h"
 #include "tests/support/said.h"
 
 namespace {
@@ -29,6 +35,8 @@ struct model {
     std::vector<int> hyb;      // per atom 3 tetrahedral, 2 trigonal, 1 linear
     std::vector<int> order;    // per bond 1, 2, 3, or 4 for aromatic
     std::map<int, std::string> het;
+    std::vector<bool> exo;     // per atom: carries an exocyclic =O
+    bool arom = false;
 };
 
 std::vector<std::pair<int, std::string>> items(const std::string &list)
@@ -48,10 +56,12 @@ model parsemodel(int n, const std::vector<std::string> &fields)
     m.n = n;
     m.hyb.assign(static_cast<size_t>(n), 3);
     m.order.assign(static_cast<size_t>(n), 1);
+    m.exo.assign(static_cast<size_t>(n), false);
     auto at = [n](int k) { return static_cast<size_t>(((k % n) + n) % n); };
     for (const std::string &f : fields) {
         const std::string key = f.substr(0, f.find('=')), val = f.substr(f.find('=') + 1);
         if (key == "arom") {
+            m.arom = true;
             for (int k = 0; k < n; ++k) m.fixed[k] = 0, m.hyb[at(k)] = 2, m.order[at(k)] = 4;
         } else if (key == "db" || key == "conj") {
             for (auto &[k, c] : items(val)) {
@@ -60,7 +70,7 @@ model parsemodel(int n, const std::vector<std::string> &fields)
                 if (key == "db") m.order[at(k)] = 2;
             }
         } else if (key == "exo") {
-            for (auto &[a, c] : items(val)) m.hyb[at(a)] = 2;
+            for (auto &[a, c] : items(val)) m.hyb[at(a)] = 2, m.exo[at(a)] = true;
         } else if (key == "allene") {
             for (auto &[a, c] : items(val)) {
                 m.fixed[static_cast<int>(at(a - 1))] = m.fixed[a] = 0;
@@ -76,6 +86,8 @@ model parsemodel(int n, const std::vector<std::string> &fields)
             }
         } else if (key == "het") {
             for (auto &[a, e] : items(val)) m.het[a] = e;
+        } else if (key == "trans") {
+            // how the derivation minimises; nothing the table reads
         } else {
             ADD_FAILURE() << "unknown model field " << f;
         }
@@ -218,6 +230,164 @@ TEST_F(TemplateData, StarredRowsDistortTheirTwins)
                                  std::vector<int>(t.twin->ta, t.twin->ta + t.size));
         EXPECT_GE(d, 0) << "row " << i + 1 << " " << t.ident;
         EXPECT_LE(d, 60) << "row " << i + 1 << " " << t.ident;
+    }
+}
+
+// SMILES of a model ring, its ring atoms in ring order; labels[i] is the
+// label the reader gives ring atom i. Aromatic rings of odd size carry the
+// charge that makes them aromatic on their last atom; stereo marks are left
+// out, as the lengths and angles of the build do not depend on them.
+std::string smilesof(const model &m, std::vector<int> &labels)
+{
+    std::string s;
+    int label = 0;
+    labels.clear();
+    for (int i = 0; i < m.n; ++i) {
+        const auto h = m.het.find(i);
+        std::string atom = h != m.het.end() ? h->second : "C";
+        if (m.arom) atom = i + 1 < m.n || m.n % 2 == 0 ? "c" : m.n == 5 ? "[cH-]" : "[cH+]";
+        s += atom;
+        labels.push_back(++label);
+        if (i == 0) s += "1";
+        if (m.exo[static_cast<size_t>(i)]) s += "(=O)", ++label;
+        const int o = m.order[static_cast<size_t>(i)];
+        const std::string bond = o == 2 ? "=" : o == 3 ? "#" : "";
+        if (i + 1 < m.n) s += bond;
+        else s += bond + "1";
+    }
+    return s;
+}
+
+// The model's atom that member k of the ring record is, and the model's
+// ring bond that record bond k (members k, k+1) is: the record's members
+// are the model's atoms rotated and maybe reversed.
+std::vector<int> recordatoms(const hx::ringconf::ringrec &r, const std::vector<int> &labels)
+{
+    std::vector<int> atom;
+    for (int k = 0; k < r.size; ++k)
+        atom.push_back(static_cast<int>(std::find(labels.begin(), labels.end(), r.ids[k]) - labels.begin()));
+    return atom;
+}
+
+std::vector<int> recordbonds(const std::vector<int> &atom)
+{
+    const int n = static_cast<int>(atom.size());
+    std::vector<int> bond;
+    for (int k = 0; k < n; ++k) {
+        const int a = atom[static_cast<size_t>(k)], b = atom[static_cast<size_t>((k + 1) % n)];
+        bond.push_back(b == (a + 1) % n ? a : b);
+    }
+    return bond;
+}
+
+// The model ring of a SMILES text set up as the ring builder sets up a lone
+// ring, its targets reset to the standard values; false when unreadable.
+bool setupmodel(hxtest::ringsys &s, const model &m, std::vector<int> &atom)
+{
+    std::vector<int> labels;
+    if (!hxtest::setupring(s, smilesof(m, labels)) || ringrecs.size() != 1 || ringrecs.front()->size != m.n)
+        return false;
+    atom = recordatoms(*ringrecs.front(), labels);
+    ringtarg();
+    return true;
+}
+
+// tools/ringtmpl_stdval.txt holds the lengths and angles the ring builder
+// starts from on every model ring (the derivation closes its rows with
+// them): the file is what the engine sets up. With HALVEX_RINGSTD_WRITE set
+// the test writes the file instead.
+TEST_F(TemplateData, StandardValuesFileIsWhatTheBuilderSetsUp)
+{
+    const std::string path = std::string(HALVEX_SOURCE_DIR) + "/tools/ringtmpl_stdval.txt";
+    std::map<std::string, std::vector<double>> filed;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string name;
+        if (!(w >> name) || name[0] == '#') continue;
+        for (double x; w >> x;) filed[name].push_back(x);
+    }
+    std::ostringstream out;
+    out << "# Lengths of ring bonds 1..n (Angstrom) and angles at ring atoms 1..n\n"
+           "# (degrees) that the ring builder starts from on the model rings of\n"
+           "# tools/ringtmpl_rows.txt; written by tests/rings/templatedata_test.cpp\n"
+           "# (HALVEX_RINGSTD_WRITE=1 build/halvex_tests --gtest_filter=TemplateData.Standard*).\n";
+    for (const auto &[name, m] : file.models) {
+        hxtest::ringsys s;
+        std::vector<int> atom;
+        ASSERT_TRUE(setupmodel(s, m, atom)) << name;
+        const ringrec &rec = *ringrecs.front();
+        const int n = m.n;
+        const std::vector<int> bond = recordbonds(atom);
+        std::vector<double> v(static_cast<size_t>(2 * n));
+        for (int k = 0; k < n; ++k) {
+            const int a = rec.ids[k], b = rec.ids[k + 1], c = rec.ids[(k + 2) % n];
+            v[static_cast<size_t>(bond[static_cast<size_t>(k)])] = builder::getbl(a, b, builder::iccur);
+            v[static_cast<size_t>(n + atom[static_cast<size_t>((k + 1) % n)])] =
+                builder::getba(a, b, c, builder::iccur) / builder::degrad;
+        }
+        out << name;
+        char buf[32];
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::snprintf(buf, sizeof buf, i < static_cast<size_t>(n) ? " %.4f" : " %.3f", v[i]);
+            out << buf;
+        }
+        out << "\n";
+        const auto f = filed.find(name);
+        if (std::getenv("HALVEX_RINGSTD_WRITE")) continue;
+        ASSERT_NE(f, filed.end()) << name << " missing in " << path;
+        ASSERT_EQ(f->second.size(), v.size()) << name;
+        for (size_t i = 0; i < v.size(); ++i)
+            EXPECT_NEAR(f->second[i], v[i], i < static_cast<size_t>(n) ? 6e-5 : 6e-4) << name << " " << i;
+    }
+    if (std::getenv("HALVEX_RINGSTD_WRITE")) std::ofstream(path) << out.str();
+}
+
+// Every row built on its model ring as the ring builder builds a lone ring
+// (targets from the standard values, the row's torsions, ring closure,
+// atoms placed): the closure comes back to its start within its pass limit,
+// the built ring keeps every ring bond at its standard length (the closing
+// one included), no ring angle leaves the angle it was built from by more
+// than 15 degrees, and no two ring atoms three or more bonds apart come
+// closer than 2.2 Angstrom.
+TEST_F(TemplateData, EveryRowClosesFromStandardValues)
+{
+    constexpr double closetol = 0.01, bondtol = 0.03, angletol = 15.0, mindist = 2.2;
+    for (const row &r : file.rows) {
+        const model &m = file.models.at(r.model);
+        hxtest::ringsys s;
+        std::vector<int> atom;
+        ASSERT_TRUE(setupmodel(s, m, atom)) << r.num << " " << r.model;
+        ringrec &rec = *ringrecs.front();
+        const std::vector<int> bond = recordbonds(atom);
+        const tmpl &t = tmpls[r.num - 1];
+        for (int k = 0; k < r.size; ++k) rec.ta[k] = t.ta[bond[static_cast<size_t>(k)]];
+        planrang();
+        ringtorcon();
+        // The lone ring is built in member order from these targets.
+        const int n = rec.size;
+        auto la = [&](int k) { return rec.ids[((k % n) + n) % n]; };
+        std::vector<double> bl(static_cast<size_t>(n)), ba(bl), ta(bl);
+        const std::vector<int> free(static_cast<size_t>(n), 1);
+        for (int k = 0; k < n; ++k) {
+            bl[static_cast<size_t>(k)] = builder::getbl(la(k), la(k + 1), builder::iccur);
+            ba[static_cast<size_t>(k)] = builder::getba(la(k - 1), la(k), la(k + 1), builder::iccur);
+            ta[static_cast<size_t>(k)] = builder::getta(la(k - 1), la(k), la(k + 1), la(k + 2), builder::iccur);
+        }
+        const std::vector<double> start = ba;
+        const double err = ringclos(n, bl.data(), ba.data(), ta.data(), free.data(), free.data());
+        EXPECT_TRUE(err >= 0.0 && err < closetol) << "row " << r.num << " " << r.ident << " closes to " << err;
+        ASSERT_EQ(rskelet(0), 1) << r.num << " " << r.ident;
+        auto p = [&](int k) { return xyz[static_cast<size_t>(rec.members[((k % n) + n) % n] - 1)]; };
+        double worstbond = 0.0, worstangle = 0.0, nearest = 99.0;
+        for (int k = 0; k < n; ++k) {
+            worstbond = std::max(worstbond, std::fabs(dist3(p(k), p(k + 1)) - bl[static_cast<size_t>(k)]));
+            worstangle = std::max(worstangle, std::fabs(angle3(p(k - 1), p(k), p(k + 1)) - start[static_cast<size_t>(k)]));
+            for (int j = k + 3; j <= k + n - 3; ++j) nearest = std::min(nearest, dist3(p(k), p(j)));
+        }
+        EXPECT_LE(worstbond, bondtol) << "row " << r.num << " " << r.ident << " does not close";
+        EXPECT_LE(worstangle / builder::degrad, angletol) << "row " << r.num << " " << r.ident;
+        EXPECT_GE(nearest, mindist) << "row " << r.num << " " << r.ident;
     }
 }
 
