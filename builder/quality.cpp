@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "builder/intcoord.h"
@@ -141,15 +142,7 @@ int qualcist(int a, int b)
     return 0;
 }
 
-namespace {
-
-// Calls visit(i, j) for every pair i < j of atoms more than three bonds
-// apart that may be at most cutoff apart: pairs in the same or neighbouring
-// cells of a grid of cells of that size, so that a large model costs time in
-// proportion to its atoms. Coordinates the grid cannot place (not finite, or
-// too far out) make it visit every such pair instead.
-template <class Visit>
-void closepairs(double cutoff, Visit visit)
+void closepairs(double cutoff, const std::function<void(int, int)> &visit)
 {
     const int n = curmol->nat;
     const size_t sn = static_cast<size_t>(n);
@@ -214,6 +207,8 @@ void closepairs(double cutoff, Visit visit)
                 }
     }
 }
+
+namespace {
 
 // Contact distance of two elements: the pairs closer than it lower ccratio.
 double contactr(int ei, int ej)

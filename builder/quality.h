@@ -1,6 +1,8 @@
 // Quality check of a built model.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/workarrays.h"
 
 namespace hx::builder {
@@ -22,5 +24,11 @@ int badcont();
 // Pairs more than three bonds apart closer than f times the sum of their
 // contact radii.
 int ncontact(double f);
+// Calls visit(i, j) for every pair i < j of atoms of curmol more than three
+// bonds apart that may be at most cutoff apart in xyz: pairs in the same or
+// neighbouring cells of a grid of cells of that size, so that a large model
+// costs time in proportion to its atoms. Coordinates the grid cannot place
+// (not finite, or too far out) make it visit every such pair instead.
+void closepairs(double cutoff, const std::function<void(int, int)> &visit);
 
 }  // namespace hx::builder

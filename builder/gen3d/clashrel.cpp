@@ -24,7 +24,6 @@
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
-#include "perception/topdist.h"
 
 namespace hx::builder {
 
@@ -46,7 +45,7 @@ constexpr double contactcost = 1000.0;
 constexpr double contactfac = 0.75;
 // Squared distances of a clash: both hydrogen, one hydrogen, none.
 constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
-constexpr int capdist = 3;  // topological distances above it read capdist + 1
+constexpr int neardist = 3;  // bonds within which atoms neither clash nor repel
 
 int isatom(int a)
 {
@@ -66,6 +65,13 @@ int ishyd(int a)
 size_t at2(int i, int j, int n)
 {
     return static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1);
+}
+
+// More than neardist bonds apart, or in different fragments.
+bool far(int i, int j)
+{
+    const int d = tdist[at2(i, j, curmol->nat)];
+    return d > neardist || (d == 0 && i != j);
 }
 
 // Bond-list rows by their two atoms.
@@ -185,22 +191,25 @@ std::optional<std::vector<int>> rotbonds(int flag)
 
     // Crowded pairs with the bonds of their paths.
     std::vector<double> rad(static_cast<size_t>(n) + 1);
-    for (int a = 1; a <= n; ++a) rad[static_cast<size_t>(a)] = hradius(a);
+    double rmax = 0.0;
+    for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
+    std::vector<std::array<int, 2>> close;
+    closepairs(crowdshare * 2.0 * rmax, [&](int i, int j) {
+        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || td(i, j) <= neardist) return;
+        const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
+        if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
+    });
+    if (close.empty()) return std::nullopt;
+    // The pairs in atom order, as the scores and groups rely on.
+    std::sort(close.begin(), close.end());
     const rowindex rows;
     std::vector<crowdpair> pairs;
-    for (int i = 1; i <= n; ++i) {
-        if (rad[static_cast<size_t>(i)] < 0.0) continue;
-        for (int j = i + 1; j <= n; ++j) {
-            if (rad[static_cast<size_t>(j)] < 0.0 || td(i, j) <= 3) continue;
-            const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
-            if (sqdist3(pt(i), pt(j)) >= lim * lim) continue;
-            crowdpair p{i, j, {}, {}};
-            if (auto path = fndpath(i, j, tdist, n)) p.path = std::move(*path);
-            for (size_t k = 0; k + 1 < p.path.size(); ++k) p.rows.push_back(rows.of(p.path[k], p.path[k + 1]));
-            pairs.push_back(std::move(p));
-        }
+    for (const auto &[i, j] : close) {
+        crowdpair p{i, j, {}, {}};
+        if (auto path = fndpath(i, j, tdist, n)) p.path = std::move(*path);
+        for (size_t k = 0; k + 1 < p.path.size(); ++k) p.rows.push_back(rows.of(p.path[k], p.path[k + 1]));
+        pairs.push_back(std::move(p));
     }
-    if (pairs.empty()) return std::nullopt;
 
     std::vector<long> score(nb, 0);
     for (const crowdpair &p : pairs)
@@ -314,7 +323,6 @@ private:
     double repulsion() const;
     int mode;
     std::vector<cfbond> node;
-    std::vector<int> capd;
     std::vector<reppairc> pairs;
     long elapsed = 0, clock = 0;
     size_t cur = 0;
@@ -340,18 +348,21 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
     // An atom's place is final once the last bond that turns it is set.
     for (int a = 1; a <= n && !node.empty(); ++a)
         node[static_cast<size_t>(std::max(lastmove[static_cast<size_t>(a)], 0))].settled.push_back(a);
-    capd = perception::topdmax(capdist);
+    // The pairs with a moving atom: every moving atom against every atom,
+    // a pair of two moving atoms once.
     for (int i = 1; i <= n; ++i) {
         const double ri = hradius(i);
-        if (ri < 0.0) continue;
-        for (int j = i + 1; j <= n; ++j) {
+        if (ri < 0.0 || lastmove[static_cast<size_t>(i)] < 0) continue;
+        for (int j = 1; j <= n; ++j) {
+            if (j == i || (j < i && lastmove[static_cast<size_t>(j)] >= 0) || !far(i, j)) continue;
             const double rj = hradius(j);
-            if (rj < 0.0 || (lastmove[static_cast<size_t>(i)] < 0 && lastmove[static_cast<size_t>(j)] < 0)) continue;
-            if (capd[at2(i, j, n)] <= capdist) continue;
+            if (rj < 0.0) continue;
             const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
-            pairs.push_back({i, j, static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
+            pairs.push_back({std::min(i, j), std::max(i, j), static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
         }
     }
+    std::sort(pairs.begin(), pairs.end(),
+              [](const reppairc &x, const reppairc &y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
     // The given conformation is the one to beat, its torsions scored by the
     // potential rounded down as the values of the preferred angles are.
     best = xyz;
@@ -383,11 +394,10 @@ void analysis::settor(cfbond &b)
 
 bool analysis::clash(size_t k) const
 {
-    const int n = curmol->nat;
     for (int x : node[k].settled)
         for (size_t m = 0; m < k; ++m)
             for (int y : node[m].settled) {
-                if (capd[at2(x, y, n)] <= capdist) continue;
+                if (!far(x, y)) continue;
                 const int h = ishyd(x) + ishyd(y);
                 if (sqdist3(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
             }
@@ -457,6 +467,7 @@ void analysis::eval()
 int confanal(int mode, const bondpairs &list)
 {
     if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return 0;
+    if (tdist.size() < static_cast<size_t>(curmol->nat) * static_cast<size_t>(curmol->nat)) return 0;
     int count = 0;
     double beste;
     {

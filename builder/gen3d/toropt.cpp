@@ -161,7 +161,8 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
         }
         return s;
     };
-    std::vector<char> masked(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+    // Pairs already taken, a bit each at i * n + j.
+    std::vector<bool> masked(static_cast<size_t>(n) * static_cast<size_t>(n));
     for (const tornode &t : chain) {
         if (!t.optflag || t.a < 0 || t.b < 0 || t.a >= n || t.b >= n) continue;
         torvar v{t.a, t.b, side(t.a, t.b), &t.term};
@@ -172,9 +173,9 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
         for (int x : v.aside)
             for (int y : bside) {
                 const int i = std::min(x, y), j = std::max(x, y);
-                char &m = masked[static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)];
-                if (m) continue;
-                m = 1;
+                const size_t m = static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j);
+                if (masked[m]) continue;
+                masked[m] = true;
                 pairs.push_back({i, j, reppair(i + 1, j + 1), 0.0});
             }
         vars.push_back(std::move(v));
