@@ -348,21 +348,33 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
     // An atom's place is final once the last bond that turns it is set.
     for (int a = 1; a <= n && !node.empty(); ++a)
         node[static_cast<size_t>(std::max(lastmove[static_cast<size_t>(a)], 0))].settled.push_back(a);
-    // The pairs with a moving atom: every moving atom against every atom,
-    // a pair of two moving atoms once.
-    for (int i = 1; i <= n; ++i) {
-        const double ri = hradius(i);
-        if (ri < 0.0 || lastmove[static_cast<size_t>(i)] < 0) continue;
-        for (int j = 1; j <= n; ++j) {
-            if (j == i || (j < i && lastmove[static_cast<size_t>(j)] >= 0) || !far(i, j)) continue;
-            const double rj = hradius(j);
-            if (rj < 0.0) continue;
-            const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
-            pairs.push_back({std::min(i, j), std::max(i, j), static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
-        }
+    // The pairs with a moving atom, in atom order: a moving atom against
+    // every later atom, a fixed one against the later moving atoms.
+    std::vector<double> rad(static_cast<size_t>(n) + 1);
+    std::vector<int> movers;
+    for (int a = 1; a <= n; ++a) {
+        rad[static_cast<size_t>(a)] = hradius(a);
+        if (lastmove[static_cast<size_t>(a)] >= 0) movers.push_back(a);
     }
-    std::sort(pairs.begin(), pairs.end(),
-              [](const reppairc &x, const reppairc &y) { return x.i != y.i ? x.i < y.i : x.j < y.j; });
+    size_t most = 0;
+    for (int i = 1; i <= n; ++i)
+        most += lastmove[static_cast<size_t>(i)] >= 0
+                    ? static_cast<size_t>(n - i)
+                    : static_cast<size_t>(movers.end() - std::upper_bound(movers.begin(), movers.end(), i));
+    pairs.reserve(most);
+    auto addpair = [&](int i, int j) {
+        const double ri = rad[static_cast<size_t>(i)], rj = rad[static_cast<size_t>(j)];
+        if (rj < 0.0 || !far(i, j)) return;
+        const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
+        pairs.push_back({i, j, static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
+    };
+    for (int i = 1; i <= n; ++i) {
+        if (rad[static_cast<size_t>(i)] < 0.0) continue;
+        if (lastmove[static_cast<size_t>(i)] >= 0)
+            for (int j = i + 1; j <= n; ++j) addpair(i, j);
+        else
+            for (auto j = std::upper_bound(movers.begin(), movers.end(), i); j != movers.end(); ++j) addpair(i, *j);
+    }
     // The given conformation is the one to beat, its torsions scored by the
     // potential rounded down as the values of the preferred angles are.
     best = xyz;
