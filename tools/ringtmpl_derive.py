@@ -57,8 +57,9 @@ fails a check of tools/ringtmpl.py (no closure in the pass limit, an angle
 bent by more than 15 degrees, ring atoms closer than 2.2 Angstrom; for a
 starred row, no longer a distortion of its closed twin), the nearest whole
 degrees that close in fewer passes are searched one degree at a time; where
-that fails too, a least-squares fit of the row's torsions to a ring closed
-with little bending and no near atoms, then the same search. A starred row
+that fails too, least-squares fits of the row's torsions to a ring closed
+with little bending and no near atoms, each followed by the same search,
+the fit that weighs the torsions' changes most first. A starred row
 that closes in none of these ways takes the next distortion of its twin.
 
 The torsions of an allene's two bonds and of a triple bond, undefined at
@@ -82,7 +83,7 @@ KCONS = 1000.0   # force constant of the torsion restraints (kcal/mol/degree^2 s
 TOL = 15.0       # conformers closer than this (degrees, every torsion) are one
 EMAX = 25.0      # conformers above the lowest by more are not kept (kcal/mol)
 DMAX = 12.0      # largest cost of a distortion (kcal/mol)
-FITWT = 0.22     # weight of a torsion's change against an angle's in the closing fit
+FITWT = (1.0, 0.5, 0.22)  # weights of a torsion's change against an angle's in the closing fits, in turn
 FITNEAR = 2.45   # least distance of ring atoms three bonds apart in the closing fit (Angstrom)
 FITBEND = 13.0   # largest change of an angle in the closing fit (degrees)
 
@@ -542,7 +543,7 @@ def output(eng, t, near=None):
     return [0 if k in und else x for k, x in enumerate(v)]
 
 
-def fit(model, t0, und):
+def fit(model, t0, und, weight):
     """Torsions near t0 that close the model ring from standard lengths and
     angles with the least bending, no ring atoms near each other and no
     torsion of t0 beyond 15 degrees turned to the other sign: a least-squares
@@ -565,7 +566,7 @@ def fit(model, t0, und):
     def resid(x):
         t = tors(x)
         p, _ = R.closchain(n, bl, [a + d * R.DEG for a, d in zip(ba, x[:n])], [v * R.DEG for v in t])
-        r = list(x[:n]) + [FITWT * (t[k] - t0[k]) for k in free]
+        r = list(x[:n]) + [weight * (t[k] - t0[k]) for k in free]
         for a in (1, 2, 3):
             r += [30.0 * (p[a][j] - p[a + n][j]) for j in range(3)]
         for i in range(n):
@@ -606,8 +607,8 @@ def close(model, t, twin=None):
     values (R.faults finds nothing) for a row derived as t and, for a starred
     row, still distort its closed twin: the torsions the closure ends with
     (closeup); where those fail, the nearest whole degrees that close in few
-    passes (polish); where those fail too, the fit of t, polished. None when
-    all fail."""
+    passes (polish); where those fail too, the fits of t, polished, the one
+    that holds the torsions hardest first. None when all fail."""
     und = undefined(model)
 
     def good(u):
@@ -617,10 +618,14 @@ def close(model, t, twin=None):
         return d is not None and d <= 60
 
     u = R.closeup(model, t, und)
-    for step in (lambda: R.polish(model, u, und), lambda: R.polish(model, fit(model, t, und), und)):
+    if good(u):
+        return u
+    u = R.polish(model, u, und)
+    # the fit that keeps the torsions closest first
+    for weight in FITWT:
         if good(u):
             return u
-        u = step()
+        u = R.polish(model, fit(model, t, und, weight), und)
     return u if good(u) else None
 
 
