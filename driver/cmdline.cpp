@@ -15,6 +15,9 @@ cmdline splitcmdline(int argc, const char *const *argv)
     };
     while (i < argc) {
         const char *w = argv[i];
+        // The long forms users type first are the engine's help and version.
+        if (std::strcmp(w, "--help") == 0) w = "-h";
+        if (std::strcmp(w, "--version") == 0) w = "-v";
         if (std::strcmp(w, "--") == 0) {
             ++i;
             break;

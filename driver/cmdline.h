@@ -15,7 +15,7 @@ struct cmdline {
 // Option words follow the engine's syntax: a row letter (d # i o t n) takes a
 // value in the same word or the next; -h may be followed by one help word.
 // The first word that is not an option starts the file names; "--" ends the
-// options.
+// options. "--help" and "--version" stand for -h and -v.
 cmdline splitcmdline(int argc, const char *const *argv);
 
 }  // namespace hx::driver

@@ -1,7 +1,9 @@
 #include "driver/output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/exit.h"
 #include "engine/run/mtext.h"
@@ -24,24 +26,43 @@ bool putall(const char *text, size_t n, std::FILE *f)
     return true;
 }
 
+// The reason of the last failed call, or a general one when the library did
+// not leave one.
+const char *reason(int err)
+{
+    return err != 0 ? std::strerror(err) : "write error";
+}
+
 }  // namespace
 
-int emit(const outfile &dest, const char *out, size_t outlen, const char *msg)
+bool openout(outfile &dest)
+{
+    if (dest.f != nullptr || dest.name.empty()) return true;
+    errno = 0;
+    dest.f = std::fopen(dest.name.c_str(), hx::genopt.append ? "ab" : "wb");
+    if (dest.f != nullptr) return true;
+    std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", dest.name.c_str(), reason(errno));
+    return false;
+}
+
+int emit(outfile &dest, const char *out, size_t outlen, const char *msg)
 {
     if (msg != nullptr) std::fputs(msg, stderr);
     if (out == nullptr) return 0;
+    errno = 0;
     if (dest.name.empty()) {
         const bool ok = putall(out, outlen, stdout);
-        return std::fflush(stdout) != 0 || !ok ? 1 : 0;
-    }
-    std::FILE *f = std::fopen(dest.name.c_str(), hx::genopt.append ? "ab" : "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "ERROR: Can't open output file %s\n", dest.name.c_str());
+        if (std::fflush(stdout) == 0 && ok) return 0;
+        std::fprintf(stderr, "ERROR: Can't write standard output: %s\n", reason(errno));
         return 1;
     }
-    const bool ok = putall(out, outlen, f);
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "ERROR: Can't write output file %s\n", dest.name.c_str());
+    if (!openout(dest)) return 1;
+    const bool ok = putall(out, outlen, dest.f);
+    const int err = errno;
+    const bool closed = std::fclose(dest.f) == 0;
+    dest.f = nullptr;
+    if (!ok || !closed) {
+        std::fprintf(stderr, "ERROR: Can't write output file %s: %s\n", dest.name.c_str(), reason(ok ? errno : err));
         return 1;
     }
     return 0;
@@ -49,7 +70,14 @@ int emit(const outfile &dest, const char *out, size_t outlen, const char *msg)
 
 namespace {
 
-const outfile *fataldest = nullptr;
+outfile *startdest = nullptr;
+
+void openstart()
+{
+    if (startdest != nullptr && !openout(*startdest)) hx::hxexit(1);
+}
+
+outfile *fataldest = nullptr;
 
 void fatalflush(int)
 {
@@ -61,7 +89,13 @@ void fatalflush(int)
 
 }  // namespace
 
-void keeponfatal(const outfile &dest)
+void openatstart(outfile &dest)
+{
+    startdest = &dest;
+    hx::engine::apistart = openstart;
+}
+
+void keeponfatal(outfile &dest)
 {
     fataldest = &dest;
     hx::setexithook(fatalflush);

@@ -82,6 +82,7 @@ bool mdlfits()
     if (na > 999 || nb > 999) {
         tprintf("ERROR wmdl(): %d atoms and %d bonds do not fit into a V2000 connection table, record not written\n",
                 na, nb);
+        wrrefused = 1;
         return false;
     }
     for (int i = 1; i <= na; ++i) {
@@ -89,6 +90,7 @@ bool mdlfits()
         coords(i, c[0], c[1], c[2]);
         if (!fits(c[0]) || !fits(c[1]) || !fits(c[2])) {
             tprintf("ERROR wmdl(): Coordinates of atom %d do not fit into the atom block, record not written\n", i);
+            wrrefused = 1;
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "formats/formats.h"
 
@@ -22,6 +23,11 @@ int fmtpending(const char *name, int input)
     for (const char *const *p = input ? pendingin : pendingout; *p != nullptr; ++p)
         if (std::strcmp(*p, name) == 0) return 1;
     return 0;
+}
+
+void pendingwrite(int)
+{
+    wrrefused = 1;
 }
 
 int pendingread()

@@ -10,4 +10,8 @@ int fmtpending(const char *name, int input);
 // Stand-in reader: consumes the rest of the input as one unusable record.
 int pendingread();
 
+// Stand-in writer, put in the writer slot by the set-up of a format whose
+// writer is not built yet: refuses every model (the set-up has said why).
+void pendingwrite(int flag);
+
 }  // namespace hx::formats

@@ -40,7 +40,7 @@ std::string quoted(const char *text, size_t len, size_t width, bool right)
 
 void wmae(int)
 {
-    if (!typemodel()) return;
+    if (!typemodel("wmae")) return;
     if (maehead) {
         char stamp[formats::histlinelen];
         formats::histline(stamp);

@@ -7,6 +7,7 @@
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
+#include "modelformats/fixedcolumns.h"
 #include "perception/prepare.h"
 
 namespace hx::modelformats {
@@ -59,9 +60,9 @@ int mmodtyp(int a)
     return best;
 }
 
-bool typemodel()
+bool typemodel(const char *writer)
 {
-    if (curmol == nullptr || curmol->nat < 1 || xyz.size() < static_cast<size_t>(curmol->nat)) return false;
+    if (curmol == nullptr || curmol->nat < 1 || !has3d(writer)) return false;
     perception::perceive(curmol);
     perception::maetyp();
     return true;

@@ -10,8 +10,8 @@ namespace hx::modelformats {
 int mmodtyp(int a);
 
 // Bonds, rings and hydrogens of curmol made current and the writers' typing
-// set-up run, when curmol has 3D coordinates; false, with nothing done,
-// when it has none: the Maestro and MacroModel writers then write nothing.
-bool typemodel();
+// set-up run, when curmol has 3D coordinates; false, with nothing done but
+// the refusal of the named writer, when it has none.
+bool typemodel(const char *writer);
 
 }  // namespace hx::modelformats

@@ -21,7 +21,7 @@ constexpr int maxatoms = 99999;  // the five columns of the atom count and the p
 
 void wmmod(int)
 {
-    if (!typemodel()) return;
+    if (!typemodel("wmmod")) return;
     // The "%11.6f" columns of the coordinates.
     if (columnsfit("wmmod", maxatoms, -999.9999995, 9999.9999995)) {
         bprintf(" %5d  %-70.70s\n", curmol->nat, curmol->name);

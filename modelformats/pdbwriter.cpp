@@ -42,7 +42,7 @@ const char *ludilab(unsigned long r)
 
 void wpdb(int)
 {
-    if (curmol == nullptr || curmol->nat < 1 || xyz.size() < static_cast<size_t>(curmol->nat)) return;
+    if (curmol == nullptr || curmol->nat < 1 || !has3d("wpdb")) return;
     const int n = curmol->nat;
     if (wludi && n > ludimaxatoms) tprintf("WARNING wpdb(): More than %d atoms\n", ludimaxatoms);
     const char *label = curmol->name;

@@ -446,15 +446,13 @@ int isomers(int i)
     return 0;
 }
 
-void putconfs(int flag, int reverse, int names)
+int putconfs(int flag, int reverse, int names)
 {
     mol *cur = curmol;
-    if (cur == nullptr) return;
+    if (cur == nullptr) return 0;
     // Nothing was built (3D generation off): the record is written as it is.
-    if (nconf == 0) {
-        if (wrmol != nullptr) wrmol(flag);
-        return;
-    }
+    if (nconf == 0) return wrmodel(flag) ? 1 : 0;
+    int taken = 0;
     grtext[0][0] = '\0';
     grtext[1][0] = '\0';
     char keptname[namelen];
@@ -486,7 +484,7 @@ void putconfs(int flag, int reverse, int names)
         xyz.swap(confxyz[static_cast<size_t>(k)]);
         energy = confde[static_cast<size_t>(k)];
         std::snprintf(grtext[1], sizeof grtext[1], "DeltaE %.1f", confde[static_cast<size_t>(k)]);
-        if (wrmol != nullptr) wrmol(p == 0 ? flag : 1);
+        if (wrmodel(p == 0 ? flag : 1)) ++taken;
         xyz.swap(confxyz[static_cast<size_t>(k)]);
     }
     xyz.clear();
@@ -494,6 +492,7 @@ void putconfs(int flag, int reverse, int names)
     curmol = cur;
     std::memcpy(cur->name, keptname, namelen);
     engine::freemol(written);
+    return taken;
 }
 
 }  // namespace hx::builder

@@ -38,6 +38,8 @@ void gen3dconf(int serial, double de);
 // to dupidx).
 int dupconf(double de, int serial, int &dupidx);
 
-void putconfs(int flag, int reverse, int names);
+// Writes every stored conformation (the record as it is when none was
+// built); returns how many the writer took.
+int putconfs(int flag, int reverse, int names);
 
 }  // namespace hx::builder

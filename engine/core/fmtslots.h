@@ -13,6 +13,20 @@ using wrmol_t = void (*)(int flag);
 inline rdmol_t rdmol = nullptr;
 inline wrmol_t wrmol = nullptr;
 
+// Set by a writer that cannot write the model it is given (its format cannot
+// hold it, or the writer is not built yet), after saying why: the record loop
+// then counts the record as failed, not as converted.
+inline int wrrefused = 0;
+
+// Writes the current model through wrmol; false when nothing was written.
+inline bool wrmodel(int flag)
+{
+    wrrefused = 0;
+    if (wrmol == nullptr) return false;
+    wrmol(flag);
+    return wrrefused == 0;
+}
+
 // Writer values (kept across engine calls until given again).
 inline char wresnam[80] = "UNK";
 inline int wresno = 1;

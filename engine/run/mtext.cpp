@@ -183,6 +183,7 @@ extern "C" void runapi(char *cmdline, char *input, char **out, char **msg)
     if (cmdline == nullptr) return;
     opentxt(input != nullptr ? input : const_cast<char *>(""));
     apiargs(cmdline, mbgets, mbputs, meputs);
+    if (apistart != nullptr) apistart();
     while (dorecord() != 0) {
     }
     runstat();

@@ -30,6 +30,11 @@ char *mbgets(char *buf);
 int mbputs(const char *text);
 int meputs(const char *text);
 
+// Called by the engine call once its options are read, before the first
+// record (null: nothing): a program around the engine opens its output there,
+// so that an output it cannot write is found before any work is done.
+inline void (*apistart)() = nullptr;
+
 }  // namespace hx::engine
 
 // The engine entry: options in cmdline (a heap block the engine releases),

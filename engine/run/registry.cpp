@@ -16,9 +16,11 @@ namespace {
 
 void pendingnote(const char *name, int input)
 {
-    if (formats::fmtpending(name, input))
-        tprintf("ERROR options(): %s format %s is not available in this version; its records are refused\n",
-                input ? "Input" : "Output", name);
+    if (!formats::fmtpending(name, input)) return;
+    tprintf("ERROR options(): %s format %s is not available in this version; its records are refused\n",
+            input ? "Input" : "Output", name);
+    // Every record then counts as failed, none as converted.
+    if (!input) wrmol = formats::pendingwrite;
 }
 
 void keepnamesecho()

@@ -225,8 +225,9 @@ int dorecord()
                     std::snprintf(curmol->name + 74, namelen - 74, "_%03ld", static_cast<long>(i));
             }
         }
-        if (builder::gen3d()) {
-            putrec();
+        // A model the writer refuses is lost like one that could not be
+        // built: the record counts as failed and takes the failure path.
+        if (builder::gen3d() && putrec()) {
             nconv += 1;
             built = 1;
         } else if (!failed) {
@@ -276,13 +277,12 @@ void prepmol()
     }
 }
 
-void putrec()
+bool putrec()
 {
     const int flag = origbuf ? 0 : 1;
     if (drvopt.rc && curmol != nullptr && curmol->nfrag <= 1)
-        builder::putconfs(flag, drvopt.reverseconf, drvopt.names);
-    else if (wrmol != nullptr)
-        wrmol(flag);
+        return builder::putconfs(flag, drvopt.reverseconf, drvopt.names) > 0;
+    return wrmodel(flag);
 }
 
 void putfail()

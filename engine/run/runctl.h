@@ -17,7 +17,9 @@ int halvex(int argc, char **argv);
 void resetopt();
 int dorecord();
 void prepmol();
-void putrec();
+// Writes the current record or its conformations; false when the writer
+// took none of them.
+bool putrec();
 void putfail();
 void runstat();
 void setvers(float vers, int bld, const char *date);

@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The value starts at the word's third character, as in the engine.
                       SplitCase{{"-Xd", "in.sdf"}, "halvex -Xd", {"in.sdf"}},
                       SplitCase{{"-h", "d"}, "halvex -h d", {}},
-                      SplitCase{{"--", "-x"}, "halvex", {"-x"}}));
+                      SplitCase{{"--", "-x"}, "halvex", {"-x"}},
+                      SplitCase{{"--help"}, "halvex -h", {}},
+                      SplitCase{{"--help", "d"}, "halvex -h d", {}},
+                      SplitCase{{"--version", "in.sdf"}, "halvex -v", {"in.sdf"}}));
 
 }  // namespace

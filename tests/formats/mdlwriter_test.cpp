@@ -229,14 +229,16 @@ TEST(MdlWriter, RdFileHeadOncePerProcess)
     EXPECT_THAT(r.out, StartsWith("$DTYPE ROOT:MOLSTRUC\n$DATUM $MFMT\nc\n"));
 }
 
-TEST(MdlWriter, RecordsThatDoNotFitAreNotWritten)
+TEST(MdlWriter, RecordsThatDoNotFitAreRefused)
 {
+    // The refused record counts as failed, and its input record stands in
+    // its place, as for every failed record from SD to SD.
     const std::string wide = sdrec("wide", {atomline(123456.0, 0, 0.5, "C"), atomline(1, 0, 0, "O")},
                                    {bondline(1, 2, 1)}, "", "", "3D");
     const hxtest::result r = hxtest::run("halvex -d no3d", ethanol("a") + wide + ethanol("b"));
     EXPECT_THAT(r.msg, HasSubstr("ERROR wmdl(): Coordinates of atom 1 do not fit into the atom block, record not written\n"));
-    EXPECT_THAT(r.out, Not(HasSubstr("wide")));
-    EXPECT_THAT(r.out, HasSubstr("$$$$\nb\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n   1 halvex error(s)\n"));
+    EXPECT_THAT(r.out, HasSubstr("$$$$\n" + wide + "b\n"));
 
     // 1000 atoms in a chain: more than a V2000 table holds.
     hxtest::direct d("");

@@ -164,8 +164,8 @@ TEST(PdbWriter, LudiLabels)
 
 TEST(PdbWriter, RecordsItCannotWrite)
 {
-    // Without 3D coordinates nothing is written and nothing said; an entry
-    // whose coordinates overflow their columns is refused with a message.
+    // A record without 3D coordinates and an entry whose coordinates
+    // overflow their columns are refused with a message and count as failed.
     const std::string flat = "flat\n  test    2D\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
                              "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n";
     std::string far = hxtest::ethanol3d("far");
@@ -176,6 +176,8 @@ TEST(PdbWriter, RecordsItCannotWrite)
     EXPECT_THAT(r.out, HasSubstr("COMPND    ethanol"));
     EXPECT_THAT(r.msg, Not(HasSubstr("wpdb(): Coordinates of atom 1 ")));
     EXPECT_THAT(r.msg, HasSubstr("ERROR wpdb(): Coordinates of atom 3 do not fit into the atom line, record not written\n"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR wpdb(): No 3D coordinates, record not written\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 1 converted\n   2 halvex error(s)\n"));
 }
 
 struct PeerCase {

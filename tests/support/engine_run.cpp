@@ -144,7 +144,8 @@ int runcommand(const std::string &args, const std::string &input, std::string &o
         std::ofstream f(d + "/in", std::ios::binary);
         f << input;
     }
-    const std::string cmd = "cd " + d + " && " + HALVEX_BINARY + " " + args + " < in > out 2> err";
+    // The redirections come first, so that args may put others in their place.
+    const std::string cmd = "cd " + d + " && " + HALVEX_BINARY + " < in > out 2> err " + args;
     int st = std::system(cmd.c_str());
     out = maskstamps(slurp(d + "/out"));
     err = maskstamps(slurp(d + "/err"));

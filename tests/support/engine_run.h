@@ -31,8 +31,9 @@ constexpr const char *maskedpdb = "YY-MM-DD";
 std::string fixture(const std::string &relpath);
 
 // Runs the halvex command with a shell command line (arguments after the
-// program); returns its exit code and fills stdout and stderr, time stamps
-// masked.
+// program, in a directory of its own, with input as standard input); returns
+// its exit code and fills stdout and stderr, time stamps masked. A
+// redirection in args takes the place of that of the same stream.
 int runcommand(const std::string &args, const std::string &input, std::string &out, std::string &err);
 
 }  // namespace hxtest
