@@ -360,6 +360,46 @@ struct treeindex {
     }
 };
 
+// In a molecule without rings a pair is walked only along bonds that no
+// earlier path took (a used pair of bonded atoms ends a walk, and the pairs
+// of bonded atoms a search marks are those of its paths). True while the
+// unused bonds still join two atoms minimum or more bonds apart; once they
+// do not, no pair left can be walked. Tree diameters by two searches each.
+bool spansleft(int n, int minimum, const bondlists &b, const pairmarks &used)
+{
+    const size_t sn = static_cast<size_t>(n);
+    std::vector<int> seen(sn + 1, 0), dist(sn + 1, 0), queue;
+    queue.reserve(sn);
+    // The atom farthest from r over unused bonds, and its distance; seen
+    // takes mark for every atom reached.
+    auto farthest = [&](int r, int mark) {
+        queue.assign(1, r);
+        seen[static_cast<size_t>(r)] = mark;
+        dist[static_cast<size_t>(r)] = 0;
+        int far = r;
+        for (size_t h = 0; h < queue.size(); ++h) {
+            const int a = queue[h];
+            if (dist[static_cast<size_t>(a)] > dist[static_cast<size_t>(far)]) far = a;
+            const uint64_t *ua = used.row(a);
+            for (int c : b.of(a))
+                if (seen[static_cast<size_t>(c)] != mark && !pairmarks::marked(ua, c)) {
+                    seen[static_cast<size_t>(c)] = mark;
+                    dist[static_cast<size_t>(c)] = dist[static_cast<size_t>(a)] + 1;
+                    queue.push_back(c);
+                }
+        }
+        return std::pair{far, dist[static_cast<size_t>(far)]};
+    };
+    for (int r = 1; r <= n; ++r) {
+        if (seen[static_cast<size_t>(r)] != 0) continue;
+        const auto [end, reach] = farthest(r, 1);
+        if (reach >= minimum || farthest(end, 2).second >= minimum) return true;
+        // The second search marked the tree 2; the first marks stand for it.
+        for (int a : queue) seen[static_cast<size_t>(a)] = 1;
+    }
+    return false;
+}
+
 // The search proper; with tree set the molecule has no rings and its walks
 // step along the tree index.
 int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pairmarks &used, size_t window,
@@ -375,7 +415,8 @@ int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pa
     std::vector<int> lens, atoms;
     std::vector<int> walk(sn + 1);
     dpairs pairs(n, d, minimum, used, window);
-    for (dpairs::run run; pairs.next(run);) {
+    bool done = false;
+    for (dpairs::run run; !done && pairs.next(run);) {
         for (const uint32_t pair : run.pairs) {
             const int j = static_cast<int>(pair >> 16), k = static_cast<int>(pair & 0xffff);
             if (used.test(j, k)) continue;
@@ -417,6 +458,12 @@ int search(int n, int minimum, std::span<const int> d, std::vector<int> &out, pa
                 for (size_t w = u + 1; w < len; ++w) used.set(walk[u], walk[w]);
             lens.push_back(static_cast<int>(len));
             atoms.insert(atoms.end(), walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(len));
+            // The rest of the pairs need not be visited when none can be
+            // walked any more: in a long chain that is so after its first path.
+            if (tree && !spansleft(n, minimum, bonds, used)) {
+                done = true;
+                break;
+            }
         }
     }
     out[0] = static_cast<int>(lens.size());

@@ -371,8 +371,12 @@ int reord2d()
 int bondidx(int a, int b)
 {
     const int lo = std::min(a, b), hi = std::max(a, b);
-    for (int r = 0; r < nbond && r < static_cast<int>(bonds.size()); ++r)
-        if (bonds[static_cast<size_t>(r)].a == lo && bonds[static_cast<size_t>(r)].b == hi) return r;
+    // The list is made in ascending order of its first atoms: the rows of lo
+    // are found by halving, not by a scan of the whole list.
+    const auto end = bonds.begin() + std::min(static_cast<size_t>(std::max(nbond, 0)), bonds.size());
+    for (auto r = std::lower_bound(bonds.begin(), end, lo, [](const bondrow &row, int at) { return row.a < at; });
+         r != end && r->a == lo; ++r)
+        if (r->b == hi) return static_cast<int>(r - bonds.begin());
     return 0;
 }
 

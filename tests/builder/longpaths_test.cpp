@@ -117,4 +117,33 @@ TEST(LongPaths, PathsDoNotDependOnTheWindow)
     }
 }
 
+TEST(LongPaths, ChainWithHydrogensHasOnePathAsInTheFullSearch)
+{
+    // An alkane of 60 carbons with its hydrogens: the first path runs from a
+    // hydrogen at one end to one at the other and takes every carbon-carbon
+    // bond, so no other pair can be walked; the search that stops there
+    // finds what the search over every pair finds.
+    const int nc = 60, n = 3 * nc + 2;
+    std::vector<std::pair<int, int>> bonds;
+    for (int c = 1; c < nc; ++c) bonds.push_back({c, c + 1});
+    int h = nc;
+    for (int c = 1; c <= nc; ++c)
+        for (int k = 0; k < (c == 1 || c == nc ? 3 : 2); ++k) bonds.push_back({c, ++h});
+    hxtest::chainmol(n, bonds);
+    for (int a = nc + 1; a <= n; ++a) curmol->at(a).sy = 1;
+    crad.assign(static_cast<size_t>(n) + 1, 1.0);
+    const std::vector<int> d = perception::topdist();
+    std::vector<int> early, full;
+    EXPECT_EQ(lpaths(n, 3, std::span<const int>(d), early), 1);
+    std::vector<int> marked = d;
+    EXPECT_EQ(lpaths(n, 3, marked, full), 1);
+    EXPECT_EQ(early, full);
+    ASSERT_EQ(early.size(), static_cast<size_t>(2 + nc + 2));
+    EXPECT_EQ(early[1], nc + 2);
+    EXPECT_GT(early[2], nc);         // a hydrogen
+    EXPECT_EQ(early[3], 1);          // then the chain from its first carbon
+    EXPECT_EQ(early[2 + nc], nc);    // to its last
+    EXPECT_GT(early[3 + nc], nc);    // and a hydrogen of the last carbon
+}
+
 }  // namespace
