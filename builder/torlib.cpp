@@ -784,6 +784,12 @@ void freetor()
     chainorder.clear();
 }
 
+void swaptor(torheld &held)
+{
+    chain.swap(held.chain);
+    chainorder.swap(held.order);
+}
+
 const torrec *getpair(int a, int b)
 {
     if (a > b) std::swap(a, b);

@@ -79,6 +79,13 @@ const std::vector<torrec> &torchain();
 // stereo tables of the geometry set-up.
 int goodtor();
 void freetor();  // releases the records
+// The records held apart while another molecule is set up in between.
+struct torheld {
+    std::vector<torrec> chain;
+    std::vector<int> order;
+};
+// Exchanges the current records with the held ones.
+void swaptor(torheld &held);
 
 // Record of the bond a-b (either order); null when none or without a
 // preferred angle.

@@ -125,9 +125,9 @@ void delatoms(const std::vector<char> &del, bool coords)
 
 }  // namespace
 
-void delmarked(const std::vector<char> &del)
+void delmarked(const std::vector<char> &del, bool coords)
 {
-    delatoms(del, true);
+    delatoms(del, coords);
 }
 
 void bondlist()

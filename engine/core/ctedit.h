@@ -36,7 +36,8 @@ void delatomc(int a);
 void delfrag(int k);
 // Deletes every atom i with del[i] set (del has nat + 1 entries) with its
 // coordinate rows: the result of delatomc on each of them, in one pass.
-void delmarked(const std::vector<char> &del);
+// Without coords, the coordinate arrays are left alone (delatom).
+void delmarked(const std::vector<char> &del, bool coords = true);
 void addatom(int element);
 void addatomc(int element);
 int blockfrag();

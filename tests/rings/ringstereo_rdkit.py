@@ -27,6 +27,15 @@ REFERENCES = [
     "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C",  # cholesterol
     "C[C@]12CC[C@H]3[C@@H](CCc4cc(O)ccc43)[C@@H]1CC[C@@H]2O",  # estradiol
     "C/C=C\\[C@H]1CC[C@@H](C)O1",
+    # big rings
+    "CC[C@H](C)[C@@H]1NC(=O)[C@H](Cc2ccccc2)NC(=O)[C@@H](CC(C)C)NC(=O)[C@H](C)NC(=O)[C@H](CO)NC1=O",
+    "C[C@@H]1NC(=O)[C@H]2CCCN2C(=O)[C@H](CCCCCC(=O)[C@@H]3CO3)NC(=O)[C@@H](C)NC1=O",
+    "CC1(C)CCNC(=O)[C@H](CSSC[C@H](NC1=O)C(=O)O)NC(=O)[C@@H](N)Cc2ccc(O)cc2",
+    "O[C@@]12CCCCCC[C@H]3CCN4CCC[C@H](CCCCCC[C@H]5CCN(CCC1)[C@@H]2O5)[C@H]4O3",
+    "C[C@H]1CCC\\C=C/[C@@H]2CC(=O)C[C@H]2[C@H](O)\\C=C\\C(=O)O1",
+    "O=C1CCCCCCC/C=C/CCCCCO1",
+    "O=C1CCCCCCC/C=C\\CCCCCO1",
+    "C[C@@H]1CCCCCCCCCCC[C@H](C)O1",
 ]
 
 

@@ -1,0 +1,19 @@
+// Coordinates of one big-ring fragment of a big ring system: a single ring
+// laid out on a zig-zag circle, or a fused big-ring fragment built through
+// its secondary structure (rings/secstruct.h).
+#pragma once
+
+namespace hx::ringconf {
+
+// Builds a new xyz for the fragment in curmol (ring atoms only, with their
+// whole-molecule labels); 1 when every atom has coordinates, 0 when the
+// secondary structure could not be built.
+int bigring();
+
+// Lays the single ring of the ring list out on a circle: bonds of 1.5,
+// atoms alternately a little in and out and 0.5 up and down, both atoms of
+// a cis double bond on the same side; oxygens of rings of more than 15
+// atoms 1.5 closer to the centre.
+void onering3();
+
+}  // namespace hx::ringconf

@@ -1,0 +1,357 @@
+// Big ring systems (a ring of more than nine atoms): macrocycles built
+// through the engine call and measured on the written models (bond lengths
+// against the standard values, contacts, ring double bonds), the circle
+// layout of a single big ring, and the division of big systems into
+// fragments.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "builder/intcoord.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
+#include "engine/core/trace.h"
+#include "perception/ringperception.h"
+#include "rings/bigring.h"
+#include "rings/fragdiv.h"
+#include "rings/ringfrag.h"
+#include "rings/secstruct.h"
+#include "tests/builder/gen3d/gen3d_support.h"
+#include "tests/builder/sdrecords.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using hxtest::sdrecord;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<sdrecord> build(const std::string &smiles, std::string *msg = nullptr)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh", smiles + "\n");
+    if (msg != nullptr) *msg = r.msg;
+    return hxtest::sdrecords(r.out);
+}
+
+// Bond counts between all atoms of a record (from 1), -1 when unconnected.
+std::vector<std::vector<int>> bondcounts(const sdrecord &r)
+{
+    const size_t n = r.atoms.size();
+    std::vector<std::vector<int>> nb(n + 1);
+    for (const auto &b : r.bonds) {
+        nb[static_cast<size_t>(b.a)].push_back(b.b);
+        nb[static_cast<size_t>(b.b)].push_back(b.a);
+    }
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(n + 1, -1));
+    for (size_t s = 1; s <= n; ++s) {
+        std::deque<int> q{static_cast<int>(s)};
+        d[s][s] = 0;
+        while (!q.empty()) {
+            const int a = q.front();
+            q.pop_front();
+            for (int b : nb[static_cast<size_t>(a)])
+                if (d[s][static_cast<size_t>(b)] < 0) {
+                    d[s][static_cast<size_t>(b)] = d[s][static_cast<size_t>(a)] + 1;
+                    q.push_back(b);
+                }
+        }
+    }
+    return d;
+}
+
+// Shortest distance between heavy atoms more than three bonds apart.
+double closestcontact(const sdrecord &r)
+{
+    const auto d = bondcounts(r);
+    double best = 1e9;
+    const size_t n = r.atoms.size();
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = i + 1; j <= n; ++j) {
+            if (r.atoms[i - 1].el == "H" || r.atoms[j - 1].el == "H" || (d[i][j] >= 0 && d[i][j] <= 3)) continue;
+            best = std::fmin(best, hxtest::sddist(r, static_cast<int>(i), static_cast<int>(j)));
+        }
+    return best;
+}
+
+TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
+{
+    for (const char *smi : {
+             "C1CCCCCCCCCCC1",                                      // cyclododecane
+             "C1COCCOCCOCCOCCOCCO1",                                // 18-crown-6
+             "C1CCCCCCCCCCCCCCC1",                                  // cyclohexadecane
+             "C1Cc2ccc(cc2)CCc2ccc1cc2",                            // [2.2]paracyclophane
+             "c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3",      // porphine
+             "C1C(=O)NCC(=O)NCC(=O)NCC(=O)NCC(=O)NCC(=O)N1",        // cyclo(Gly)6
+             "O=C1CCCCCCC/C=C/CCCCCO1",                             // E ring double bond
+             "O=C1CCCCCCC/C=C\\CCCCCO1",                            // Z
+             "C1CCCCCC2(CCCC2)CCCCC1",                              // spiro
+             "C1Cc2cccc(c2)CCc2cccc1c2",                            // [2.2]metacyclophane
+             "C12CCCCCC(CCCCC1)CCCCC2",                             // three bridges: secondary structure
+             "C1CCCCCC2CCCCCCCCCC2CCCC1",                           // two fused big rings
+             "C1CCCCCCc2ccccc2CCCCC1",                              // benzo-fused
+         }) {
+        const auto recs = build(smi);
+        ASSERT_EQ(recs.size(), 1u) << smi;
+        const sdrecord &r = recs[0];
+        ASSERT_TRUE(hxtest::refmol(smi));
+        ASSERT_EQ(static_cast<int>(r.atoms.size()), curmol->nat) << smi;
+        double worst = 0.0;
+        for (int i = 1; i <= curmol->nat; ++i)
+            for (int j : curmol->at(i).nb)
+                if (j > i) worst = std::fmax(worst, std::fabs(hxtest::sddist(r, i, j) - builder::getbl(i, j, builder::icstd)));
+        EXPECT_LT(worst, 0.05) << smi;
+        EXPECT_GE(closestcontact(r), 2.2) << smi;
+    }
+}
+
+TEST(BigRings, RingDoubleBondsKeepTheirConfiguration)
+{
+    // O=C1CCCCCCC/C=C/CCCCCO1: the double bond is 10=11.
+    const auto e = build("O=C1CCCCCCC/C=C/CCCCCO1");
+    const auto z = build("O=C1CCCCCCC/C=C\\CCCCCO1");
+    ASSERT_EQ(e.size(), 1u);
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_GT(std::fabs(hxtest::sdtorsion(e[0], 9, 10, 11, 12)), 160.0);
+    EXPECT_LT(std::fabs(hxtest::sdtorsion(z[0], 9, 10, 11, 12)), 20.0);
+}
+
+// The single ring of curmol laid out by onering3, returned in ring order.
+struct circle {
+    std::vector<int> ring;
+    std::vector<double> radius, height;
+};
+
+circle laidout(const std::string &smiles)
+{
+    circle c;
+    if (!hxtest::g3mol(smiles)) return c;
+    perception::ringset(1);
+    ringconf::onering3();
+    const int n = rings[1];
+    for (int k = 0; k < n; ++k) {
+        const int a = rings[static_cast<size_t>(nring + 1 + k)];
+        const vec3 &p = xyz[static_cast<size_t>(a - 1)];
+        c.ring.push_back(a);
+        c.radius.push_back(std::hypot(p[0], p[1]));
+        c.height.push_back(p[2]);
+    }
+    return c;
+}
+
+TEST(BigRingCircle, ZigZagCircle)
+{
+    const circle c = laidout("C1CCCCCCCCCCC1");
+    ASSERT_EQ(c.ring.size(), 12u);
+    const double r0 = 1.5 * 12 / 2.0 / 3.141592653589793;
+    EXPECT_NEAR(r0, 2.86, 0.01);
+    for (size_t j = 0; j < 12; ++j) {
+        const double sign = j % 2 == 0 ? 1.0 : -1.0;
+        EXPECT_NEAR(c.radius[j], r0 + 0.05 * sign, 1e-9);
+        EXPECT_NEAR(c.height[j], 0.5 * sign, 1e-9);
+    }
+}
+
+TEST(BigRingCircle, CrownEtherOxygensLieCloserToTheCentre)
+{
+    const circle c = laidout("C1COCCOCCOCCOCCOCCO1");
+    ASSERT_EQ(c.ring.size(), 18u);
+    const double r0 = 1.5 * 18 / 2.0 / 3.141592653589793;
+    for (size_t j = 0; j < 18; ++j) {
+        const double pull = curmol->at(c.ring[j]).sy == 8 ? 1.5 : 0.0;
+        EXPECT_NEAR(c.radius[j], r0 + (j % 2 == 0 ? 0.05 : -0.05) - pull, 1e-9);
+    }
+    // A ring of 15 atoms keeps its oxygens on the circle.
+    const circle d = laidout("C1COCCOCCOCCOCCO1");
+    for (size_t j = 0; j < d.ring.size(); ++j) EXPECT_GT(d.radius[j], 2.0);
+}
+
+TEST(BigRingCircle, CisBondKeepsBothAtomsOnOneSide)
+{
+    // Heights alternate along the ring but over the cis bond 7=8 and, the
+    // ring being even, over the closing bond of the layout.
+    const circle c = laidout("C1CCCCC/C=C\\CCCC1");
+    ASSERT_EQ(c.ring.size(), 12u);
+    int level = 0;
+    for (size_t j = 0; j < 12; ++j) {
+        const size_t k = (j + 1) % 12;
+        const bool same = c.height[j] == c.height[k];
+        level += same;
+        if (engine::bndord(c.ring[j], c.ring[k]) == 2) {
+            EXPECT_TRUE(same);
+        }
+    }
+    EXPECT_EQ(level, 2);
+}
+
+TEST(BigRingCircle, OddRingDoesNotCloseOverATransBond)
+{
+    const circle c = laidout("C1CCCCC/C=C/CCCCC1");
+    ASSERT_EQ(c.ring.size(), 13u);
+    EXPECT_NE(engine::bndord(c.ring[12], c.ring[0]), 2);
+}
+
+// The fragments of the ring skeleton of a molecule: their atom counts (the
+// skeleton's atoms), big flags, in joining order.
+struct division {
+    std::vector<std::vector<int>> atoms;
+    std::vector<int> big;
+};
+
+division divide(const std::string &smiles)
+{
+    division d;
+    if (!hxtest::g3mol(smiles)) return d;
+    mol *whole = curmol;
+    curmol = engine::dupmol(whole);
+    ringconf::stripatm();
+    ringconf::fragdiv();
+    for (const auto &f : ringconf::fraglist) {
+        d.atoms.emplace_back(f.map.begin() + 1, f.map.end());
+        d.big.push_back(f.big);
+    }
+    ringconf::freefrag();
+    engine::freemol(curmol);
+    curmol = whole;
+    return d;
+}
+
+TEST(BigRingDivision, MacrocycleWithoutSmallRingsIsOneBigFragment)
+{
+    const division d = divide("C1CCCCCCCCCCCCC1");
+    ASSERT_EQ(d.atoms.size(), 1u);
+    EXPECT_EQ(d.big[0], 1);
+    EXPECT_EQ(d.atoms[0].size(), 14u);
+}
+
+TEST(BigRingDivision, FusedBenzeneIsASmallFragmentAfterTheBigOne)
+{
+    // Benzene fused to a 14-membered ring at one bond.
+    const division d = divide("C1CCCCCCc2ccccc2CCCCC1");
+    ASSERT_EQ(d.atoms.size(), 2u);
+    EXPECT_EQ(d.big, (std::vector<int>{1, 0}));
+    EXPECT_EQ(d.atoms[0].size(), 14u);
+    EXPECT_EQ(d.atoms[1].size(), 6u);
+    int shared = 0;
+    for (int a : d.atoms[0])
+        for (int b : d.atoms[1]) shared += a == b;
+    EXPECT_EQ(shared, 2);
+}
+
+TEST(BigRingDivision, SpiroJunctionSharesOneAtom)
+{
+    const division d = divide("C1CCCCCC2(CCCC2)CCCCC1");
+    ASSERT_EQ(d.atoms.size(), 2u);
+    EXPECT_EQ(d.big, (std::vector<int>{1, 0}));
+    EXPECT_EQ(d.atoms[1].size(), 5u);
+}
+
+TEST(BigRingTrace, FragmentsAndTheCircleAreTraced)
+{
+    std::string msg;
+    const hxtest::result r =
+        hxtest::run("halvex -i t=smiles -d wh -# l -t s", "C1CCCCCCc2ccccc2CCCCC1 benzo\n");
+    EXPECT_EQ(hxtest::sdrecords(r.out).size(), 1u);
+    EXPECT_THAT(r.msg, HasSubstr("\nINFORMATION bigsys(): Trying to process big ring system\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\nFRAGMENT (14 atoms) "));
+    EXPECT_THAT(r.msg, HasSubstr("\n   Big Ring System\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\nFRAGMENT (6 atoms) "));
+}
+
+// The secondary structure of the ring skeleton of a molecule, built on the
+// skeleton as the fragment.
+struct secondary {
+    int nodes = 0, chainatoms = 0, atoms = 0;
+    std::vector<int> ringnodes;  // nodes of every ring of the secondary structure
+    std::vector<ringconf::sschain> chains;
+};
+
+secondary secstruct(const std::string &smiles)
+{
+    secondary s;
+    if (!hxtest::g3mol(smiles)) return s;
+    mol *whole = curmol;
+    curmol = engine::dupmol(whole);
+    ringconf::stripatm();
+    s.atoms = curmol->nat;
+    ringconf::buildss();
+    s.chains = ringconf::sschains;
+    for (const auto &c : s.chains) s.chainatoms += static_cast<int>(c.atoms.size());
+    mol *frag = curmol;
+    curmol = ringconf::ssmol;
+    s.nodes = curmol->nat;
+    engine::bondlist();
+    perception::ringset(1);
+    for (int r = 1; r <= nring; ++r) s.ringnodes.push_back(rings[static_cast<size_t>(r)]);
+    curmol = frag;
+    ringconf::freess();
+    engine::freemol(curmol);
+    curmol = whole;
+    return s;
+}
+
+TEST(BigRingSecondary, NodesCutEveryRingIntoChains)
+{
+    // Bicyclo[5.5.5]: bridgeheads 1 and 7, three chains of five atoms.
+    const secondary s = secstruct("C12CCCCCC(CCCCC1)CCCCC2");
+    EXPECT_EQ(s.nodes + s.chainatoms, s.atoms);
+    ASSERT_FALSE(s.ringnodes.empty());
+    for (int n : s.ringnodes) {
+        EXPECT_GE(n, 3);
+        EXPECT_LE(n, 8);
+    }
+    // Every chain runs between two nodes of the secondary structure.
+    for (const auto &c : s.chains) {
+        EXPECT_NE(c.node1, c.node2);
+        EXPECT_FALSE(c.atoms.empty());
+    }
+}
+
+TEST(BigRingSecondary, SecondaryStructureIsBuiltAndChainsPlaced)
+{
+    std::string msg;
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# l -t s", "C12CCCCCC(CCCCC1)CCCCC2 b555\n");
+    EXPECT_EQ(hxtest::sdrecords(r.out).size(), 1u);
+    EXPECT_THAT(r.msg, HasSubstr("\nBond lengths\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("Unable to build the secondary structure")));
+}
+
+TEST(BigRingSecondary, DroppedAtomLeavesNoLigand)
+{
+    ASSERT_TRUE(hxtest::g3mol("C[C@H](O)CN"));
+    const atom before = curmol->at(2);
+    ASSERT_NE(before.st, 0);
+    const int n = curmol->nat, gone = 3, next = curmol->at(4).sy;
+    ringconf::dropatom(gone);
+    ASSERT_EQ(curmol->nat, n - 1);
+    const atom &x = curmol->at(2);
+    EXPECT_EQ(x.st, before.st);
+    for (int k = 0; k < maxnb; ++k) {
+        const int was = before.lig[k];
+        EXPECT_EQ(x.lig[k], was == gone ? 0 : was > gone ? was - 1 : was) << k;
+    }
+    for (int b : x.nb) EXPECT_NE(b, n) << "numbers above the dropped atom move down";
+    EXPECT_EQ(curmol->at(3).sy, next);
+}
+
+TEST(BigRingSecondary, ReplacedNeighbourKeepsTheDescriptorValid)
+{
+    // C[C@H](O)CN: neighbours of 2 sorted 1, 3, 4. Replacing 1 by 5 moves it
+    // two places (even, sign kept); replacing 3 by 5 one place (odd).
+    ASSERT_TRUE(hxtest::g3mol("C[C@H](O)CNC"));
+    const int st = curmol->at(2).st;
+    ASSERT_NE(st, 0);
+    mol *kept = engine::dupmol(curmol);
+    ringconf::fixsternbr(2, 1, 5);
+    EXPECT_EQ(curmol->at(2).st, st);
+    engine::copymol(curmol, kept);
+    ringconf::fixsternbr(2, 3, 5);
+    EXPECT_EQ(curmol->at(2).st, -st);
+    engine::freemol(kept);
+}
+
+}  // namespace
