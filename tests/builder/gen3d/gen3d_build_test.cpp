@@ -159,32 +159,30 @@ TEST(Gen3dFragments, EveryFragmentIsBuilt)
 
 TEST(Gen3dFailure, RingSystemsAreReportedAndCounted)
 {
-    // Rings of more than nine atoms cannot be built yet.
+    // A bridged system whose stereo marks cannot be built.
     std::string msg;
-    const auto recs = buildall("CCC\nC1CCCCCCCCC1 cyclodecane\nCCO\n", &msg);
+    const auto recs = buildall("CCC\n[C@H]12CC[C@H](C2)CC1 norbornane\nCCO\n", &msg);
     EXPECT_EQ(recs.size(), 2u) << "SMILES input has no record to write for a failure";
-    EXPECT_THAT(msg, HasSubstr("   10 atoms\nERROR gen3d(): Unable to build a 3D structure\n"));
+    EXPECT_THAT(msg, HasSubstr("(half-defined)\n                1-7-5\nERROR gen3d(): Unable to build a 3D structure\n"));
     EXPECT_THAT(msg, HasSubstr("3 record(s) read, 2 converted\n   1 halvex error(s)\n"));
 }
 
 TEST(Gen3dFailure, SdInputWritesTheOriginalRecord)
 {
-    // Cyclodecane drawn as a regular decagon.
-    std::string cyclodecane = "cyclodecane\n  test\n\n 10 10  0  0  0  0  0  0  0  0999 V2000\n";
-    char line[96];
-    for (int i = 0; i < 10; ++i) {
-        std::snprintf(line, sizeof line, "%10.4f%10.4f    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n",
-                      2.5 * std::cos(i * M_PI / 5), 2.5 * std::sin(i * M_PI / 5));
-        cyclodecane += line;
+    // The same norbornane with atom parities.
+    std::string norbornane = "norbornane\n  test\n\n  9 10  0  0  0  0  0  0  0  0999 V2000\n";
+    for (const char *el : {"C 2", "H 0", "C 0", "C 0", "C 2", "H 0", "C 0", "C 0", "C 0"}) {
+        char line[96];
+        std::snprintf(line, sizeof line, "    0.0000    0.0000    0.0000 %c   0  0  %c  0  0  0  0  0  0  0  0  0\n", el[0],
+                      el[2]);
+        norbornane += line;
     }
-    for (int i = 1; i <= 10; ++i) {
-        std::snprintf(line, sizeof line, "%3d%3d  1  0  0  0  0\n", i, i % 10 + 1);
-        cyclodecane += line;
-    }
-    cyclodecane += "M  END\n$$$$\n";
-    const hxtest::result r = hxtest::run("halvex", cyclodecane);
+    norbornane += "  1  2  1  0  0  0  0\n  1  9  1  0  0  0  0\n  1  7  1  0  0  0  0\n  1  3  1  0  0  0  0\n"
+                  "  3  4  1  0  0  0  0\n  4  5  1  0  0  0  0\n  5  6  1  0  0  0  0\n  5  7  1  0  0  0  0\n"
+                  "  5  8  1  0  0  0  0\n  8  9  1  0  0  0  0\nM  END\n$$$$\n";
+    const hxtest::result r = hxtest::run("halvex", norbornane);
     EXPECT_THAT(r.msg, HasSubstr("ERROR gen3d(): Unable to build a 3D structure\n   Writing original record from buffer\n"));
-    EXPECT_EQ(r.out, cyclodecane);
+    EXPECT_EQ(r.out, norbornane);
 }
 
 TEST(Gen3dModes, NoGenerationWritesTheRecordAsItIs)
