@@ -97,15 +97,10 @@ TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
          }) {
         const auto recs = build(smi);
         ASSERT_EQ(recs.size(), 1u) << smi;
-        const sdrecord &r = recs[0];
-        ASSERT_TRUE(hxtest::refmol(smi));
-        ASSERT_EQ(static_cast<int>(r.atoms.size()), curmol->nat) << smi;
-        double worst = 0.0;
-        for (int i = 1; i <= curmol->nat; ++i)
-            for (int j : curmol->at(i).nb)
-                if (j > i) worst = std::fmax(worst, std::fabs(hxtest::sddist(r, i, j) - builder::getbl(i, j, builder::icstd)));
+        const double worst = hxtest::worststdbond(recs[0], smi);
+        EXPECT_GE(worst, 0.0) << smi;
         EXPECT_LT(worst, 0.05) << smi;
-        EXPECT_GE(closestcontact(r), 2.2) << smi;
+        EXPECT_GE(closestcontact(recs[0]), 2.2) << smi;
     }
 }
 

@@ -143,13 +143,8 @@ TEST(RingShapes, BondLengthsAreTheStandardValues)
          {"C1CC2CCC1C2", "CC1(C)C2CCC1(C)C(=O)C2", "C1C2CC3CC1CC(C2)C3", "C1C2CC1C2", "C12C3C4C1C5C2C3C45",
           "C1CCC2(CC1)CCCC2", "C1CCCCCC1", "C1CCCCCCC1", "C1CCCCCCCC1",
           "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C"}) {
-        const sdrecord r = buildone(smi);
-        ASSERT_TRUE(hxtest::refmol(smi));
-        ASSERT_EQ(static_cast<int>(r.atoms.size()), curmol->nat) << smi;
-        double worst = 0.0;
-        for (int i = 1; i <= curmol->nat; ++i)
-            for (int j : curmol->at(i).nb)
-                if (j > i) worst = std::fmax(worst, std::fabs(hxtest::sddist(r, i, j) - builder::getbl(i, j, builder::icstd)));
+        const double worst = hxtest::worststdbond(buildone(smi), smi);
+        EXPECT_GE(worst, 0.0) << smi;
         EXPECT_LT(worst, 0.03) << smi;
     }
 }
