@@ -16,6 +16,8 @@
 
 namespace hx::ringconf {
 
+using namespace builder;  // geometry types by label
+
 namespace {
 
 constexpr double turnstep = 0.26179938779914946;          // 15 degrees
@@ -193,7 +195,7 @@ void join2(int a1, int a2, bsfrag &f)
     }
     const int anchors[2][2] = {{a1, a2}, {a2, a1}};
     for (const auto &p : anchors)
-        if (builder::geoof(p[0]) > 3 && engine::nconn(p[0]) < 4 && chkster(p[0])) fixjoin(f, p[0], p[1]);
+        if (geoof(p[0]) > 3 && engine::nconn(p[0]) < 4 && chkster(p[0])) fixjoin(f, p[0], p[1]);
 }
 
 void join1(int a, bsfrag &f)
@@ -261,6 +263,13 @@ void joinfrags()
     for (rstr &r : rstrtab) r.k = joinrstrk;
     nrstr = static_cast<int>(rstrtab.size());
     td.clear();
+}
+
+int unjoined()
+{
+    for (int a = 1; a <= curmol->nat; ++a)
+        if (!placed(a)) return curmol->at(a).la != 0 ? curmol->at(a).la : -a;
+    return 0;
 }
 
 }  // namespace hx::ringconf

@@ -14,5 +14,9 @@ constexpr double joinrstrk = 50.34;
 // skeleton; mark is 1 on every atom that a fragment placed, 0 on the
 // others. The restraints of the joins go to rstrtab with atom labels.
 void joinfrags();
+// After joinfrags: the label of the first skeleton atom that no fragment
+// placed (the fragment holding it was left out of the joining chain), 0
+// when every atom has its position.
+int unjoined();
 
 }  // namespace hx::ringconf

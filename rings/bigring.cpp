@@ -2,6 +2,7 @@
 // anything else through its secondary structure.
 #include "rings/bigring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "rings/secstruct.h"
 
 namespace hx::ringconf {
+
+using namespace builder;  // geometry types by label
 
 namespace {
 
@@ -47,7 +50,7 @@ void onering3()
     bool anys = false;
     for (int i = 0; i < n; ++i) {
         const auto at = [&](int k) { return ra[static_cast<size_t>((k % n + n) % n)]; };
-        if (builder::geoof(at(i)) != 3 || builder::geoof(at(i + 1)) != 3) continue;
+        if (geoof(at(i)) != 3 || geoof(at(i + 1)) != 3) continue;
         s[static_cast<size_t>(i)] = perception::dbsign(lab(at(i - 1)), lab(at(i)), lab(at(i + 1)), lab(at(i + 2)));
         anys = anys || s[static_cast<size_t>(i)] != 0;
     }
@@ -69,10 +72,20 @@ void onering3()
             }
         }
         if (!passed && trace.l) ftprintf("WARNING onering3(): Possibly cis/trans violation in a large ring\n");
+        if (passed && (bigvariant & 4)) {
+            rotlast(ra);
+            rotlast(s);
+            if (!fits()) {
+                std::rotate(ra.begin(), ra.begin() + 1, ra.end());
+                std::rotate(s.begin(), s.begin() + 1, s.end());
+            }
+        }
+    } else if (bigvariant & 4) {
+        rotlast(ra);
     }
     xyz.assign(static_cast<size_t>(curmol->nat), vec3{0.0, 0.0, 0.0});
     const double radius = circbond * n / 2.0 / 3.141592653589793;
-    int b = 1, z = 1;
+    int b = (bigvariant & 2) ? -1 : 1, z = (bigvariant & 1) ? -1 : 1;
     for (int j = 0; j < n; ++j) {
         const int a = ra[static_cast<size_t>(j)];
         double r = radius + zigzag * b;

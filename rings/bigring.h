@@ -5,6 +5,13 @@
 
 namespace hx::ringconf {
 
+// Layout variant of the big-ring fragments: bit 0 turns the heights of the
+// circle and the arcs upside down, bit 1 the radial zig-zag, bit 2 starts a
+// circle one atom further on where its double bonds allow it. 0 is the
+// plain layout; the assembly tries the others when it leaves contacts.
+constexpr int bigvariants = 8;
+inline int bigvariant = 0;
+
 // Builds a new xyz for the fragment in curmol (ring atoms only, with their
 // whole-molecule labels); 1 when every atom has coordinates, 0 when the
 // secondary structure could not be built.

@@ -6,6 +6,7 @@
 #include "rings/bigsys.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -22,9 +23,11 @@
 #include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/ringperception.h"
+#include "perception/topdist.h"
 #include "rings/bigjoin.h"
 #include "rings/bigring.h"
 #include "rings/fragdiv.h"
+#include "rings/nflip.h"
 #include "rings/pseudoatom.h"
 #include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
@@ -32,12 +35,21 @@
 
 namespace hx::ringconf {
 
+using namespace builder;  // geometry types by label
+
 namespace {
 
 constexpr double pseudof = 1.0;   // putpseudo: distance scale
 constexpr double pseudos = 0.2;   // putpseudo: shift of the parent
 constexpr double contact0 = 0.8;  // contact factor on the assembled rings
 constexpr double contact1 = 0.7;  // contact factor on the rebuilt piece
+// Layout variants are scored by what their models leave: heavy atoms more
+// than three bonds apart closer than clashdist count closecost, crowding
+// within neardist 1, and a violated configuration more than any contacts.
+constexpr double clashdist = 2.2;
+constexpr double neardist = 3.0;
+constexpr int closecost = 10;
+constexpr int stereocost = 1000;
 
 int lab(int a)
 {
@@ -141,9 +153,89 @@ int procfrag()
     return ok;
 }
 
-// The exocyclic atoms of the reduced piece around the placed ring atoms.
-// have[a] is set for every atom that has a position; the rest stay at zero.
-void exoput(std::vector<char> &have)
+// Pseudo atoms on the tetrahedral atoms with three connected neighbours
+// (and, with ringn, on trigonal nitrogens of two neighbours whose first
+// ring is big), placed next to their parents.
+void bridgeheads(bool ringn)
+{
+    const int n = curmol->nat;
+    for (int a = 1; a <= n; ++a) {
+        const int c = engine::nconn(a), g = geoof(a);
+        if ((c == 3 && g == 4) || (ringn && c == 2 && g == 3 && curmol->at(a).sy == 7 && engine::ringsize(a) > divsmall))
+            addpseudo(a);
+    }
+    putpseudo(pseudof, pseudos);
+}
+
+// The labels of the restraint rows turned into positions of curmol; rows
+// whose atoms are missing are dropped.
+void rstrpositions()
+{
+    std::vector<rstr> kept;
+    for (const rstr &r : rstrtab) {
+        const int a = engine::atbynum(r.a), b = engine::atbynum(r.b);
+        if (a != 0 && b != 0) kept.push_back({a, b, r.dist, r.k});
+    }
+    rstrtab.swap(kept);
+    nrstr = static_cast<int>(rstrtab.size());
+}
+
+// The assembled skeleton refined as the reduced piece, whose internal
+// coordinates then go to the tables. 0 with a message when an atom was
+// left without a position.
+int refinereduced(mol *skel, mol *red)
+{
+    if (const int a = unjoined()) {
+        tprintf("\nERROR bigsys(): Ring atom %d lies in no joined fragment\n", a);
+        return 0;
+    }
+    mapcoord(skel, red);
+    curmol = red;
+    // The ring atoms have their positions from the skeleton.
+    std::vector<char> ringlab;
+    for (int a = 1; a <= skel->nat; ++a) {
+        const size_t l = static_cast<size_t>(std::max(skel->at(a).la, 0));
+        if (ringlab.size() <= l) ringlab.resize(l + 1, 0);
+        ringlab[l] = 1;
+    }
+    std::vector<char> have(static_cast<size_t>(red->nat) + 1, 0);
+    for (int a = 1; a <= red->nat; ++a) {
+        const size_t l = static_cast<size_t>(std::max(lab(a), 0));
+        have[static_cast<size_t>(a)] = l < ringlab.size() && ringlab[l];
+    }
+    const int lost = exoput(have);
+    snap("Matched fragments with exo atoms");
+    if (lost) {
+        tprintf("\nERROR bigsys(): No position for exocyclic atom %d\n", lost);
+        return 0;
+    }
+    rstrpositions();
+
+    curmol = engine::dupmol(red);
+    perception::ringset(1);
+    bridgeheads(true);
+    snap("Matched fragments with pseudo atoms at bridge heads");
+    perception::ringset(1);
+    rgeo(0);
+    snap("Matched fragments with pseudo optimized");
+    if (builder::ncontact(contact0)) {
+        if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added\n");
+        rgeo(1);
+    }
+    engine::freemol(curmol);
+    curmol = red;
+    xyz.resize(static_cast<size_t>(red->nat));
+    perception::ringset(1);
+    freerstr();
+    snap("Optimized without exocyclic atoms");
+    builder::measchir();
+    builder::cartoint(1);
+    return 1;
+}
+
+}  // namespace
+
+int exoput(std::vector<char> &have)
 {
     const int n = curmol->nat;
     for (int r = 1; r <= n; ++r) {
@@ -184,91 +276,10 @@ void exoput(std::vector<char> &have)
         }
         have[static_cast<size_t>(r)] = 1;
     }
+    for (int a = 1; a <= n; ++a)
+        if (!have[static_cast<size_t>(a)]) return lab(a) != 0 ? lab(a) : -a;
+    return 0;
 }
-
-// Pseudo atoms on the tetrahedral atoms with three connected neighbours
-// (and, with ringn, on trigonal nitrogens of two neighbours whose first
-// ring is big), placed next to their parents.
-void bridgeheads(bool ringn)
-{
-    const int n = curmol->nat;
-    for (int a = 1; a <= n; ++a) {
-        const int c = engine::nconn(a), g = builder::geoof(a);
-        if ((c == 3 && g == 4) || (ringn && c == 2 && g == 3 && curmol->at(a).sy == 7 && engine::ringsize(a) > divsmall))
-            addpseudo(a);
-    }
-    putpseudo(pseudof, pseudos);
-}
-
-// The labels of the restraint rows turned into positions of curmol; rows
-// whose atoms are missing are dropped.
-void rstrpositions()
-{
-    std::vector<rstr> kept;
-    for (const rstr &r : rstrtab) {
-        const int a = engine::atbynum(r.a), b = engine::atbynum(r.b);
-        if (a != 0 && b != 0) kept.push_back({a, b, r.dist, r.k});
-    }
-    rstrtab.swap(kept);
-    nrstr = static_cast<int>(rstrtab.size());
-}
-
-// The assembled skeleton refined as the reduced piece, whose internal
-// coordinates then go to the tables. 0 with a message when an atom was
-// left without a position.
-int refinereduced(mol *skel, mol *red)
-{
-    for (int a = 1; a <= skel->nat; ++a)
-        if (skel->at(a).mark != 1) {
-            tprintf("\nERROR bigsys(): Ring atom %d lies in no joined fragment\n", skel->at(a).la);
-            return 0;
-        }
-    mapcoord(skel, red);
-    curmol = red;
-    // The ring atoms have their positions from the skeleton.
-    std::vector<char> ringlab;
-    for (int a = 1; a <= skel->nat; ++a) {
-        const size_t l = static_cast<size_t>(std::max(skel->at(a).la, 0));
-        if (ringlab.size() <= l) ringlab.resize(l + 1, 0);
-        ringlab[l] = 1;
-    }
-    std::vector<char> have(static_cast<size_t>(red->nat) + 1, 0);
-    for (int a = 1; a <= red->nat; ++a) {
-        const size_t l = static_cast<size_t>(std::max(lab(a), 0));
-        have[static_cast<size_t>(a)] = l < ringlab.size() && ringlab[l];
-    }
-    exoput(have);
-    snap("Matched fragments with exo atoms");
-    for (int a = 1; a <= red->nat; ++a)
-        if (!have[static_cast<size_t>(a)]) {
-            tprintf("\nERROR bigsys(): No position for exocyclic atom %d\n", lab(a));
-            return 0;
-        }
-    rstrpositions();
-
-    curmol = engine::dupmol(red);
-    perception::ringset(1);
-    bridgeheads(true);
-    snap("Matched fragments with pseudo atoms at bridge heads");
-    perception::ringset(1);
-    rgeo(0);
-    snap("Matched fragments with pseudo optimized");
-    if (builder::ncontact(contact0)) {
-        if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added\n");
-        rgeo(1);
-    }
-    engine::freemol(curmol);
-    curmol = red;
-    xyz.resize(static_cast<size_t>(red->nat));
-    perception::ringset(1);
-    freerstr();
-    snap("Optimized without exocyclic atoms");
-    builder::measchir();
-    builder::cartoint(1);
-    return 1;
-}
-
-}  // namespace
 
 void mapcoord(const mol *src, const mol *dst)
 {
@@ -285,9 +296,52 @@ void mapcoord(const mol *src, const mol *dst)
     xyz.swap(out);
 }
 
-int bigsys()
+namespace {
+
+// Heavy-atom pairs of the model more than three bonds apart: those closer
+// than a model may bring them, and those, with an atom outside the rings
+// among them, near enough to crowd what is built on later.
+struct crowd {
+    int close = 0, near = 0;
+};
+
+crowd crowding()
 {
-    if (trace.l) tprintf("\nINFORMATION bigsys(): Trying to process big ring system\n");
+    const int n = curmol->nat;
+    const std::vector<int> d = perception::topdmax(3);
+    crowd c;
+    for (int i = 1; i <= n; ++i) {
+        if (curmol->at(i).sy <= 1) continue;
+        for (int j = i + 1; j <= n; ++j) {
+            if (curmol->at(j).sy <= 1 || d[static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1)] <= 3)
+                continue;
+            const double r = dist3(pt(i), pt(j));
+            if (r < clashdist) c.close += 1;
+            else if (r < neardist && !((curmol->at(i).alabel & aring) && (curmol->at(j).alabel & aring))) c.near += 1;
+        }
+    }
+    return c;
+}
+
+// Double bonds built against their cis/trans flag and centres built
+// against their descriptor.
+int violations()
+{
+    const int n = curmol->nat;
+    int count = 0;
+    for (int a = 1; a <= n; ++a) {
+        if (geoof(a) > 3 && chkster(a)) count += 1;
+        const atom &x = curmol->at(a);
+        for (int k = 0; k < maxnb; ++k)
+            if (x.nb[k] > a && x.bo[k] == 2 && builder::qualcist(a, x.nb[k])) count += 1;
+    }
+    return count;
+}
+
+// One assembly of the piece in curmol with the current layout variant; its
+// model in xyz, the tables measured from it. 0 with a message.
+int assemble()
+{
     mol *piece = curmol;
     xyz.clear();
     perception::ringset(1);
@@ -313,7 +367,13 @@ int bigsys()
     perception::ringset(1);
 
     if (result) result = builder::inttocar();
-    if (result && builder::ncontact(contact1)) {
+    // Heavy atoms in contact or crowding are pushed apart too, when the
+    // contact radii of the pair would still let them be.
+    const auto crowded = [] {
+        const crowd c = crowding();
+        return c.close + c.near > 0;
+    };
+    if (result && (builder::ncontact(contact1) || crowded())) {
         if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added: exo atoms\n");
         curmol = engine::dupmol(piece);
         bridgeheads(false);
@@ -330,9 +390,71 @@ int bigsys()
     }
     engine::freemol(skel);
     engine::freemol(red);
-    if (result) builder::pconf3d(0.0);
-    else xyz.clear();
     return result;
+}
+
+// The tables a model of the piece writes: its stereo signs and internal
+// coordinates, kept to start every layout variant alike.
+struct tables {
+    std::vector<std::array<signed char, 20>> stertri;
+    std::vector<blrow> bltab;
+    std::vector<barow> batab;
+    std::vector<tarow> tatab;
+    void keep()
+    {
+        stertri = hx::stertri;
+        bltab = hx::bltab;
+        batab = hx::batab;
+        tatab = hx::tatab;
+    }
+    void restore() const
+    {
+        hx::stertri = stertri;
+        hx::bltab = bltab;
+        hx::batab = batab;
+        hx::tatab = tatab;
+    }
+};
+
+}  // namespace
+
+// The plain layout first; while the model has a violated configuration,
+// heavy atoms in contact or crowding, the other layout variants, and the
+// model that scores best is kept.
+int bigsys()
+{
+    if (trace.l) tprintf("\nINFORMATION bigsys(): Trying to process big ring system\n");
+    tables start;
+    start.keep();
+    std::vector<vec3> best;
+    int bestscore = -1;
+    for (int v = 0; v < bigvariants && bestscore != 0; ++v) {
+        if (v > 0) start.restore();
+        bigvariant = v;
+        const int built = assemble();
+        bigvariant = 0;
+        if (!built) break;
+        const crowd c = crowding();
+        const int violated = violations();
+        const int score = violated * stereocost + c.close * closecost + c.near;
+        if (trace.l)
+            tprintf("\nINFORMATION bigsys(): Layout variant %d: %d violated, %d close, %d near\n", v, violated, c.close,
+                    c.near);
+        if (bestscore < 0 || score < bestscore) {
+            bestscore = score;
+            best = xyz;
+        }
+    }
+    if (bestscore < 0) {
+        xyz.clear();
+        return 0;
+    }
+    start.restore();
+    xyz = best;
+    builder::measchir();
+    builder::cartoint(1);
+    builder::pconf3d(0.0);
+    return 1;
 }
 
 }  // namespace hx::ringconf

@@ -23,6 +23,7 @@
 #include "perception/prepare.h"
 #include "perception/ringperception.h"
 #include "perception/stereosetup.h"
+#include "rings/bigring.h"
 #include "rings/pseudoatom.h"
 #include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
@@ -30,6 +31,8 @@
 #include "rings/secstruct.h"
 
 namespace hx::ringconf {
+
+using namespace builder;  // geometry types by label
 
 namespace {
 
@@ -55,9 +58,6 @@ struct heldwork {
     std::vector<blrow> bltab;
     std::vector<barow> batab;
     std::vector<tarow> tatab;
-    std::vector<builder::predblrow> predbl;
-    std::vector<builder::predbarow> predba;
-    std::vector<builder::predtarow> predta;
     int npisys = 0, nbl = 0, nba = 0, nta = 0;
     builder::torheld tor;
 };
@@ -81,9 +81,6 @@ void swapwork(heldwork &h)
     hx::bltab.swap(h.bltab);
     hx::batab.swap(h.batab);
     hx::tatab.swap(h.tatab);
-    builder::predbl.swap(h.predbl);
-    builder::predba.swap(h.predba);
-    builder::predta.swap(h.predta);
     std::swap(hx::npisys, h.npisys);
     std::swap(hx::nbl, h.nbl);
     std::swap(hx::nba, h.nba);
@@ -181,7 +178,9 @@ void arcchain(const sschain &c, const std::vector<int> &pos, const vec3 &g)
     mat3 rot;
     if (!rotaxis(arcspan / (m + 1), o, add(o, 1.0, nv), rot)) return;
     vec3 q = p1;
-    double s = 1.0;
+    const double mirror = (bigvariant & 1) ? -1.0 : 1.0;
+    double s = mirror;
+    const double inout = (bigvariant & 2) ? -1.0 : 1.0;
     for (int k = 0; k < m; ++k) {
         const int e = at(c.atoms[static_cast<size_t>(k)]);
         if (e == 0) return;
@@ -189,10 +188,10 @@ void arcchain(const sschain &c, const std::vector<int> &pos, const vec3 &g)
         vec3 w;
         vecdiff(q, o, w);
         vnorm(w, w);
-        if (k == 0 && m >= 2 && engine::bndord(n1, e) == 2) s = -chaintorsgn(at(c.atoms[1]), e, n1);
-        double radial = arcradial * s, normal = arcnormal * s;
-        if (builder::geoof(e) == 3) {
-            radial = arctrigonal * s;
+        if (k == 0 && m >= 2 && engine::bndord(n1, e) == 2) s = -chaintorsgn(at(c.atoms[1]), e, n1) * mirror;
+        double radial = arcradial * s * inout, normal = arcnormal * s;
+        if (geoof(e) == 3) {
+            radial = arctrigonal * s * inout;
             normal = 0.0;
         }
         xyz[static_cast<size_t>(e - 1)] = add(add(q, normal, nv), radial, w);

@@ -4,6 +4,7 @@
 // its reduction to the nodes joined by one pseudo bond per chain.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "builder/intcoord.h"
@@ -14,6 +15,8 @@
 #include "rings/secstruct.h"
 
 namespace hx::ringconf {
+
+using namespace builder;  // geometry types by label
 
 namespace {
 
@@ -269,6 +272,16 @@ int walkchain(int i, int b, std::vector<int> &path)
     return 0;
 }
 
+// The bond a-b taken out of the slots of both atoms.
+void unbond(int a, int b)
+{
+    for (const auto &[x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        atom &t = curmol->at(x);
+        for (int k = 0; k < maxnb; ++k)
+            if (t.nb[k] == y) t.nb[k] = t.bo[k] = t.blabel[k] = 0;
+    }
+}
+
 // Every chain between two nodes becomes a pseudo bond (the shortest one of
 // a pair, the first on ties); then the non-nodes are deleted.
 void ssreduce()
@@ -303,8 +316,8 @@ void ssreduce()
             sschain c{lab(i), lab(j), {}};
             for (int a : f.path) c.atoms.push_back(lab(a));
             sschains.push_back(std::move(c));
-            perception::delbond(i, f.path.front());
-            perception::delbond(j, f.path.back());
+            unbond(i, f.path.front());
+            unbond(j, f.path.back());
             engine::setbond(i, j, 1);
         }
     }
@@ -325,7 +338,7 @@ void fixsternbr(int a, int oldnb, int newnb)
 {
     atom &x = curmol->at(a);
     if (x.st == 0) return;
-    if (builder::geoof(a) <= 3) {
+    if (geoof(a) <= 3) {
         x.st = 0;
         return;
     }

@@ -15,9 +15,13 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/mol.h"
 #include "engine/core/trace.h"
+#include "engine/core/vecmath.h"
 #include "perception/ringperception.h"
+#include "rings/bigjoin.h"
 #include "rings/bigring.h"
+#include "rings/bigsys.h"
 #include "rings/fragdiv.h"
+#include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
 #include "rings/secstruct.h"
 #include "tests/builder/gen3d/gen3d_support.h"
@@ -87,6 +91,7 @@ TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
              "C1Cc2ccc(cc2)CCc2ccc1cc2",                            // [2.2]paracyclophane
              "c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3",      // porphine
              "C1C(=O)NCC(=O)NCC(=O)NCC(=O)NCC(=O)NCC(=O)N1",        // cyclo(Gly)6
+             "CC[C@H](C)[C@@H]1NC(=O)[C@H](Cc2ccccc2)NC(=O)[C@@H](CC(C)C)NC(=O)[C@H](C)NC(=O)[C@H](CO)NC1=O",
              "O=C1CCCCCCC/C=C/CCCCCO1",                             // E ring double bond
              "O=C1CCCCCCC/C=C\\CCCCCO1",                            // Z
              "C1CCCCCC2(CCCC2)CCCCC1",                              // spiro
@@ -347,6 +352,65 @@ TEST(BigRingSecondary, ReplacedNeighbourKeepsTheDescriptorValid)
     ringconf::fixsternbr(2, 3, 5);
     EXPECT_EQ(curmol->at(2).st, -st);
     engine::freemol(kept);
+}
+
+TEST(BigRingFaults, RingAtomsOfAFragmentLeftOutOfTheChainAreReported)
+{
+    ASSERT_TRUE(hxtest::g3mol("C1CCCCCCc2ccccc2CCCCC1"));
+    mol *whole = curmol;
+    curmol = engine::dupmol(whole);
+    ringconf::stripatm();
+    ringconf::fragdiv();
+    ASSERT_EQ(ringconf::fraglist.size(), 2u);
+    for (auto &f : ringconf::fraglist) f.coords.assign(f.map.size() - 1, vec3{0.0, 0.0, 0.0});
+    ringconf::joinfrags();
+    EXPECT_EQ(ringconf::unjoined(), 0);
+    // Without the benzene fragment its four atoms outside the big ring have
+    // no position.
+    ringconf::fraglist.pop_back();
+    ringconf::joinfrags();
+    const int lost = ringconf::unjoined();
+    EXPECT_GE(lost, 9);
+    EXPECT_LE(lost, 12);
+    ringconf::freefrag();
+    ringconf::freerstr();
+    engine::freemol(curmol);
+    curmol = whole;
+}
+
+TEST(BigRingFaults, ExocyclicAtomsWithoutPositionAreReported)
+{
+    // Methylcyclododecane: the methyl 1 Angstrom out on the bisector at C2.
+    ASSERT_TRUE(hxtest::g3mol("CC1CCCCCCCCCCC1"));
+    perception::ringset(1);
+    ringconf::onering3();
+    std::vector<char> have(static_cast<size_t>(curmol->nat) + 1, 1);
+    have[1] = 0;
+    EXPECT_EQ(ringconf::exoput(have), 0);
+    EXPECT_NEAR(dist3(xyz[0], xyz[1]), 1.0, 1e-9);
+    EXPECT_NEAR(angle3(xyz[0], xyz[1], xyz[2]), angle3(xyz[0], xyz[1], xyz[12]), 1e-9);
+    // Neopentane: the centre has no inner neighbours to place a methyl by.
+    ASSERT_TRUE(hxtest::g3mol("CC(C)(C)C"));
+    xyz.assign(static_cast<size_t>(curmol->nat), vec3{0.0, 0.0, 0.0});
+    std::vector<char> none(static_cast<size_t>(curmol->nat) + 1, 0);
+    none[2] = 1;
+    EXPECT_EQ(ringconf::exoput(none), curmol->at(1).la);
+}
+
+TEST(BigRingVariants, CrowdedLayoutsAreTriedInTurn)
+{
+    // Cyclododecane leaves nothing to improve; a cyclic pentapeptide's plain
+    // layout crowds its side chains, so the other layouts are tried.
+    const hxtest::result plain = hxtest::run("halvex -i t=smiles -d wh -# l -t s", "C1CCCCCCCCCCC1 c12\n");
+    EXPECT_THAT(plain.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 0: 0 violated, 0 close, 0 near\n"));
+    EXPECT_THAT(plain.msg, Not(HasSubstr("Layout variant 1")));
+    const hxtest::result r = hxtest::run(
+        "halvex -i t=smiles -d wh -# l -t s",
+        "CC[C@H](C)[C@@H]1NC(=O)[C@H](Cc2ccccc2)NC(=O)[C@@H](CC(C)C)NC(=O)[C@H](C)NC(=O)[C@H](CO)NC1=O p5\n");
+    EXPECT_THAT(r.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 7: "));
+    const auto recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_GE(closestcontact(recs[0]), 2.2);
 }
 
 }  // namespace
