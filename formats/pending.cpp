@@ -14,8 +14,7 @@ namespace hx::formats {
 namespace {
 // Names are removed from these lists as the readers and writers are built.
 const char *const pendingin[] = {"mol2", "mol", "ctx", nullptr};
-const char *const pendingout[] = {"mol", "mol2",
-                                  "top", "par", "odb", "cif", "dic", "dyana", nullptr};
+const char *const pendingout[] = {"mol", "mol2", nullptr};
 }  // namespace
 
 int fmtpending(const char *name, int input)

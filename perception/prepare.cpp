@@ -79,8 +79,11 @@ void prepperc(void (*hmodump)())
 
 int typsetup(int skiptest, int withcpgeom)
 {
-    // The arrays of this record's 3D build serve the writer as they are.
-    if (skiptest && !hmobo.empty() && !geotyp.empty()) return 0;
+    // The arrays of this record's 3D build serve the writer as they are;
+    // arrays sized for another molecule are left over and made anew.
+    const bool current = curmol != nullptr && geotyp.size() == static_cast<size_t>(curmol->nat) + 1 &&
+                         hmobo.size() == bonds.size();
+    if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
     setupwork(nullptr);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;

@@ -22,5 +22,6 @@ inline int sybtermon = 0, wenergy = 0, flexxsyb = 0;
 inline int modified = 0;        // structure no longer matches the buffered input lines
 inline char progline[96] = {};  // program line of the SD and RD writers
 inline unsigned long ludirec = 0;  // records read in this call, for the PDB writer's record labels
+inline unsigned long cifentry = 0; // CIF entries written in this call, for block names unique in its output
 
 }  // namespace hx

@@ -73,7 +73,7 @@ int halvex(int argc, char **argv)
     installnewhandler();
     resetopt();
     ncalls += 1;
-    ludirec = nread = niso = nconv = ndisc = nerr = 0;
+    ludirec = cifentry = nread = niso = nconv = ndisc = nerr = 0;
     failbuf = 0;
     t0run = 0;
     setvers(3.1f, 90, "09.03.2004");

@@ -32,20 +32,26 @@ std::string counts(const std::string &msg)
     return end == std::string::npos ? "" : msg.substr(begin + 1, msg.find('\n', end) - begin - 1);
 }
 
-std::string peercheck(const std::string &format, const std::string &sd, const std::string &models, int &status)
+std::string checkwith(const std::string &script, const std::string &ext, const std::string &sd,
+                      const std::string &models, int &status)
 {
     char dir[] = "/tmp/hxpeerXXXXXX";
     if (mkdtemp(dir) == nullptr) return "no temp dir";
     const std::string d = dir;
     std::ofstream(d + "/m.sdf", std::ios::binary) << sd;
-    std::ofstream(d + "/m." + format, std::ios::binary) << models;
-    const std::string cmd = "/usr/bin/python3 " HALVEX_SOURCE_DIR "/tests/modelformats/model_peers.py " + format + " " +
-                            d + "/m.sdf " + d + "/m." + format + " > " + d + "/report 2>&1";
+    std::ofstream(d + "/m." + ext, std::ios::binary) << models;
+    const std::string cmd = "/usr/bin/python3 " HALVEX_SOURCE_DIR "/" + script + " " + d + "/m.sdf " + d + "/m." +
+                            ext + " > " + d + "/report 2>&1";
     status = std::system(cmd.c_str());
     std::ifstream f(d + "/report");
     std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::system(("rm -rf " + d).c_str());
     return report;
+}
+
+std::string peercheck(const std::string &format, const std::string &sd, const std::string &models, int &status)
+{
+    return checkwith("tests/modelformats/model_peers.py " + format, format, sd, models, status);
 }
 
 }  // namespace hxtest

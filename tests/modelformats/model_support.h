@@ -16,6 +16,13 @@ std::string counts(const std::string &msg);
 
 // Holds models written in format (pdb, mae, mmod) against the SD records of
 // the same models; returns the checker's report and its exit status.
+// Runs a checker script (a path below the source tree's top, with its first
+// arguments) on an SD text and a text of models written in one format, both
+// given to it as files (models.sdf, models.<ext>); returns its report and
+// exit status.
+std::string checkwith(const std::string &script, const std::string &ext, const std::string &sd,
+                      const std::string &models, int &status);
+
 std::string peercheck(const std::string &format, const std::string &sd, const std::string &models, int &status);
 
 }  // namespace hxtest

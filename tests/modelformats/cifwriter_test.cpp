@@ -1,0 +1,163 @@
+// The CIF monomer-library writer: entries of real ligands and built models
+// read back by gemmi against the measured geometry; the CCP4 energy types;
+// the atom tree; several entries in one output; the quoting of values.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "modelformats/ciftext.h"
+#include "tests/modelformats/model_support.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Rows of one loop (whitespace-split, quotes kept) of the n-th entry, n from 1,
+// whatever its residue name.
+std::vector<std::vector<std::string>> loop(const std::string &cif, int n, const std::string &lastitem)
+{
+    size_t at = 0;
+    for (int k = 0; k < n; ++k)
+        do at = cif.find("\ndata_comp_", at + 1);
+        while (at != std::string::npos && cif.compare(at, 15, "\ndata_comp_list") == 0);
+    at = cif.find("\n" + lastitem + "\n", at);
+    std::vector<std::vector<std::string>> rows;
+    if (at == std::string::npos) return rows;
+    std::istringstream in(cif.substr(at + lastitem.size() + 2));
+    for (std::string line; std::getline(in, line) && line != "loop_" && line.rfind("data_", 0) != 0;) {
+        std::istringstream w(line);
+        std::vector<std::string> row;
+        for (std::string t; w >> t;) row.push_back(t);
+        if (!row.empty() && row[0] != "#") rows.push_back(row);
+    }
+    return rows;
+}
+
+struct GemmiCase {
+    const char *cmdline;  // without the output format
+    std::string input;
+};
+
+class CifGemmi : public ::testing::TestWithParam<int> {};
+
+TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
+{
+    // Platinum ligands as bound in their proteins, and models built here
+    // from SMILES (rings, fused rings, charged groups, stereo centres).
+    const GemmiCase cases[] = {
+        {"halvex -d no3d", hxtest::fixture("modelformats/data/platinum_sample.sdf")},
+        {"halvex -i t=smiles -d wh",
+         "c1ccc2[nH]ccc2c1 indole\nCC(=O)[O-] acetate\nNC(=[NH2+])c1ccccc1 benzamidinium\n"
+         "C[C@H](N)C(=O)O alanine\nO=C1CC[C@@H](C(=O)N)N1 pyroglutamide\nC1CCCCC1 cyclohexane\n"
+         "OP(=O)([O-])OC[C@H]1O[C@@H](n2cnc3c2ncnc3N)[C@H](O)[C@@H]1O AMP\n"},
+    };
+    const GemmiCase &c = cases[GetParam()];
+    const hxtest::result sd = hxtest::run(std::string(c.cmdline) + " -o t=sdf", c.input);
+    const hxtest::result cif = hxtest::run(std::string(c.cmdline) + " -o t=cif", c.input);
+    ASSERT_EQ(hxtest::counts(cif.msg), hxtest::counts(sd.msg));
+    int status = 0;
+    const std::string report = hxtest::checkwith("tests/modelformats/cif_gemmi.py", "cif", sd.out, cif.out, status);
+    if (report.find("gemmi not installed") != std::string::npos) GTEST_SKIP() << "gemmi not installed";
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
+    EXPECT_THAT(report, Not(HasSubstr("torsions 0,")));
+    EXPECT_THAT(report, Not(HasSubstr("chiralities 0,")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1));
+
+TEST(CifWriter, EnergyTypes)
+{
+    struct Case {
+        const char *smiles;
+        std::vector<std::string> types;  // of the atoms in order, hydrogens last
+    };
+    const Case cases[] = {
+        {"c1ccccc1", {"CR16", "CR16", "CR16", "CR16", "CR16", "CR16", "HCR"}},
+        {"c1ccc2ccccc2c1", {"CR16", "CR16", "CR16", "CR66", "CR16", "CR16", "CR16", "CR16", "CR66", "CR16"}},
+        {"c1ccc2[nH]ccc2c1", {"CR16", "CR16", "CR16", "CR56", "NR15", "HNR5", "CR15", "CR15", "CR56"}},
+        {"CC(=O)[O-]", {"CH3", "C", "OC", "OC", "HCH"}},
+        {"NC(=[NH2+])C", {"NC2", "C", "NC2", "HNC2", "HNC2", "CH3"}},
+        {"CN(C)CCO", {"CH3", "NT", "CH3", "CH2", "CH2", "OH1"}},
+        {"COc1ccncc1", {"CH3", "O2", "CR6", "CR16", "CR16", "NRD6"}},
+        {"CS", {"CH3", "SH1"}},
+        // A hydrogen bonded to a hydrogen: no parent type to follow.
+        {"[H][H]", {"H", "H"}},
+    };
+    for (const Case &c : cases) {
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=cif", std::string(c.smiles) + " m\n");
+        const auto atoms = loop(r.out, 1, "_chem_comp_atom.partial_charge");
+        ASSERT_GE(atoms.size(), c.types.size()) << c.smiles << r.msg;
+        for (size_t i = 0; i < c.types.size(); ++i) EXPECT_EQ(atoms[i][3], c.types[i]) << c.smiles << " atom " << i + 1;
+    }
+}
+
+TEST(CifWriter, TreeRingClosuresAndFragments)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=cif,resnam=UNK", "C1CCCCC1 cyclohexane\nCC.O two\n");
+    // Cyclohexane: six rows from START to END along the first free slots
+    // (the ring closure of the SMILES comes first at atom 1), one ring
+    // closure, no torsions (no planar bond).
+    const auto tree = loop(r.out, 1, "_chem_comp_tree.connect_type");
+    ASSERT_EQ(tree.size(), 7u);
+    EXPECT_EQ(tree[0], (std::vector<std::string>{"UNK", "'C1'", "n/a", "'C6'", "START"}));
+    EXPECT_EQ(tree[5].back(), "END");
+    EXPECT_EQ(tree[6], (std::vector<std::string>{"UNK", "'C1'", "'C2'", ".", "ADD"}));
+    EXPECT_TRUE(loop(r.out, 1, "_chem_comp_tor.period").empty());
+    // Two fragments: the tree stops after the first, says so, and adds no closures.
+    EXPECT_THAT(r.msg, HasSubstr("ERROR wdic2(): Not all atoms in tree--more than one fragment?\n"));
+    const auto tree2 = loop(r.out, 2, "_chem_comp_tree.connect_type");
+    EXPECT_EQ(tree2.size(), 2u);
+    EXPECT_THAT(r.out, HasSubstr("\n# Not all atoms in tree--more than one fragment?\nloop_\n_chem_comp_bond"));
+}
+
+TEST(CifWriter, SeveralEntriesInOneOutputAndQuotedNames)
+{
+    // Two records and a compound name with blanks and both quotes: block
+    // names stay unique, the name is quoted so that it reads back whole.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=cif,resnam=LIG",
+                                         "CCO ethanol\nCCN N,N'-di 5' end \"x\"\n");
+    EXPECT_EQ(r.out.find("global_"), 0u);
+    EXPECT_EQ(r.out.find("global_", 1), std::string::npos);
+    EXPECT_THAT(r.out, HasSubstr("\ndata_comp_list\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ndata_comp_LIG\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ndata_comp_list_2\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ndata_comp_LIG_2\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nLIG   LIG   'ethanol' non-polymer     9   3 .\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nLIG   LIG   \"N,N'-di 5' end \"x\"\" non-polymer    10   3 .\n"));
+    // A new engine call starts its output with the first block names
+    // again; the residue name stays until given anew.
+    const hxtest::result again = hxtest::run("halvex -i t=smiles -d wh -o t=cif", "C m\n");
+    EXPECT_EQ(again.out.find("global_"), 0u);
+    EXPECT_THAT(again.out, HasSubstr("\ndata_comp_LIG\n"));
+}
+
+TEST(CifText, ValuesByTheQuotingRules)
+{
+    struct Case {
+        const char *text, *value, *quoted;
+    };
+    const Case cases[] = {
+        {"C1", "C1", "'C1'"},
+        {"C1'", "C1'", "'C1''"},
+        {"C 1", "'C 1'", "'C 1'"},
+        {"_C", "'_C'", "'_C'"},
+        {"#1", "'#1'", "'#1'"},
+        {"data_x", "'data_x'", "'data_x'"},
+        {".", "'.'", "'.'"},
+        {"?", "'?'", "'?'"},
+        {"it' s", "\"it' s\"", "\"it' s\""},
+        {"a' \"b\" c", "\n;a' \"b\" c\n;\n", "\n;a' \"b\" c\n;\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(hx::modelformats::cifvalue(c.text), c.value) << c.text;
+        EXPECT_EQ(hx::modelformats::cifquoted(c.text), c.quoted) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The PROTIN dictionary writer: the blocks of an entry, planar groups,
+// types without a PROTIN row, group ids over records and engine calls.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(ProtinWriter, EthanolEntry)
+{
+    // No pair lies more than two bonds apart: the non-bonded block is its END line.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=dic,dicid=63,resnam=UNK", "CCO e\n");
+    EXPECT_EQ(r.out,
+              "                                                 1   63          UNK  \n"
+              "  -0.01867   1.52577   0.01043              1    0    1                    C1  \n"
+              "   0.00208  -0.00407   0.00202              1    0    2                    C2  \n"
+              "  -1.33855  -0.49869   0.01216              3    0    3                    O3  \n"
+              "                                                -1    0          END  \n"
+              "UNK          63    3    0\n"
+              "  1  2 1 1  2  3 1 1  1  3 2 2\n"
+              "END         100    0    0\n"
+              "END 99  0  0\n"
+              "END 100  0\n"
+              "END         100    0    0\n"
+              "END 100  0\n"
+              "END                  100     0.0     0.0\n"
+              "END 100  0\n");
+}
+
+TEST(ProtinWriter, PlanarGroupsTypesAndGroupIds)
+{
+    // N-methylacetamide: the amide bond with all neighbours is one group,
+    // and its carbonyl carbon no isolated trigonal centre; chlorobenzene:
+    // one ring group, the chlorine typed by its radius. Ids 63 and 64.
+    const hxtest::result r =
+        hxtest::run("halvex -i t=smiles -o t=dic,dicid=63,resnam=UNK", "CC(=O)NC nma\nClc1ccccc1 chlorobenzene\n");
+    EXPECT_THAT(r.out, HasSubstr("\nEND         100    0    0\n"
+                                 "UNK 63  5  5   1   2   3   4   5                                               1\n"
+                                 "END 99  0  0\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nUNK 64  7  7   1   2   3   4   5   6   7                                       1\n"
+                                 "END 99  0  0\n"));
+    EXPECT_THAT(r.out, HasSubstr("                                                 1   64          UNK  \n"
+                                 "   0.00208  -0.00407   0.00202              4    0    1                    CL1 \n"));
+    EXPECT_THAT(r.msg, HasSubstr("WARNING wdic(): No valid type for atom 1 (Cl)\n"
+                                 "                Setting it to atom type 4 (S) with radius 3.60\n"));
+    // The id runs on in the next engine call; a record without 3D
+    // coordinates is passed over and leaves it.
+    const hxtest::result flat = hxtest::run("halvex -i t=smiles -d no3d -o t=dic", "CCO e\n");
+    EXPECT_EQ(flat.out, "");
+    const hxtest::result next = hxtest::run("halvex -i t=smiles -o t=dic", "CCO e\n");
+    EXPECT_THAT(next.out, HasSubstr("          UNK  \n"));
+    EXPECT_EQ(next.out.substr(0, 55), "                                                 1   65");
+    EXPECT_THAT(next.msg, Not(HasSubstr("ERROR")));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The restraint libraries without a public reader (XPLOR, O, PROTIN, DYANA)
+// held against the SD and PDB records of the same models by
+// tests/modelformats/restraint_check.py: names defined, types with their
+// MASS and NONBONDED lines once, bonds and measured values of the model,
+// fixed columns, DYANA tree numbers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/mol.h"
+#include "modelformats/restraints.h"
+#include "tests/modelformats/model_support.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct CheckCase {
+    const char *cmdline;  // without the output format
+    std::string input;
+};
+
+class RestraintCheck : public ::testing::TestWithParam<int> {};
+
+TEST_P(RestraintCheck, NamesTypesBondsAndMeasuredValuesOfTheModel)
+{
+    const CheckCase cases[] = {
+        {"halvex -d no3d", hxtest::fixture("modelformats/data/platinum_sample.sdf")},
+        {"halvex -i t=smiles -d wh",
+         "CCO ethanol\nCC(=O)NC nma\nc1ccc2[nH]ccc2c1 indole\nC[C@H](N)C(=O)O alanine\nC1CCCCC1 cyclohexane\n"
+         "FC(F)(F)c1ccc(Cl)cc1Br halo\nO=C1CC[C@@H](C(=O)N)N1 pyroglutamide\n"},
+    };
+    const CheckCase &c = cases[GetParam()];
+    char dir[] = "/tmp/hxrstXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    std::string counts;
+    for (const char *fmt : {"sdf", "pdb", "top", "par", "odb", "dic", "dyana"}) {
+        const hxtest::result r = hxtest::run(std::string(c.cmdline) + " -o t=" + fmt, c.input);
+        if (counts.empty()) counts = hxtest::counts(r.msg);
+        EXPECT_EQ(hxtest::counts(r.msg), counts) << fmt;
+        EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << fmt;
+        std::ofstream(d + "/m." + fmt, std::ios::binary) << r.out;
+    }
+    std::string report;
+    const int status = hxtest::runscript("tests/modelformats/restraint_check.py", d, report);
+    std::system(("rm -rf " + d).c_str());
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, RestraintCheck, ::testing::Values(0, 1));
+
+TEST(PlaneParts, LargerGroupsShareThreeAtomsOffOneLine)
+{
+    // 20 atoms in the plane z = 0; atoms 1, 2 and 3 on one line, so atom 4
+    // ties the parts together with 1 and 2.
+    hx::curmol = hx::engine::newmol(20);
+    hx::curmol->nat = 20;
+    hx::xyz.assign(20, hx::vec3{});
+    std::vector<int> g;
+    for (int i = 1; i <= 20; ++i) {
+        hx::xyz[static_cast<size_t>(i - 1)] = i <= 3 ? hx::vec3{1.0 * i, 0.0, 0.0} : hx::vec3{1.0 * i, 1.0 * (i % 3), 0.0};
+        g.push_back(i);
+    }
+    const auto parts = hx::modelformats::planeparts(g, 16);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (std::vector<int>{1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(parts[1], (std::vector<int>{1, 2, 4, 17, 18, 19, 20}));
+    EXPECT_EQ(hx::modelformats::planeparts({1, 2, 3}, 16).size(), 1u);
+    hx::engine::freemol(hx::curmol);
+    hx::curmol = nullptr;
+    hx::xyz.clear();
+}
+
+}  // namespace
