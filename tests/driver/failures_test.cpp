@@ -83,9 +83,9 @@ std::vector<FailCase> cases()
          {"ERROR smilesct(): Unknown element\n"},
          "3 record(s) read, 2 converted\n   1 record(s) discarded due to insuffiencies\n", 0,
          {"before\n", "after\n"}, {"unusable"}},
-        {"NotBuilt", "-i t=smiles -d wh", is(before + "C1CCCCCCCCCCC1 bigring\n" + after),
+        {"NotBuilt", "-i t=smiles -d wh", is(before + "[C@H]12CC[C@H](C2)CC1 norbornane\n" + after),
          {"ERROR gen3d(): Unable to build a 3D structure"},
-         "3 record(s) read, 2 converted\n   1 halvex error(s)\n", 0, {"before\n", "after\n"}, {"bigring"}},
+         "3 record(s) read, 2 converted\n   1 halvex error(s)\n", 0, {"before\n", "after\n"}, {"norbornane"}},
         // Models a writer refuses count as failed records, like those.
         {"ModelOver999Atoms", "-i t=smiles -d wh", is(before + std::string(333, 'C') + " c333\n" + after),
          {"ERROR wmdl(): 1001 atoms and 1000 bonds do not fit into a V2000 connection table, record not written\n"},
