@@ -36,11 +36,6 @@ constexpr vec3 rotfrom{0.5, 0.5, 0.5};
 constexpr vec3 rotto{2.1, 3.3, 4.5};
 constexpr vec3 hsecondoff{-0.6, 0.3, -0.3};  // auxiliary point of hsecond, from the parent
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool placed(int a)
 {
     return isatom(a) && curmol->at(a).mark == 1;

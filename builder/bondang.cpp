@@ -35,7 +35,7 @@ int elemof(int a)
 // Geometry type by label.
 int geolab(int label)
 {
-    return label >= 0 && static_cast<size_t>(label) < geotyp.size() ? geotyp[static_cast<size_t>(label)] : 0;
+    return geooflabel(label);
 }
 
 // Positions of the ends of a centre's angles in the local frame of one

@@ -203,13 +203,6 @@ void markta(int a, int b, int c, int d)
     if (r >= 0) tatab[static_cast<size_t>(r)].fixed = 1;
 }
 
-int geoof(int a)
-{
-    if (curmol == nullptr || a < 1 || a > curmol->nat) return 0;
-    const int la = curmol->at(a).la;
-    return la >= 0 && static_cast<size_t>(la) < geotyp.size() ? geotyp[static_cast<size_t>(la)] : 0;
-}
-
 double ligtor(int x, int b, int p, int q)
 {
     if (p == q) return 0.0;

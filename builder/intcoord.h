@@ -49,8 +49,9 @@ int tarowof(int b, int c);
 // bondtyp and hmobo, for working copies too.
 int blrowof(int a, int b);
 
-// Geometry type of atom a of curmol, read by its label; 0 when unknown.
-int geoof(int a);
+// Geometry type of atom a of curmol, read by its label; 0 when unknown
+// (engine/core/workarrays.h).
+using hx::geoof;
 
 // Torsional offset between the ligands p and q of b seen along b-x.
 double ligtor(int x, int b, int p, int q);

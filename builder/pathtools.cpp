@@ -78,11 +78,6 @@ static bool bonded(const atom &x, int b)
     return false;
 }
 
-static bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 int toprel(int a, int b, int c)
 {
     if (!isatom(a) || !isatom(c)) return 0;

@@ -38,11 +38,6 @@ constexpr int minlimit = 25, min2limit = 15;
 std::vector<torrec> chain;
 std::vector<int> chainorder;  // chain positions sorted by bond
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool isreal(int a)
 {
     return isatom(a) && curmol->at(a).sy >= 0 && curmol->at(a).sy < nelem;

@@ -25,11 +25,6 @@ namespace {
 constexpr double ang135 = 2.356194490192345;
 constexpr double ang150 = 2.617993877991495;
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool isbonded(int a, int b)
 {
     if (!isatom(a) || b == 0) return false;

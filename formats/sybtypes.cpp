@@ -27,16 +27,9 @@ int nconn(int a)
     return engine::nconn(a);
 }
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 int geo(int a)
 {
-    if (!isatom(a)) return 0;
-    const size_t la = static_cast<size_t>(curmol->at(a).la);
-    return la < geotyp.size() ? geotyp[la] : 0;
+    return geoof(a);
 }
 
 int elem(int a)

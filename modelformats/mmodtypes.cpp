@@ -27,8 +27,7 @@ int mmodtyp(int a)
 {
     const atom &x = curmol->at(a);
     if (x.sy == carbon && x.ra != 0) return typeradical;
-    const size_t la = static_cast<size_t>(x.la);
-    const int geo = la < geotyp.size() ? geotyp[la] : 0;
+    const int geo = geooflabel(x.la);
     int best = typedummy, bestscore = 0;
     bool found = false;
     for (const mmodtype *r = mmodtab; r->type != 0; ++r) {

@@ -16,11 +16,6 @@ namespace hx::perception {
 
 namespace {
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 size_t ix(int a)
 {
     return static_cast<size_t>(a);

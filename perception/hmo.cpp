@@ -19,11 +19,6 @@ namespace hx::perception {
 
 namespace {
 
-bool validatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 template <class T>
 T at(const std::vector<T> &v, int a)
 {
@@ -49,12 +44,12 @@ bool missing(double v)
 // A nitro nitrogen: trigonal N with exactly two terminal O neighbours.
 bool nitron(int a)
 {
-    if (!validatom(a)) return false;
+    if (!isatom(a)) return false;
     const atom &x = curmol->at(a);
     if (x.sy != 7 || at(geotyp, a) != 3) return false;
     int k = 0;
     for (int b : x.nb)
-        if (validatom(b) && curmol->at(b).sy == 8 && engine::nconn(b) == 1) ++k;
+        if (isatom(b) && curmol->at(b).sy == 8 && engine::nconn(b) == 1) ++k;
     return k == 2;
 }
 
@@ -63,7 +58,7 @@ bool nitroo(int a)
     const atom &x = curmol->at(a);
     if (x.sy != 8 || engine::nconn(a) != 1) return false;
     for (int b : x.nb)
-        if (validatom(b) && nitron(b)) return true;
+        if (isatom(b) && nitron(b)) return true;
     return false;
 }
 
@@ -80,7 +75,7 @@ bool grouped = false;
 void hmoakey(int a, std::string &text)
 {
     text.clear();
-    if (!validatom(a)) return;
+    if (!isatom(a)) return;
     if (nitron(a)) {
         text = "N(NITRO)";
         return;
@@ -295,7 +290,7 @@ void hmopisys(int sys, std::vector<double> &hmobo)
             if (at(pinum, a) == sys) own.atoms.push_back(a);
         }
         for (size_t k = 0; k < bonds.size(); ++k)
-            if (validatom(bonds[k].a) && validatom(bonds[k].b) && at(pinum, bonds[k].a) == sys && at(pinum, bonds[k].b) == sys)
+            if (isatom(bonds[k].a) && isatom(bonds[k].b) && at(pinum, bonds[k].a) == sys && at(pinum, bonds[k].b) == sys)
                 own.rows.push_back(static_cast<int>(k));
     }
     const int n = static_cast<int>(g->atoms.size());
@@ -372,7 +367,7 @@ void hmoboord()
     }
     for (size_t k = 0; k < bonds.size(); ++k) {
         const bondrow &row = bonds[k];
-        if (!validatom(row.a) || !validatom(row.b)) continue;
+        if (!isatom(row.a) || !isatom(row.b)) continue;
         const int p = at(pinum, row.a);
         if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
     }

@@ -21,11 +21,6 @@ namespace {
 // normalisation stops searching after this many steps.
 constexpr long mesosteps = 2000000;
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool realnb(int b)
 {
     return isatom(b) && curmol->at(b).sy >= 0 && curmol->at(b).sy < nelem;

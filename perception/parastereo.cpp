@@ -29,11 +29,6 @@ struct prsnode {
 // Newest first.
 std::deque<prsnode> prslist;
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 int code(int a)
 {
     return isatom(a) ? curmol->at(a).hash : 0;

@@ -184,7 +184,7 @@ void invsdesc(int x, int a, int b, int c)
 int stparity(int x, int a, int b, int c)
 {
     const int sign = getsdesc(x, a, b, c);
-    const int g = x >= 0 && static_cast<size_t>(x) < geotyp.size() ? geotyp[static_cast<size_t>(x)] : 0;
+    const int g = geooflabel(x);
     const int s = word(x, 0) < 0 ? -1 : 1;
     switch (g) {
     case 3:

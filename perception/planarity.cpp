@@ -20,11 +20,6 @@ using engine::nconn;
 
 namespace {
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 // Geometry type slot of atom a (by label); the array grows when a label
 // lies beyond it.
 int &geo(int a)
@@ -32,12 +27,6 @@ int &geo(int a)
     const size_t l = static_cast<size_t>(curmol->at(a).la > 0 ? curmol->at(a).la : 0);
     if (l >= geotyp.size()) geotyp.resize(l + 1, 0);
     return geotyp[l];
-}
-
-int geoof(int a)
-{
-    const int l = curmol->at(a).la;
-    return l >= 0 && static_cast<size_t>(l) < geotyp.size() ? geotyp[static_cast<size_t>(l)] : 0;
 }
 
 // Atom a has a double bond to an atom of element e1 or e2; with count, the

@@ -49,8 +49,7 @@ bool bonded(int a, int b)
 
 int geom(int a)
 {
-    const int l = curmol->at(a).la;
-    return l >= 0 && static_cast<size_t>(l) < geotyp.size() ? geotyp[static_cast<size_t>(l)] : 0;
+    return geoof(a);
 }
 
 void fusdnode(std::vector<int> shared, int i, int j, int size1, int size2)

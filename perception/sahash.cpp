@@ -20,11 +20,6 @@ namespace hx::perception {
 
 namespace {
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 int filledslots(const atom &x)
 {
     return static_cast<int>(std::count_if(x.nb, x.nb + maxnb, [](int b) { return b != 0; }));

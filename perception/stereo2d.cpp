@@ -38,11 +38,6 @@ constexpr int hydrogen = 1;
 // wins a collision.
 int suspect = 0;
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool has2d(int a)
 {
     if (!isatom(a) || static_cast<size_t>(a) > xy.size()) return false;

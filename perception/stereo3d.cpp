@@ -36,11 +36,6 @@ constexpr double transangle = 90.0;   // a torsion at least this wide is trans
 constexpr double ampiorder = 0.6;     // HMO order above which -d amide reads a bond
 constexpr int oxygen = 8, carbon = 6, nitrogen = 7;
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 // Work-array index of an atom: its label, the position in the whole molecule.
 size_t lab(int a)
 {
@@ -110,8 +105,8 @@ int labelof(int a)
 
 int geotypeof(int a)
 {
-    const size_t l = isatom(a) ? lab(a) : 0;
-    return l > 0 && l < geotyp.size() ? geotyp[l] : 0;
+    // Label 0 (an atom without one) has no geometry type here.
+    return isatom(a) && lab(a) > 0 ? geoof(a) : 0;
 }
 
 int curdesc(int a)

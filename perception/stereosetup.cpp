@@ -27,11 +27,6 @@ using engine::nconn;
 
 namespace {
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 size_t label(int a)
 {
     const int l = curmol->at(a).la;
@@ -263,7 +258,7 @@ int isstcen(int a)
     if (engine::nhexpl(a) + at.ha >= 2) return 0;
     int nc = engine::nconn(a);
     if (nc <= 2 || nc >= 5) return 0;
-    int g = at.la >= 0 && static_cast<size_t>(at.la) < geotyp.size() ? geotyp[static_cast<size_t>(at.la)] : 0;
+    int g = geooflabel(at.la);
     if (g == 3 && (at.fe <= 1 || at.sy == 7)) return 0;
     if (engine::ringsize(a) != 0) return 1;
     for (int i = 0; i < maxnb; i++) {

@@ -49,15 +49,9 @@ struct enumstate {
 enumstate es;
 std::set<int32_t> seen;  // codes of the isomers made for this record
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 int geom(int a)
 {
-    const int l = curmol->at(a).la;
-    return l >= 0 && static_cast<size_t>(l) < geotyp.size() ? geotyp[static_cast<size_t>(l)] : 0;
+    return geoof(a);
 }
 
 // A double bond whose configuration the enumeration may change.

@@ -27,11 +27,6 @@ bool checked(int sy)
     return (sy >= 1 && sy <= 20) || (sy >= 31 && sy <= 38) || (sy >= 49 && sy <= 56) || (sy >= 81 && sy <= 88);
 }
 
-bool isatom(int a)
-{
-    return a >= 1 && a <= curmol->nat;
-}
-
 }  // namespace
 
 int correct(int check)

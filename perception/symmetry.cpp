@@ -10,11 +10,6 @@ namespace hx::perception {
 
 namespace {
 
-bool validatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool isCorN(int sy)
 {
     return sy == 6 || sy == 7;
@@ -78,7 +73,7 @@ void primeinv(int refine, const std::vector<int> &sense)
         for (int b : x.nb) {
             if (b == 0) continue;
             ++m;
-            if (validatom(b) && curmol->at(b).sy == 1) ++h;
+            if (isatom(b) && curmol->at(b).sy == 1) ++h;
         }
         if (curmol->implicih) {
             h += x.ha;
@@ -111,7 +106,7 @@ void hashiter(int rounds)
             // ones included, and their slot order does not matter.
             uint32_t sum = 0;
             for (int b : curmol->at(i).nb)
-                if (validatom(b)) sum += spread(old[static_cast<size_t>(b)]);
+                if (isatom(b)) sum += spread(old[static_cast<size_t>(b)]);
             const uint32_t self = static_cast<uint32_t>(hashstep(static_cast<int32_t>(old[static_cast<size_t>(i)])));
             cur[static_cast<size_t>(i)] = self ^ sum;
         }
@@ -148,7 +143,7 @@ int symcistr(std::vector<int> &sense)
         int partner = 0;  // first neighbour over a double bond with a sense
         for (int k = 0; k < maxnb; ++k) {
             const int b = x.nb[k];
-            if (!validatom(b)) continue;
+            if (!isatom(b)) continue;
             if (cn && x.bo[k] == 2 && S(b) != 0) {
                 if (partner == 0) partner = b;
                 continue;
@@ -202,7 +197,7 @@ void symclass(int)
         sense[static_cast<size_t>(i)] = std::abs(x.st) <= 3 ? x.st : 0;
     }
     for (const bondrow &r : bonds) {
-        if (r.bo != 2 || !validatom(r.a) || !validatom(r.b)) continue;
+        if (r.bo != 2 || !isatom(r.a) || !isatom(r.b)) continue;
         if (!isCorN(curmol->at(r.a).sy) || !isCorN(curmol->at(r.b).sy)) continue;
         const int flags = engine::getbflg(r.a, r.b);
         if (flags & bring) continue;

@@ -47,11 +47,6 @@ constexpr double contactfac = 0.75;
 constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
 constexpr int neardist = 3;  // bonds within which atoms neither clash nor repel
 
-int isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 const vec3 &pt(int a)
 {
     return xyz[static_cast<size_t>(a - 1)];

@@ -13,11 +13,6 @@ namespace hx::engine {
 
 namespace {
 
-bool isatom(int a)
-{
-    return curmol != nullptr && a >= 1 && a <= curmol->nat;
-}
-
 bool iselem(int sy)
 {
     return sy >= 0 && sy < nelem;

@@ -167,7 +167,7 @@ void wctxbuff()
     }
     for (const std::string &line : recbuf) {
         if (bputs(line.c_str()) == -1) {
-            std::fputs("ERROR wctxbuff(): Unable to write on output file. Program exit\n", stdout);
+            std::fputs("ERROR wctxbuff(): Unable to write on output file. Program exit\n", stderr);
             hxexit(-1);
         }
         if (line.empty() || line.back() != '\n') bputs("\n");

@@ -74,7 +74,7 @@ limints::limints(size_t count, const char *module, int line)
         if (trace.fp != nullptr)
             std::fprintf(trace.fp, "ERROR CALLOC: Out of memory. Can't alloc %lu Bytes\nFile %s (line %d)\n", bytes,
                          module, line);
-        std::fprintf(stdout, "EXIT ON MEMORY ERROR 0001 : Out of memory\n");
+        std::fprintf(stderr, "EXIT ON MEMORY ERROR 0001 : Out of memory\n");
         hxexit(-1);
     }
     n_ = count + 1;

@@ -109,6 +109,12 @@ inline mol *inmol = nullptr;         // molecule as read (CTX reader)
 inline char grtext[2][80] = {};      // two free text lines of the record
 inline double energy = 0.0;          // energy of the record
 
+// a is an atom number of the current molecule.
+inline bool isatom(int a)
+{
+    return curmol != nullptr && a >= 1 && a <= curmol->nat;
+}
+
 }  // namespace hx
 
 namespace hx::engine {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
+
+#include "engine/core/mol.h"
 
 namespace hx {
 
@@ -22,6 +25,18 @@ inline std::vector<std::array<int, 7>> stertab;          // by label: descriptor
 inline std::vector<std::array<signed char, 20>> stertri; // by label: ligand triples
 inline std::vector<int> tdist;    // nat x nat topological distances
 inline std::vector<int> hashcp;   // by atom: hash after the symmetry classes
+
+// Geometry type of the atom labelled l; 0 for a label the table does not hold.
+inline int geooflabel(int l)
+{
+    return l >= 0 && static_cast<size_t>(l) < geotyp.size() ? geotyp[static_cast<size_t>(l)] : 0;
+}
+
+// Geometry type of atom a of the current molecule; 0 for no atom.
+inline int geoof(int a)
+{
+    return isatom(a) ? geooflabel(curmol->at(a).la) : 0;
+}
 
 // Internal coordinates. Atom numbers are labels; angles in radians, lengths
 // in angstrom. Each value is kept twice: the working value the build uses

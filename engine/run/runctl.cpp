@@ -158,13 +158,13 @@ int halvex(int argc, char **argv)
         if (!d.rcfg) {
             cpstdval();
         } else if (!rctxstd("stdval.ctx")) {
-            std::fputs("ERROR Can't read constants from stdval.ctx\n", stdout);
+            std::fputs("ERROR Can't read constants from stdval.ctx\n", stderr);
             usage(nullptr);
         }
         if (!d.rcfg) {
             ringconf::cptmpl();
         } else if (!ringconf::rctxtmpl("rings.ctx")) {
-            std::fputs("ERROR Can't read ring templates from rings.ctx\n", stdout);
+            std::fputs("ERROR Can't read ring templates from rings.ctx\n", stderr);
             usage(nullptr);
         }
         tprintf("Torsion angle library:\n");

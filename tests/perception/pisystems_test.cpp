@@ -14,6 +14,7 @@
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
 #include "engine/run/options.h"
+#include "perception/aromaticity.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
 #include "tests/support/molfrom.h"
@@ -225,6 +226,57 @@ TEST_F(Pisystems, MesomericTraceLine)
     ASSERT_TRUE(perceive("[O-]C=C[CH2+]"));
     perception::meso();
     EXPECT_EQ(said, "INFORMATION meso(): Reset path: source 1 goal 4: 1-2=3-4 \n");
+}
+
+// Seven-membered rings: six pi electrons on seven trigonal atoms make the
+// ring aromatic (tropylium), an sp3 carbon in the ring or eight pi electrons
+// do not.
+TEST_F(Pisystems, SevenMemberedHueckelRings)
+{
+    const std::vector<arocase> cases = {
+        {"C1=CC=C[CH+]C=C1", 7, 7, 0, 1},
+        {"c1cc[cH+]ccc1", 7, 7, 0, 1},
+        {"C1=CC=CCC=C1", 0, 0, 0, 1},  // cycloheptatriene: the CH2 breaks the ring
+        {"C1=CC=C[CH-]C=C1", 0, 0, 7, 0},
+    };
+    for (const arocase &c : cases) {
+        ASSERT_TRUE(perceive(c.smiles));
+        EXPECT_EQ(atomswith(aarom), c.aromatoms) << c.smiles;
+        EXPECT_EQ(bondswith(barom), c.arombonds) << c.smiles;
+        EXPECT_EQ(atomswith(aanti), c.antiatoms) << c.smiles;
+        EXPECT_EQ(npisys, c.systems) << c.smiles;
+    }
+}
+
+// The quinone rule takes the aromatic flags off the single bonds of a
+// six-membered ring flagged aromatic with two ring double bonds only when two
+// exocyclic double bonds sit on it: the pyridone-type ring with one keeps
+// all its flags. The rings come flagged as aromatic input leaves them.
+TEST_F(Pisystems, QuinoneRuleCountsTheExocyclicDoubleBonds)
+{
+    struct quincase {
+        const char *smiles;
+        int aromatoms, arombonds;
+    };
+    const std::vector<quincase> cases = {
+        {"O=C1C=CC(=O)C=C1", 0, 2},
+        {"O=C1C=CC=CN1", 6, 6},
+        {"S=C1C=CC=CN1", 6, 6},
+        {"C=C1C=CC(=C)C=C1", 0, 2},
+    };
+    for (const quincase &c : cases) {
+        ASSERT_EQ(hxtest::smilesmol(c.smiles), 2) << c.smiles;
+        for (const bondrow &b : bonds)
+            if (engine::getbflg(b.a, b.b) & bring) {
+                engine::setbflg(b.a, b.b, barom);
+                curmol->at(b.a).alabel |= aarom;
+                curmol->at(b.b).alabel |= aarom;
+            }
+        ASSERT_EQ(bondswith(barom), 6) << c.smiles;
+        perception::aroquin();
+        EXPECT_EQ(atomswith(aarom), c.aromatoms) << c.smiles;
+        EXPECT_EQ(bondswith(barom), c.arombonds) << c.smiles;
+    }
 }
 
 }  // namespace
