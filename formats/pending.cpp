@@ -13,7 +13,7 @@ namespace hx::formats {
 
 namespace {
 // Names are removed from these lists as the readers and writers are built.
-const char *const pendingin[] = {"mol2", "mol", "ctx", nullptr};
+const char *const pendingin[] = {"ctx", nullptr};
 const char *const pendingout[] = {"mol", "mol2", nullptr};
 }  // namespace
 
@@ -37,8 +37,6 @@ int pendingread()
     return any;
 }
 
-int rsyb2(int, int) { return pendingread(); }
-int rsyb(int, int) { return pendingread(); }
 int rctx3d(int, int) { return pendingread(); }
 
 void wsyb(int) {}

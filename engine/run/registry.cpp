@@ -80,8 +80,11 @@ void sdiopt()
     }
 }
 
+// The switches are set afresh by every set-up: none of them stays from an
+// earlier engine call.
 void sybswitches()
 {
+    sybdudisc = sybdukeep = sybcsd = 0;
     if (!flexxsyb) {
         sybdudisc = 1;
         sybdukeep = 1;

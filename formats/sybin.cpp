@@ -1,0 +1,140 @@
+#include "formats/sybin.h"
+
+#include <charconv>
+#include <vector>
+
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
+
+namespace hx::formats {
+
+namespace {
+
+bool isws(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isdig(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A real number at p as strtod reads a decimal one: an optional sign, then
+// what from_chars takes.
+bool readreal(const char *&p, const char *end, double &v)
+{
+    const char *q = p;
+    bool neg = false;
+    if (q < end && (*q == '+' || *q == '-')) neg = *q++ == '-';
+    if (q >= end || *q == '+' || *q == '-') return false;
+    const auto r = std::from_chars(q, end, v, std::chars_format::general);
+    if (r.ec != std::errc()) return false;
+    if (neg) v = -v;
+    p = r.ptr;
+    return true;
+}
+
+}  // namespace
+
+size_t sybbody(const std::string &l)
+{
+    size_t n = l.size();
+    if (n > 0 && l[n - 1] == '\n') {
+        --n;
+        if (n > 0 && l[n - 1] == '\r') --n;
+    }
+    return n;
+}
+
+bool sybblank(const std::string &l)
+{
+    for (char c : l)
+        if (!isws(c)) return false;
+    return true;
+}
+
+bool sybupeq(std::string_view s, std::string_view upper)
+{
+    if (s.size() != upper.size()) return false;
+    for (size_t k = 0; k < s.size(); ++k) {
+        const char c = s[k];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[k]) return false;
+    }
+    return true;
+}
+
+int sybatoi(std::string_view s)
+{
+    size_t p = 0;
+    while (p < s.size() && isws(s[p])) ++p;
+    bool neg = false;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) neg = s[p++] == '-';
+    long v = 0;
+    while (p < s.size() && isdig(s[p]) && v < 1000000000L) v = v * 10 + (s[p++] - '0');
+    return static_cast<int>(neg ? -v : v);
+}
+
+bool sybreal(std::string_view s, double &v)
+{
+    const char *p = s.data();
+    return !s.empty() && readreal(p, s.data() + s.size(), v);
+}
+
+bool istripos(const std::string &l, std::string_view name)
+{
+    size_t n = sybbody(l);
+    while (n > 0 && (l[n - 1] == ' ' || l[n - 1] == '\t')) --n;
+    return n == 9 + name.size() && sybupeq(std::string_view(l).substr(0, 9), "@<TRIPOS>") &&
+           sybupeq(std::string_view(l).substr(9, name.size()), name);
+}
+
+bool sybscan::integer(int &v)
+{
+    while (p < end && isws(*p)) ++p;
+    const char *q = p < end && *p == '+' ? p + 1 : p;
+    const auto r = std::from_chars(q, end, v);
+    if (r.ec != std::errc()) return false;
+    p = r.ptr;
+    return true;
+}
+
+bool sybscan::real(double &v)
+{
+    while (p < end && isws(*p)) ++p;
+    return readreal(p, end, v);
+}
+
+bool sybscan::word(std::string_view &w)
+{
+    while (p < end && isws(*p)) ++p;
+    const char *s = p;
+    while (p < end && !isws(*p)) ++p;
+    w = std::string_view(s, static_cast<size_t>(p - s));
+    return p > s;
+}
+
+void sybpchg()
+{
+    if (curmol == nullptr) return;
+    for (int i = 1; i <= curmol->nat; ++i)
+        if (curmol->at(i).sy == 15 && engine::nconn(i) == 4 && engine::valsum(i) == 4) curmol->at(i).ch = 1;
+}
+
+void sybreorderq()
+{
+    if (curmol == nullptr) return;
+    const int n = curmol->nat;
+    for (propnode &q : proplist) {
+        if (q.ptype != 2 || q.preal.size() != static_cast<size_t>(n)) continue;
+        const std::vector<double> old = q.preal;
+        for (int i = 1; i <= n; ++i) {
+            const int la = curmol->at(i).la;
+            if (la >= 1 && la <= n) q.preal[static_cast<size_t>(i - 1)] = old[static_cast<size_t>(la - 1)];
+        }
+    }
+}
+
+}  // namespace hx::formats

@@ -1,0 +1,42 @@
+// What the SYBYL MOL and MOL2 readers share: line texts, the scan of free-
+// format items, record markers and the partial charges kept with a record.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hx::formats {
+
+// Length of a line without its line end ("\n" or "\r\n").
+size_t sybbody(const std::string &l);
+// 1 when the line holds nothing but white space.
+bool sybblank(const std::string &l);
+// 1 when s upper-cased equals upper (which is given in upper case).
+bool sybupeq(std::string_view s, std::string_view upper);
+// The integer at the start of a text as atoi reads it (0 when none).
+int sybatoi(std::string_view s);
+// A real number that fills the text from its start; false when none.
+bool sybreal(std::string_view s, double &v);
+
+// A MOL2 record line "@<TRIPOS>name", the marker case-blind, on a line of
+// its own (trailing blanks allowed).
+bool istripos(const std::string &l, std::string_view name);
+
+// Free-format items of a line as a formatted scan takes them: white space
+// skipped before each item, a number read as far as it goes.
+struct sybscan {
+    const char *p, *end;
+    explicit sybscan(const std::string &l) : p(l.data()), end(l.data() + l.size()) {}
+    bool integer(int &v);
+    bool real(double &v);
+    bool word(std::string_view &w);
+};
+
+// Phosphorus with four connections and four bonds: a phosphonium cation.
+void sybpchg();
+// The partial charges of the record moved with its atoms after reordcoo put
+// the atoms of each fragment together (each atom's label holds its old place).
+void sybreorderq();
+
+}  // namespace hx::formats

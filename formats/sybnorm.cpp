@@ -1,0 +1,305 @@
+#include "formats/sybnorm.h"
+
+#include "data/sybtab.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/elements.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/optblocks.h"
+#include "perception/bflag.h"
+
+namespace hx::formats {
+
+namespace {
+
+constexpr int carbon = 6, nitrogen = 7, oxygen = 8, phosphorus = 15, sulphur = 16;
+
+atom &at(int i)
+{
+    return curmol->at(i);
+}
+
+int nat()
+{
+    return curmol == nullptr ? 0 : curmol->nat;
+}
+
+int nconn(int a)
+{
+    return engine::nconn(a);
+}
+
+// An atom set to a charge and a count of free electrons has no implicit
+// hydrogens left.
+void setcf(int a, int ch, int fe)
+{
+    atom &x = at(a);
+    x.ch = ch;
+    x.fe = fe;
+    x.ha = 0;
+}
+
+void unarom(int a)
+{
+    at(a).alabel &= ~aarom;
+}
+
+void unbarom(int a, int b)
+{
+    perception::clrbflag(a, b, barom);
+}
+
+bool isterm(int a, int el)
+{
+    return at(a).sy == el && nconn(a) == 1;
+}
+
+}  // namespace
+
+int sybnchg(int a)
+{
+    at(a).ch = 1;
+    return 1;
+}
+
+int ispyrrn(int a)
+{
+    const atom &n = at(a);
+    if (n.ch != 0 || !(n.alabel & aring) || !(n.alabel & aarom) || nconn(a) + n.ha != 3) return 0;
+    return engine::eachring([a](const int *r, int size) {
+        if (size != 5) return false;
+        bool has = false;
+        for (int k = 0; k < 5; ++k) has = has || r[k] == a;
+        if (!has) return false;
+        int count = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (!(engine::getbflg(r[k], r[(k + 1) % 5]) & barom)) return false;
+            count += 1;
+            const atom &x = at(r[k]);
+            if (x.sy == oxygen) count += 1;
+            if (x.sy == nitrogen && nconn(r[k]) == 3 && x.ch == 0) count += 1;
+        }
+        return count == 6;
+    }) ? 1 : 0;
+}
+
+void sybnarom()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &n = at(i);
+        if (n.sy != nitrogen || n.ch != 0) continue;
+        const int nc = nconn(i);
+        // A nitrogen with four single bonds under a neutral type (N.pl3,
+        // N.3, N.am, as some writers type ammonium and N-oxide nitrogens)
+        // is a cation as well: a neutral one cannot have four bonds.
+        if (nc == 4 && engine::valsum(i) == 4) sybnchg(i);
+        if (nc != 3) continue;
+        if (engine::valsum(i) == 4 || ((n.alabel & aarom) && !ispyrrn(i))) sybnchg(i);
+    }
+}
+
+void sybnplus()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        if (at(i).sy != nitrogen || engine::valsum(i) != 4 || nconn(i) != 2 || at(i).ch != 0) continue;
+        setcf(i, 1, 0);
+        at(i).ra = 0;
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = at(i).nb[k];
+            if (x <= 0 || nconn(x) != 1 || at(x).ch != 0) continue;
+            const int el = at(x).sy, vs = engine::valsum(x);
+            if (el == nitrogen && vs == 2) {
+                setcf(x, -1, 4);
+            } else if (el == carbon && vs == 3) {
+                setcf(x, -1, 2);
+            } else {
+                continue;
+            }
+            at(x).ra = 0;
+            break;
+        }
+    }
+}
+
+void sybccat()
+{
+    if (curmol == nullptr || curmol->intypset != 1) return;
+    for (int i = 1; i <= nat(); ++i) {
+        if (at(i).intyp != syb::C2 || nconn(i) != 3 || engine::valsum(i) != 3) continue;
+        setcf(i, 1, 0);
+        at(i).ra = 0;
+    }
+    for (int j = 1; j <= nat(); ++j) {
+        if (!(at(j).intyp == syb::CCAT || (at(j).intyp == syb::C2 && at(j).ch == 1))) continue;
+        int found = 0;
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = at(j).nb[k];
+            if (x <= 0 || at(x).intyp != syb::NPL3 || !(at(j).blabel[k] & barom)) continue;
+            if (found++ == 0) {
+                engine::setbond(j, x, 2);
+                setcf(x, 1, 0);
+            } else {
+                setcf(x, 0, 2);
+            }
+            at(x).ra = 0;
+            unbarom(j, x);
+            unarom(x);
+        }
+        unarom(j);
+        // A carbon whose bonds already sum to four (its double bond given)
+        // is no cation.
+        setcf(j, found || engine::valsum(j) == 4 ? 0 : 1, 0);
+        at(j).ra = 0;
+    }
+}
+
+void sybcoo()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        if (at(i).sy != carbon || nconn(i) != 3) continue;
+        int b = 0, a = 0;
+        for (int k = 0; k < maxnb && a == 0; ++k) {
+            const int x = at(i).nb[k];
+            if (x <= 0 || !isterm(x, oxygen)) continue;
+            (b == 0 ? b : a) = x;
+        }
+        if (a == 0) continue;
+        engine::setbond(i, b, 2);
+        setcf(b, 0, 4);
+        engine::setbond(i, a, 1);
+        setcf(a, -1, 6);
+        setcf(i, 0, 0);
+        unbarom(i, b);
+        unbarom(i, a);
+        unarom(i);
+        unarom(b);
+        unarom(a);
+    }
+}
+
+void sybpo4()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        if (at(i).sy != phosphorus || nconn(i) <= 3) continue;
+        int o[3] = {0, 0, 0};  // c, b, a
+        int n = 0;
+        for (int k = 0; k < maxnb && n < 3; ++k) {
+            const int x = at(i).nb[k];
+            if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
+        }
+        if (n < 2) continue;
+        const int c = o[0], b = o[1], a = o[2];
+        engine::setbond(i, c, 2);
+        setcf(c, 0, 4);
+        engine::setbond(i, b, 1);
+        setcf(b, -1, 6);
+        setcf(i, 0, 0);
+        unarom(i);
+        unarom(c);
+        unarom(b);
+        unbarom(i, c);
+        unbarom(i, b);
+        if (a != 0) {
+            engine::setbond(i, a, 1);
+            setcf(a, -1, 6);
+            unbarom(i, a);
+            unarom(a);
+        }
+    }
+}
+
+void sybso4()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        if (at(i).sy != sulphur || nconn(i) <= 3) continue;
+        int o[3] = {0, 0, 0};  // c, b, a
+        int n = 0;
+        for (int k = 0; k < maxnb && n < 3; ++k) {
+            const int x = at(i).nb[k];
+            if (x > 0 && isterm(x, oxygen) && at(i).bo[k] == 1) o[n++] = x;
+        }
+        if (n < 3) continue;
+        const int c = o[0], b = o[1], a = o[2];
+        engine::setbond(i, c, 2);
+        setcf(c, 0, 4);
+        engine::setbond(i, b, 2);
+        setcf(b, 0, 4);
+        engine::setbond(i, a, 1);
+        setcf(a, -1, 6);
+        setcf(i, 0, 0);
+        for (int x : o) {
+            unbarom(i, x);
+            unarom(x);
+        }
+        unarom(i);
+    }
+}
+
+void sybooneg()
+{
+    if (curmol == nullptr || curmol->intypset != 1 || pfchg) return;
+    for (int i = 1; i <= nat(); ++i) {
+        const int t = at(i).intyp;
+        if (t != syb::OCO2 && t != syb::O2 && t != syb::O3 && t != syb::S3) continue;
+        if (nconn(i) != 1 || engine::valsum(i) != 1 || at(i).ch != 0) continue;
+        setcf(i, -1, 6);
+        at(i).ra = 0;
+    }
+}
+
+void sybnneg()
+{
+    if (curmol == nullptr || curmol->intypset != 1 || pfchg) return;
+    for (int i = 1; i <= nat(); ++i) {
+        const int t = at(i).intyp;
+        if (t != syb::N3 && t != syb::NPL3 && t != syb::N2) continue;
+        if (nconn(i) != 2 || engine::valsum(i) != 2 || at(i).ch != 0) continue;
+        setcf(i, -1, 4);
+        at(i).ra = 0;
+    }
+}
+
+void sybterm()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        if (!(at(i).alabel & aarom) || nconn(i) != 1) continue;
+        int k = 0;
+        for (int s = 0; s < maxnb && k == 0; ++s) {
+            const int x = at(i).nb[s];
+            if (x > 0 && (at(x).alabel & aarom)) k = x;
+        }
+        if (k == 0) continue;
+        int m = 0;
+        for (int s = 0; s < maxnb && m == 0; ++s) {
+            const int x = at(k).nb[s];
+            if (x > 0 && x != i && (at(x).alabel & aarom) && nconn(x) == 1) m = x;
+        }
+        if (m == 0) continue;
+        unarom(i);
+        unarom(k);
+        unarom(m);
+        unbarom(i, k);
+        unbarom(k, m);
+        engine::setbond(i, k, 1);
+        engine::setbond(k, m, 2);
+    }
+}
+
+int sybplaus()
+{
+    if (curmol == nullptr || curmol->intypset != 1) return 1;
+    int ok = 1;
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &x = at(i);
+        if (x.intyp == syb::DU && x.sy >= 1 && x.sy <= 104) continue;
+        const int have = nconn(i) + x.ha;
+        for (const sybtype &r : sybtab) {
+            if (r.code != x.intyp || r.geom == 0 || r.geom >= have) continue;
+            tprintf("\nWARNING sybplaus(): Probably wrong SYBYL type %s at atom %d\n", r.name, i);
+            ok = 0;
+        }
+    }
+    return ok;
+}
+
+}  // namespace hx::formats

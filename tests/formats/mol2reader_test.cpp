@@ -1,0 +1,320 @@
+// The MOL2 reader through the engine call and directly: records written by
+// Open Babel, dummy and unknown atom types, partial charges, atom sets,
+// rotatable bonds, record markers and malformed records.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
+#include "formats/formats.h"
+#include "formats/provline.h"
+#include "tests/formats/mdl_support.h"
+#include "tests/formats/syb_support.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
+
+namespace {
+
+using hxtest::m2atom;
+using hxtest::m2bond;
+using hxtest::mol2rec;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char *const tomdl = "halvex -i t=mol2 -d no3d";
+
+// The charged atoms of a record as element and sign, in atom order.
+std::string chargedatoms(const hxtest::sdmol &m)
+{
+    std::string s;
+    for (size_t i = 1; i < m.chg.size(); ++i) {
+        if (m.chg[i] == 0) continue;
+        if (!s.empty()) s += " ";
+        s += m.sym[i] + (m.chg[i] > 0 ? "+" : "-");
+        if (m.chg[i] > 1 || m.chg[i] < -1) s += std::to_string(m.chg[i] > 0 ? m.chg[i] : -m.chg[i]);
+    }
+    return s;
+}
+
+// Ethanol, with hydrogens.
+std::string ethanol(const std::string &name, const std::string &tail = "")
+{
+    return mol2rec(name,
+                   {{"C1", "C.3"}, {"C2", "C.3"}, {"O1", "O.3"}, {"H1", "H"}, {"H2", "H"}, {"H3", "H"}, {"H4", "H"},
+                    {"H5", "H"}, {"H6", "H"}},
+                   {{1, 2, "1"}, {2, 3, "1"}, {1, 4, "1"}, {1, 5, "1"}, {1, 6, "1"}, {2, 7, "1"}, {2, 8, "1"},
+                    {3, 9, "1"}},
+                   tail);
+}
+
+TEST(Mol2Reader, OpenBabelRecordsGetTheirFormalCharges)
+{
+    const std::string in = hxtest::fixture("formats/fixtures/obabel_sample.mol2");
+    ASSERT_FALSE(in.empty());
+    const hxtest::result r = hxtest::run(tomdl, in);
+    EXPECT_THAT(r.msg, HasSubstr("\n12 record(s) read, 12 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 12u);
+    // The record names are the SMILES that the records were made from.
+    const char *const want[] = {"",    "",      "N+ O-", "O-", "N+",    "N+",
+                                "N+",  "O- O-", "O-",    "N+ N-", "O-", "N+"};
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_EQ(chargedatoms(out[k]), want[k]) << out[k].name;
+    // The amide keeps its C=O, the nitro group and the carboxylate one
+    // double bond to oxygen each.
+    EXPECT_EQ(out[0].order(2, 3), 2);
+    EXPECT_EQ(out[0].order(2, 4), 1);
+}
+
+TEST(Mol2Reader, RdkitReadsTheOpenBabelRecordsAsTheirSmiles)
+{
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    const hxtest::result r = hxtest::run(tomdl, hxtest::fixture("formats/fixtures/obabel_sample.mol2"));
+    char tmpl[] = "/tmp/hxmol2XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string path = std::string(tmpl) + "/out.sdf";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(r.out.c_str(), f);
+    std::fclose(f);
+    std::string report;
+    EXPECT_EQ(hxtest::runscript("tests/formats/mol2_rdkit_check.py", path, report), 0) << report;
+    std::remove(path.c_str());
+    rmdir(tmpl);
+}
+
+TEST(Mol2Reader, DummyAtomTypesAndUnknownTypes)
+{
+    const auto rec = [](const char *name, const char *type) {
+        return mol2rec("x", {{"C1", "C.3"}, {name, type}, {"H1", "H"}, {"H2", "H"}, {"H3", "H"}},
+                       {{1, 2, "1"}, {1, 3, "1"}, {1, 4, "1"}, {1, 5, "1"}});
+    };
+    // By default a dummy stays a dummy and its record is discarded.
+    hxtest::result r = hxtest::run(tomdl, rec("Cl1", "Du"));
+    EXPECT_THAT(r.msg, HasSubstr("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
+    // With dummies allowed the record is read, the atom without an element.
+    r = hxtest::run("halvex -i t=mol2,dummies -d no3d", rec("Cl1", "Du"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("Discarding record")));
+    // With extra elements the atom name gives the element.
+    r = hxtest::run("halvex -i t=mol2,xelement -d no3d", rec("Cl1", "Du"));
+    EXPECT_THAT(r.msg, HasSubstr("WARNING rsyb2(): Dummy atom in line 9 interpreted as Cl from atom name\n"));
+    std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sym[2], "Cl");
+    // A type name that is an element symbol.
+    r = hxtest::run("halvex -i t=mol2,xelement -d no3d", rec("FE1", "Fe"));
+    EXPECT_THAT(r.msg, HasSubstr("WARNING rsyb2(): Unknown atom type in line 9 (Fe) interpreted as element symbol\n"));
+    out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sym[2], "Fe");
+    r = hxtest::run(tomdl, rec("FE1", "Fe"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Unknown atom type in line 9: Fe\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
+    r = hxtest::run("halvex -i t=mol2,xelement -d no3d", rec("X1", "Xx"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Unknown atom type in line 9: Xx\n"));
+}
+
+// Direct calls of the reader on a text: the results of every call until
+// the end of the input.
+std::vector<int> readall(const std::string &text, std::string *msg = nullptr)
+{
+    hxtest::direct d(text);
+    std::vector<int> res;
+    for (int r; (r = hx::formats::rsyb2(1, 0)) != 0 && res.size() < 100;) res.push_back(r);
+    if (msg != nullptr) *msg = d.msg();
+    return res;
+}
+
+TEST(Mol2Reader, PartialChargesAreKeptUnlessTheRecordHasNone)
+{
+    EXPECT_EQ(readall(ethanol("e")), std::vector<int>{3});
+    ASSERT_FALSE(hx::proplist.empty());
+    const hx::propnode &q = hx::proplist.front();
+    EXPECT_STREQ(q.pkey, "QSYBYL");
+    EXPECT_STREQ(q.punit, "[e]");
+    EXPECT_STREQ(q.pdesc, "GASTEIGER");
+    EXPECT_EQ(q.pcount, 9);
+    const std::string nocharges = mol2rec("n", {{"C1", "C.3", 0, 0, 0, 0.25}, {"H1", "H"}, {"H2", "H"}, {"H3", "H"},
+                                                {"H4", "H"}},
+                                          {{1, 2, "1"}, {1, 3, "1"}, {1, 4, "1"}, {1, 5, "1"}}, "", "NO_CHARGES");
+    EXPECT_EQ(readall(nocharges), std::vector<int>{3});
+    EXPECT_TRUE(hx::proplist.empty());
+}
+
+TEST(Mol2Reader, CsdModeTakesFormalChargesFromPartialCharges)
+{
+    const std::string in = mol2rec("q", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}},
+                                   {{1, 2, "1"}});
+    const hxtest::result r = hxtest::run("halvex -i t=mol2,csdmol2 -d no3d", in);
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].chg[1], -1);
+    EXPECT_EQ(out[0].chg[2], 0);
+}
+
+TEST(Mol2Reader, TheSwitchesOfOneCallDoNotStayForTheNext)
+{
+    const std::string in = mol2rec("q", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}},
+                                   {{1, 2, "1"}});
+    hxtest::run("halvex -i t=mol2,csdmol2,xelement,dummies -d no3d", in);
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(hxtest::run(tomdl, in).out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].chg[1], 0);
+    const std::string du = mol2rec("d", {{"Cl1", "Du"}, {"C1", "C.3"}}, {{1, 2, "1"}});
+    hxtest::run("halvex -i t=mol2,xelement,dummies -d no3d", du);
+    EXPECT_THAT(hxtest::run(tomdl, du).msg, HasSubstr("Discarding record due to dummy atoms/bonds"));
+}
+
+TEST(Mol2Reader, InvisibleAndColourSetsMarkTheirMembers)
+{
+    const std::string sets =
+        "@<TRIPOS>SET\n"
+        "INVISIBLE_H STATIC ATOMS DISPGROUP SYSTEM\n"
+        "3 4 5 \\\n"
+        "6 7\n"
+        "COLORRED STATIC ATOMS COLORGROUP SYSTEM\n"
+        "2 0 1 2\n"
+        "RULESET DYNAMIC BONDS ANY SYSTEM\n"
+        "some rule \\\n"
+        "continued\n";
+    EXPECT_EQ(readall(ethanol("s", sets).replace(ethanol("s").find(" 0 0 0\n"), 7, " 0 0 3\n")),
+              std::vector<int>{3});
+    const hx::mol &m = *hx::curmol;
+    for (int i : {4, 5, 6}) EXPECT_TRUE(m.at(i).alabel & hx::ainvis) << i;
+    EXPECT_FALSE(m.at(1).alabel & hx::ainvis);
+    EXPECT_FALSE(m.at(7).alabel & hx::ainvis);  // beyond the member count
+    EXPECT_EQ(m.at(1).alabel & hx::acolor, 0x8000);
+    EXPECT_EQ(m.at(2).alabel & hx::acolor, 0);
+}
+
+TEST(Mol2Reader, RotatableBondsEndAtACommentLine)
+{
+    const std::string rot = "@<TRIPOS>ROTATABLE_BOND\n2\n\n9\n# a comment\n1\n";
+    std::string msg;
+    EXPECT_EQ(readall(ethanol("r", rot) + ethanol("next"), &msg), (std::vector<int>{3, 3}));
+    EXPECT_STREQ(hx::curmol->name, "next");
+    EXPECT_THAT(msg, Not(HasSubstr("ERROR")));
+    hxtest::direct d(ethanol("r", rot));
+    ASSERT_EQ(hx::formats::rsyb2(1, 0), 3);
+    const hx::mol &m = *hx::curmol;
+    const auto rotb = [&m](int a, int b) {
+        for (int k = 0; k < hx::maxnb; ++k)
+            if (m.at(a).nb[k] == b) return (m.at(a).blabel[k] & hx::brot) != 0;
+        return false;
+    };
+    EXPECT_TRUE(rotb(2, 3));
+    EXPECT_TRUE(rotb(3, 2));
+    EXPECT_FALSE(rotb(1, 2));  // after the comment line
+    EXPECT_EQ(hx::formats::rsyb2(1, 0), 0);
+}
+
+TEST(Mol2Reader, RecordMarkersCountOnlyAsWholeLines)
+{
+    // A comment that mentions a name or the energy header inside a molecule
+    // is no record header; the molecule goes on to its bonds.
+    const std::string in = ethanol("a").replace(ethanol("a").find("@<TRIPOS>BOND"), 0,
+                                                "# Residue Name: ETH\n# see # @<TRIPOS>ENERGY\n") +
+                           "#\tName:\tnext\n" + ethanol("b") + "@<TRIPOS>MOLECULE_X\nc\n";
+    const hxtest::result r = hxtest::run(tomdl, in);
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    ASSERT_EQ(hxtest::sdmols(r.out).size(), 2u);
+    // Lower-case markers with trailing blanks are markers too.
+    std::string lower = ethanol("l");
+    lower.replace(lower.find("@<TRIPOS>BOND\n"), 14, "@<tripos>bond  \r\n");
+    EXPECT_THAT(hxtest::run(tomdl, lower).msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+}
+
+TEST(Mol2Reader, EnergyHeaderAndFooterBeforeAMolecule)
+{
+    const std::string in = "#\tModifying user name:\tjane\n#\tModification time:\tWed Dec 28 00:18:30 1988\n"
+                           "# @<TRIPOS>ENERGY\n# -12.5\n# @<TRIPOS>HEADER\n# first text\n" +
+                           ethanol("e");
+    hxtest::direct d(in);
+    EXPECT_EQ(hx::formats::rsyb2(1, 0), 3);
+    EXPECT_DOUBLE_EQ(hx::energy, -12.5);
+    EXPECT_STREQ(hx::grtext[0], "first text");
+    EXPECT_STREQ(hx::provline, "SYBYL      MOL2                    jane   :\tWed Dec 28 00:18:30 1988");
+    EXPECT_EQ(hx::formats::rsyb2(1, 0), 0);
+}
+
+TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
+{
+    struct badcase {
+        std::string record;
+        const char *message;
+        bool more;  // a good record can follow
+    };
+    const std::string good = ethanol("bad");
+    std::string shortatom = good;
+    shortatom.replace(shortatom.find("      2 C2"), 10, "      2 C2 1.0\n#");
+    std::string farbond = good;
+    farbond.replace(farbond.find("     1     1     2"), 18, "     1     1    12");
+    std::string unknownbond = good;
+    unknownbond.replace(unknownbond.find("    1\n"), 6, "    xx\n");
+    const std::string early = "@<TRIPOS>MOLECULE\nbad\n 2 1 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>BOND\n1 1 2 1\n";
+    // The first record takes 25 lines.
+    const badcase cases[] = {
+        {shortatom, "ERROR rsyb2(): Error parsing atom in line 34\nERROR rsyb2(): Can't read atoms\n", true},
+        {farbond, "ERROR rsyb2(): Valence problem reading bond 1-12 in line 43\nERROR rsyb2(): Can't read bonds\n",
+         true},
+        {unknownbond, "ERROR rsyb2(): Unknown bond type xx in line 43\n", true},
+        {early, "ERROR rsyb2(): Can't read bonds before atoms\n", true},
+        {good.substr(0, good.find("     5     1")), "ERROR rsyb2(): Can't read bond in line 46\n", false},
+        {good.substr(0, good.find("      5 H")), "ERROR rsyb2(): Can't read atom in line 36\n", false},
+    };
+    for (const badcase &c : cases) {
+        const std::string in = ethanol("one") + c.record + (c.more ? ethanol("two") : "");
+        const hxtest::result r = hxtest::run(tomdl, in);
+        EXPECT_THAT(r.msg, HasSubstr(c.message));
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), c.more ? 2u : 1u) << c.message << r.msg;
+        EXPECT_EQ(out[0].name, "one");
+        if (c.more) {
+            EXPECT_EQ(out[1].name, "two");
+        }
+    }
+}
+
+TEST(Mol2Reader, AnOverlongLineOfASetGivesMessagesAndTheCallGoesOn)
+{
+    std::string many = "@<TRIPOS>SET\nBIG STATIC ATOMS\n1";
+    for (int k = 0; k < 1100; ++k) many += " 1";
+    many += "\n";
+    std::string in = ethanol("t", many);
+    in.replace(in.find(" 0 0 0\n"), 7, " 0 0 1\n");
+    const hxtest::result r = hxtest::run(tomdl, in + ethanol("after"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR StringTokens(): Too many tokens\n"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Can't read all sets\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    std::string longtok = "@<TRIPOS>SET\n" + std::string(1100, 'A') + " STATIC ATOMS\n1 1\n";
+    in = ethanol("t", longtok);
+    in.replace(in.find(" 0 0 0\n"), 7, " 0 0 1\n");
+    const hxtest::result r2 = hxtest::run(tomdl, in);
+    EXPECT_THAT(r2.msg, HasSubstr("ERROR StringTokens(): Token too long\n"));
+    EXPECT_THAT(r2.msg, HasSubstr("ERROR rsyb2(): Too few tokens in set header in line 27\n"));
+}
+
+TEST(Mol2Reader, MissingHeadLinesEndTheInput)
+{
+    EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\n").msg,
+                HasSubstr("ERROR rsyb2(): Missing name in line 1\n"));
+    EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\nx\n\n").msg,
+                HasSubstr("ERROR rsyb2(): Error reading counts in line 3\n"));
+    EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\nx\n1 0\nSMALL\n").msg,
+                HasSubstr("ERROR rsyb2(): Missing charge type in line 4\n"));
+}
+
+TEST(Mol2Reader, OnlyTheChosenRecordIsProcessed)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=mol2 -d no3d -n n=2", ethanol("a") + ethanol("b") + ethanol("c"));
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "b");
+}
+
+}  // namespace
