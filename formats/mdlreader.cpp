@@ -16,6 +16,8 @@
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
+#include "engine/core/vecmath.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "formats/provline.h"
@@ -364,18 +366,13 @@ bool isprop(const std::string &l, const char *tag)
 // Size of the first ring of the ring list that holds both atoms, 0 when none.
 int firstring(int a, int b)
 {
-    if (nring <= 0 || rings.empty()) return 0;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
+    for (const ringref r : ringwalk()) {
         bool ha = false, hb = false;
-        for (int k = 0; k < size && pos + static_cast<size_t>(k) < rings.size(); ++k) {
-            const int x = rings[pos + static_cast<size_t>(k)];
+        for (const int x : r) {
             ha = ha || x == a;
             hb = hb || x == b;
         }
-        if (ha && hb) return size;
-        pos += static_cast<size_t>(size);
+        if (ha && hb) return r.size;
     }
     return 0;
 }
@@ -882,14 +879,15 @@ int cistrans(int a, int b)
     if (static_cast<size_t>(std::max({a, b, f, g})) > n) return 0;
     const vec3 &pf = xyz[static_cast<size_t>(f - 1)], &pa = xyz[static_cast<size_t>(a - 1)];
     const vec3 &pb = xyz[static_cast<size_t>(b - 1)], &pg = xyz[static_cast<size_t>(g - 1)];
-    double u[3], v[3], w[3];
+    vec3 u, v, w;
     for (int k = 0; k < 3; ++k) {
         u[k] = pa[k] - pf[k];
         v[k] = pb[k] - pa[k];
         w[k] = pg[k] - pb[k];
     }
-    const double n1[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double n2[3] = {v[1] * w[2] - v[2] * w[1], v[2] * w[0] - v[0] * w[2], v[0] * w[1] - v[1] * w[0]};
+    vec3 n1, n2;
+    cross(u, v, n1);
+    cross(v, w, n2);
     const double l1 = n1[0] * n1[0] + n1[1] * n1[1] + n1[2] * n1[2];
     const double l2 = n2[0] * n2[0] + n2[1] * n2[1] + n2[2] * n2[2];
     const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];

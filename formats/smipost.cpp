@@ -7,6 +7,7 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/sorting.h"
 #include "formats/smiles.h"
 #include "perception/bflag.h"
@@ -317,11 +318,9 @@ void smiarchk()
             if (curmol->at(x).nb[k] == y) return k;
         return -1;
     };
-    size_t start = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring && start <= rings.size(); ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size < 1 || start + static_cast<size_t>(size) > rings.size()) break;
-        const int *ra = rings.data() + start;
+    for (const ringref r : ringwalk()) {
+        const int size = r.size;
+        const int *ra = r.atoms;
         bool all = true;
         for (int t = 0; t < size && all; ++t) {
             const int x = ra[t], y = ra[(t + 1) % size];
@@ -334,7 +333,6 @@ void smiarchk()
                 keep[static_cast<size_t>(x) * maxnb + static_cast<size_t>(slotof(x, y))] = 1;
                 keep[static_cast<size_t>(y) * maxnb + static_cast<size_t>(slotof(y, x))] = 1;
             }
-        start += static_cast<size_t>(size);
     }
     for (int i = 1; i <= n; ++i)
         for (int k = 0; k < maxnb; ++k) {

@@ -7,6 +7,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
 
 namespace hx::formats {
@@ -246,7 +247,8 @@ void sybchkn(std::vector<int> &atyp)
         const vec3 p0 = p(nb[0]), p1 = p(nb[1]), p2 = p(nb[2]), pa = p(a);
         const vec3 u{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
         const vec3 v{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-        const vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        vec3 n;
+        cross(u, v, n);
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len == 0.0) continue;  // no plane
         const double d =

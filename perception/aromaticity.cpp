@@ -8,6 +8,7 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/bflag.h"
@@ -19,32 +20,6 @@ namespace {
 size_t ix(int a)
 {
     return static_cast<size_t>(a);
-}
-
-// Where each ring's atoms start in rings, from 1; entries of rings that the
-// list does not hold whole are 0.
-std::vector<size_t> ringstarts()
-{
-    std::vector<size_t> start(ix(nring > 0 ? nring : 0) + 1, 0);
-    if (nring <= 0 || ix(nring) >= rings.size()) return start;
-    size_t p = ix(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[ix(r)];
-        if (size <= 0 || p + ix(size) > rings.size()) break;
-        start[ix(r)] = p;
-        p += ix(size);
-    }
-    return start;
-}
-
-// Atoms of ring r as a pointer into rings and its size; 0 for a ring the
-// list does not hold whole.
-int ringat(const std::vector<size_t> &start, int r, const int *&first)
-{
-    first = nullptr;
-    if (start[ix(r)] == 0) return 0;
-    first = rings.data() + start[ix(r)];
-    return rings[ix(r)];
 }
 
 void prring(const char *head, const int *ra, int size)
@@ -63,10 +38,9 @@ bool trig(int a)
 
 void aroquin()
 {
-    const std::vector<size_t> start = ringstarts();
-    for (int r = 1; r <= nring; ++r) {
-        const int *ra = nullptr;
-        if (ringat(start, r, ra) != 6) continue;
+    for (const ringref r : ringwalk()) {
+        const int *ra = r.atoms;
+        if (r.size != 6) continue;
         int j = 0, k = 0, x = 0;
         for (int i = 0; i < 6; ++i) {
             const int a = ra[i], b = ra[(i + 1) % 6];
@@ -94,14 +68,13 @@ void arohueck()
     // A ring is flagged at most once: on a sound ring list a flagged ring has
     // all its bonds aromatic and is skipped anyway, and a list whose ring
     // names unbonded atoms cannot keep the passes going.
-    const std::vector<size_t> start = ringstarts();
-    std::vector<char> done(start.size(), 0);
+    std::vector<char> done(ix(nring > 0 ? nring : 0) + 1, 0);
     for (bool flagged = true; flagged;) {
         flagged = false;
-        for (int r = 1; r <= nring; ++r) {
-            const int *ra = nullptr;
-            const int size = ringat(start, r, ra);
-            if (size == 0 || done[ix(r)]) continue;
+        for (const ringref r : ringwalk()) {
+            const int *ra = r.atoms;
+            const int size = r.size;
+            if (done[ix(r.number)]) continue;
             int j = 0, n = 0, s = 0, k = 0;
             for (int i = 0; i < size; ++i) {
                 const int a = ra[i], b = ra[(i + 1) % size];
@@ -121,7 +94,7 @@ void arohueck()
                 curmol->at(ra[i]).alabel |= aarom;
                 engine::setbflg(ra[i], ra[(i + 1) % size], barom);
             }
-            done[ix(r)] = 1;
+            done[ix(r.number)] = 1;
             flagged = true;
         }
     }

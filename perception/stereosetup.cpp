@@ -14,6 +14,7 @@
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/bflag.h"
@@ -222,14 +223,9 @@ void chkdesc()
 
 void ringcis()
 {
-    if (curmol == nullptr || nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size <= 0 || pos + static_cast<size_t>(size) > rings.size()) return;
-        if (size < 9) ringcis1(size, &rings[pos]);
-        pos += static_cast<size_t>(size);
-    }
+    if (curmol == nullptr) return;
+    for (const ringref r : ringwalk())
+        if (r.size < 9) ringcis1(r.size, r.atoms);
 }
 
 void ringcis1(int size, const int *ring)

@@ -10,6 +10,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/parity.h"
@@ -113,17 +114,12 @@ int iscisrb(const ringrec &r, const ringrec &p, int a, int b)
 int inmany(int a)
 {
     int n = 0;
-    size_t pos = static_cast<size_t>(std::max(nring, 0)) + 1;
-    for (int i = 1; i <= nring && static_cast<size_t>(i) < rings.size(); ++i) {
-        const int size = rings[static_cast<size_t>(i)];
-        if (size < 0 || pos + static_cast<size_t>(size) > rings.size()) break;
-        for (int k = 0; k < size; ++k)
-            if (rings[pos + static_cast<size_t>(k)] == a) {
+    for (const ringref r : ringwalk())
+        for (const int x : r)
+            if (x == a) {
                 n += 1;
                 break;
             }
-        pos += static_cast<size_t>(size);
-    }
     return n > 2 ? 1 : 0;
 }
 

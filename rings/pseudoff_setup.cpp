@@ -11,6 +11,7 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
 #include "perception/topdist.h"
@@ -117,20 +118,15 @@ double bang(int a, int centre, int c)
 // Rings of the ring list in which a and b follow each other.
 int fusbond(int a, int b)
 {
-    if (nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return 0;
     int count = 0;
-    size_t p = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size <= 0 || p + static_cast<size_t>(size) > rings.size()) break;
-        for (int k = 0; k < size; ++k) {
-            const int u = rings[p + static_cast<size_t>(k)], v = rings[p + static_cast<size_t>((k + 1) % size)];
+    for (const ringref r : ringwalk()) {
+        for (int k = 0; k < r.size; ++k) {
+            const int u = r[k], v = r.next(k);
             if ((u == a && v == b) || (u == b && v == a)) {
                 ++count;
                 break;
             }
         }
-        p += static_cast<size_t>(size);
     }
     return count;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
@@ -356,13 +357,8 @@ int smallrs()
 
 int inbigr(int a)
 {
-    size_t pos = static_cast<size_t>(std::max(nring, 0)) + 1;
-    for (int i = 1; i <= nring && static_cast<size_t>(i) < rings.size(); ++i) {
-        const int n = rings[static_cast<size_t>(i)];
-        if (n < 0 || pos + static_cast<size_t>(n) > rings.size()) break;
-        if (n > maxrsize && holds(&rings[pos], n, a)) return 1;
-        pos += static_cast<size_t>(n);
-    }
+    for (const ringref r : ringwalk())
+        if (r.size > maxrsize && holds(r.atoms, r.size, a)) return 1;
     return 0;
 }
 

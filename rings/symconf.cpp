@@ -13,6 +13,7 @@
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/parity.h"
@@ -110,14 +111,10 @@ uint32_t bondinv(int p, int q)
     const uint32_t hq = static_cast<uint32_t>(curmol->at(q).hash);
     if (hq != x) x ^= hq;
     uint32_t r = 1;
-    size_t pos = static_cast<size_t>(std::max(nring, 0)) + 1;
-    for (int i = 1; i <= nring && static_cast<size_t>(i) < rings.size(); ++i) {
-        const int n = rings[static_cast<size_t>(i)];
-        if (n < 0 || pos + static_cast<size_t>(n) > rings.size()) break;
-        const auto first = rings.begin() + static_cast<std::ptrdiff_t>(pos), last = first + n;
+    for (const ringref ring : ringwalk()) {
+        const int *first = ring.begin(), *last = ring.end();
         if (std::find(first, last, p) != last && std::find(first, last, q) != last)
-            r *= static_cast<uint32_t>(primes[std::clamp(n, 0, 999)]);
-        pos += static_cast<size_t>(n);
+            r *= static_cast<uint32_t>(primes[std::clamp(ring.size, 0, 999)]);
     }
     return r == 1 ? x : x ^ r;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 
 namespace hx::engine {
 
@@ -14,14 +15,8 @@ namespace hx::engine {
 template <class F>
 bool eachring(F f)
 {
-    if (nring <= 0 || rings.size() <= static_cast<size_t>(nring)) return false;
-    size_t pos = static_cast<size_t>(nring) + 1;
-    for (int r = 1; r <= nring; ++r) {
-        const int size = rings[static_cast<size_t>(r)];
-        if (size <= 0 || pos + static_cast<size_t>(size) > rings.size()) return false;
-        if (f(&rings[pos], size)) return true;
-        pos += static_cast<size_t>(size);
-    }
+    for (const ringref r : ringwalk())
+        if (f(r.atoms, r.size)) return true;
     return false;
 }
 
