@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/workarrays.h"
+#include "formats/ctxread.h"
 
 namespace hx::builder {
 
@@ -64,22 +65,13 @@ void printbl();
 void printba();
 void printta();
 
-// Predefined internal coordinates of a CTX INTCOORD block; the torsion
-// set-up applies and empties them. Angles in radians.
-struct predblrow {
-    int a, b;
-    float dist;
-};
-struct predbarow {
-    int a, centre, c;
-    float angle;
-};
-struct predtarow {
-    int a, b, c, d;
-    float torsion;
-};
-inline std::vector<predblrow> predbl;  // each size is the row count
-inline std::vector<predbarow> predba;
-inline std::vector<predtarow> predta;
+// Predefined internal coordinates of a CTX INTCOORD block (the reader's
+// tables of the record); the torsion set-up applies them.
+using formats::predbarow;
+using formats::predblrow;
+using formats::predtarow;
+using formats::predba;
+using formats::predbl;
+using formats::predta;
 
 }  // namespace hx::builder

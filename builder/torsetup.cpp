@@ -344,9 +344,6 @@ void cppredef()
         }
     }
     for (const predtarow &r : predta) setta(r.a, r.b, r.c, r.d, r.torsion, icboth);
-    predbl.clear();
-    predba.clear();
-    predta.clear();
 }
 
 }  // namespace hx::builder

@@ -26,7 +26,8 @@ void strchain(std::span<const int> path);
 void strbonds(const std::vector<float> &conn);  // conn: extended connectivity by atom
 int farnb(int x, int y, const std::vector<float> &conn);
 
-// Applies and empties predbl, predba and predta.
+// Applies predbl, predba and predta. They stay for the next set-up of the
+// same record (the isomer loop prepares each record more than once).
 void cppredef();
 
 }  // namespace hx::builder

@@ -13,7 +13,7 @@ namespace hx::formats {
 
 namespace {
 // Names are removed from these lists as the readers and writers are built.
-const char *const pendingin[] = {"ctx", nullptr};
+const char *const pendingin[] = {nullptr};
 const char *const pendingout[] = {"mol", "mol2", nullptr};
 }  // namespace
 
@@ -36,8 +36,6 @@ int pendingread()
     while (bgets(buf) != nullptr) any = 1;
     return any;
 }
-
-int rctx3d(int, int) { return pendingread(); }
 
 void wsyb(int) {}
 void wsyb2(int) {}

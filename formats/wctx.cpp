@@ -5,6 +5,7 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "formats/provline.h"
@@ -287,8 +288,9 @@ void wctx(int flag)
         wctxiso();
         implicit();
     }
-    wctxster();
-    wctxhgeo();
+    // Under pass-through the reader has passed these on when the record had them.
+    if (flag != 0 || !ctxechoed("STEREO")) wctxster();
+    if (flag != 0 || !ctxechoed("HIGEOM")) wctxhgeo();
     wctxcoo();
     wctxgrt(grtext[0], grtext[1]);
     wctxhdr("END", 0, 0);

@@ -16,6 +16,7 @@
 #include "engine/run/help.h"
 #include "engine/run/options.h"
 #include "engine/run/registry.h"
+#include "formats/ctxread.h"
 #include "perception/prepare.h"
 #include "perception/structcheck.h"
 #include "rings/templates.h"
@@ -187,6 +188,10 @@ int dorecord()
                         (g.recf && g.rect && g.recf <= k && k <= g.rect) || (g.rect && !g.recf && k <= g.rect);
 
     if (rdmol == nullptr) return 0;
+    // The record's INTCOORD values end with it.
+    struct predefdone {
+        ~predefdone() { formats::freepredef(); }
+    } done;
     const int r = rdmol(process, ctxpass);
     if (r == 0) return 0;
     if ((g.recn && g.recn < k) || (g.rect && g.rect < k)) return 0;
@@ -288,7 +293,7 @@ bool putrec()
 void putfail()
 {
     if (genopt.intype == fctx && origbuf) {
-        bprintf(" /%-8s %5d%5d\n", "END", 0, 0);
+        formats::wctxfail();
     } else if (failbuf && mdlpass && !drvopt.r2d) {
         tprintf("   Writing original record from buffer\n");
         wctxbuff();

@@ -237,7 +237,7 @@ TEST_F(TorSetup, LinearChainInAWorkingCopyIsFollowedByLabel)
     curmol = whole;
 }
 
-TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
+TEST_F(TorSetup, PredefinedValuesAreAppliedAndKept)
 {
     hxtest::icsetup("COC", false);
     predbl = {{1, 2, 1.5f}, {1, 3, 9.0f}};
@@ -252,9 +252,13 @@ TEST_F(TorSetup, PredefinedValuesAreAppliedOnce)
     EXPECT_EQ(hxtest::said, "WARNING cppredef(): Linear atom 2\n");
     EXPECT_NEAR(off(getta(4, 1, 2, 3, iccur), 60.0), 0.0, 1e-3);
     EXPECT_NEAR(off(getta(4, 1, 2, 3, icstd), 60.0), 0.0, 1e-3);
-    EXPECT_TRUE(predbl.empty());
-    EXPECT_TRUE(predba.empty());
-    EXPECT_TRUE(predta.empty());
+    // The values belong to the record: a second set-up of it gets them too.
+    EXPECT_EQ(predbl.size(), 2u);
+    EXPECT_EQ(predba.size(), 2u);
+    EXPECT_EQ(predta.size(), 1u);
+    hxtest::icsetup("COC", false);
+    cppredef();
+    EXPECT_NEAR(off(getta(4, 1, 2, 3, iccur), 60.0), 0.0, 1e-3);
     // A tetrahedral centre with four connections stays as it is.
     hxtest::icsetup("CCC", false);
     hxtest::said.clear();

@@ -1,0 +1,41 @@
+// CTX reader: what it keeps of the record it read for the layers above it,
+// the predefined internal coordinates of the record's INTCOORD block, and
+// the pass-through's failure record.
+#pragma once
+
+#include <vector>
+
+namespace hx::formats {
+
+// Predefined internal coordinates of an INTCOORD block, angles in radians.
+// They belong to the record that gave them: the reader empties them when it
+// starts a record and the record loop when the record is done; every
+// geometry set-up of the record applies them.
+struct predblrow {
+    int a, b;
+    float dist;
+};
+struct predbarow {
+    int a, centre, c;
+    float angle;
+};
+struct predtarow {
+    int a, b, c, d;
+    float torsion;
+};
+inline std::vector<predblrow> predbl;  // each size is the row count
+inline std::vector<predbarow> predba;
+inline std::vector<predtarow> predta;
+
+void freepredef();
+
+// 1 when the reader passed the current record's block of that name (STEREO,
+// HIGEOM) through to the output, so the pass-through writer does not write
+// it a second time.
+int ctxechoed(const char *block);
+
+// Failure record under pass-through: the blocks the reader did not pass on
+// (the 3D coordinates as read), then END.
+void wctxfail();
+
+}  // namespace hx::formats

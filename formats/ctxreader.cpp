@@ -1,0 +1,848 @@
+// CTX record reader: one record per call into a new current molecule with
+// its coordinates, its property list and the INTCOORD values of its build.
+// Under pass-through (input and output both CTX) every block it reads goes
+// to the output as soon as it is read, so the writer only adds the blocks
+// that the build changes.
+//
+// A block header counts only as a whole line of the form the writer puts:
+// " /", the block name, then nothing but numbers. A text that merely holds
+// " /END" (a name, a history line) neither opens nor ends anything. Blocks
+// of numbers end early at a header line, which is then read again as the
+// next block; blocks of text end early only at an END line.
+#include "formats/ctxread.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/callstate.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
+#include "formats/ctxwrite.h"
+#include "formats/formats.h"
+#include "perception/structcheck.h"
+
+namespace hx::formats {
+
+namespace {
+
+constexpr double degrad = 0.0174532925199433;
+// The largest record the reader sets up: a MOLECULS block asking for more
+// is refused rather than allocated.
+constexpr int maxctxatoms = 100000;
+constexpr int namemax = 1024;
+constexpr int histkeep = 19;  // old HISTORY lines passed on after the new stamp
+
+struct header {
+    std::string name;
+    int n1 = 0;
+    int n2 = 0;
+};
+
+// Line source with one line handed back (the header that ended a block).
+std::string line;     // the header line being handled
+std::string data;     // the data line being read
+std::string pushed;
+int haspushed = 0;
+int linecall = -1;    // engine call that the line source belongs to
+
+// Per record.
+char identtxt[identlen];
+char nametxt[namemax + 1];
+int seenatoms = 0, seenbonds = 0, seencoo = 0;
+int molset = 0;       // MOLECULS has set up the record's molecule
+int echoster = 0, echohgeo = 0;
+std::vector<std::string> coolines;  // the 3DCOORD block as read
+
+bool isws(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int clampint(long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+bool next(std::string &dst)
+{
+    if (haspushed) {
+        dst.swap(pushed);
+        haspushed = 0;
+        return true;
+    }
+    return bgetline(dst);
+}
+
+void pushback(std::string &l)
+{
+    pushed.swap(l);
+    haspushed = 1;
+}
+
+// A header line: " /", the name, then integers only (the first two kept).
+bool parsehdr(const std::string &l, header &h)
+{
+    if (l.size() < 3 || l[0] != ' ' || l[1] != '/') return false;
+    size_t p = 2;
+    while (p < l.size() && l[p] != '\0' && !isws(l[p])) ++p;
+    if (p == 2) return false;
+    h.name.assign(l, 2, p - 2);
+    h.n1 = h.n2 = 0;
+    const char *s = l.c_str() + p;
+    for (int k = 0;; ++k) {
+        while (*s != '\0' && isws(*s)) ++s;
+        if (*s == '\0') break;
+        char *e = nullptr;
+        const long v = std::strtol(s, &e, 10);
+        if (e == s || (*e != '\0' && !isws(*e))) return false;
+        if (k == 0) h.n1 = clampint(v);
+        if (k == 1) h.n2 = clampint(v);
+        s = e;
+    }
+    return true;
+}
+
+bool isend(const std::string &l)
+{
+    header h;
+    return parsehdr(l, h) && h.name == "END";
+}
+
+// The next data line of a block of numbers; false at a header line (handed
+// back) and at the end of the input.
+bool numline(std::string &l)
+{
+    if (!next(l)) return false;
+    header h;
+    if (parsehdr(l, h)) {
+        pushback(l);
+        return false;
+    }
+    return true;
+}
+
+// The next data line of a block of text; false at an END line (handed back)
+// and at the end of the input.
+bool textline(std::string &l)
+{
+    if (!next(l)) return false;
+    if (isend(l)) {
+        pushback(l);
+        return false;
+    }
+    return true;
+}
+
+// A line to the output as it was read; the last line of an input without a
+// line end gets one, so that the next block starts on a line of its own.
+void echoline(const std::string &l)
+{
+    if (!l.empty() && l.back() == '\n') {
+        bputtext(l.c_str(), static_cast<int>(l.size()));
+        return;
+    }
+    const std::string t = l + '\n';
+    bputtext(t.c_str(), static_cast<int>(t.size()));
+}
+
+// Free-format items of a data line, as the C scanf conversions take them.
+struct scanner {
+    const char *p;
+    explicit scanner(const std::string &l) : p(l.c_str()) {}
+    bool lng(long &v, int base = 10)
+    {
+        char *e = nullptr;
+        errno = 0;
+        const long x = std::strtol(p, &e, base);
+        if (e == p) return false;
+        p = e;
+        v = x;
+        return true;
+    }
+    bool i(int &v, int base = 10)
+    {
+        long x = 0;
+        if (!lng(x, base)) return false;
+        v = clampint(x);
+        return true;
+    }
+    bool f(float &v)
+    {
+        char *e = nullptr;
+        const float x = std::strtof(p, &e);
+        if (e == p) return false;
+        p = e;
+        v = x;
+        return true;
+    }
+    bool d(double &v)
+    {
+        char *e = nullptr;
+        const double x = std::strtod(p, &e);
+        if (e == p) return false;
+        p = e;
+        v = x;
+        return true;
+    }
+    bool word(std::string &w)
+    {
+        while (*p != '\0' && isws(*p)) ++p;
+        const char *s = p;
+        while (*p != '\0' && !isws(*p)) ++p;
+        w.assign(s, static_cast<size_t>(p - s));
+        return p != s;
+    }
+};
+
+// The line without its line end, cut to n characters, into dst (room n + 1).
+void cuttext(char *dst, const std::string &l, size_t n)
+{
+    size_t len = l.size();
+    while (len > 0 && (l[len - 1] == '\n' || l[len - 1] == '\r')) --len;
+    if (len > n) len = n;
+    std::memcpy(dst, l.data(), len);
+    dst[len] = '\0';
+}
+
+// A description line as read, line end included, cut to the field.
+void cutfield(char *dst, size_t room, const std::string &l)
+{
+    const size_t len = l.size() < room - 1 ? l.size() : room - 1;
+    std::memcpy(dst, l.data(), len);
+    dst[len] = '\0';
+}
+
+int natoms()
+{
+    return curmol != nullptr ? curmol->nat : 0;
+}
+
+bool inrange(int a)
+{
+    return a >= 1 && a <= natoms();
+}
+
+bool bonded(int a, int b)
+{
+    for (int k = 0; k < maxnb; ++k)
+        if (curmol->at(a).nb[k] == b) return b != 0;
+    return false;
+}
+
+int rctxhist(const header &h, int on)
+{
+    if (!on) return 1;
+    const int n = h.n2 > 0 ? h.n2 : 0;
+    const int m = n < 20 ? n + 1 : 20;
+    char stamp[histlinelen];
+    histline(stamp);
+    wctxhdr("HISTORY", m, m);
+    bprintf("%s\n", stamp);
+    for (int k = 0; k < n; ++k) {
+        if (!textline(data)) return 0;
+        if (k < histkeep) echoline(data);
+    }
+    return 1;
+}
+
+int rctxtext(int e, char *dst, size_t n)
+{
+    if (e) echoline(line);
+    if (!textline(data)) return 0;
+    if (e) echoline(data);
+    cuttext(dst, data, n);
+    return 1;
+}
+
+int rctxid(int e)
+{
+    return rctxtext(e, identtxt, identlen - 1);
+}
+
+int rctxname(int e)
+{
+    return rctxtext(e, nametxt, namemax);
+}
+
+int rctxmol(const header &h, int e)
+{
+    if (e) echoline(line);
+    std::vector<int> first, last;
+    int whole = 1;
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) {
+            whole = 0;
+            break;
+        }
+        if (e) echoline(data);
+        scanner s(data);
+        int f = 0, a = 0, b = 0;
+        if (s.i(f) && s.i(a)) s.i(b);
+        first.push_back(a);
+        last.push_back(b);
+    }
+    int n = last.empty() ? 0 : last.back();
+    if (n < 0) n = 0;
+    if (n > maxctxatoms) {
+        tprintf("ERROR rctxmol(): %d atoms, more than a record can hold (%d)\n", n, maxctxatoms);
+        n = 0;
+    }
+    engine::freemol(curmol);
+    curmol = engine::newmol(n);
+    curmol->nat = n;
+    curmol->nfrag = static_cast<int>(first.size());
+    curmol->ffirst = first;
+    curmol->flast = last;
+    // Nothing read for an earlier molecule of the record fits this one.
+    xyz.clear();
+    xy.clear();
+    bonds.clear();
+    nbond = 0;
+    rings.clear();
+    nring = 0;
+    seenatoms = seenbonds = seencoo = 0;
+    molset = 1;
+    return whole;
+}
+
+int rctxatom(const header &h, int e)
+{
+    const int n = natoms();
+    if (h.n2 != n) {
+        tprintf("ERROR rctxatom(): MOLECULS and ATOMS differ\n");
+        return 0;
+    }
+    if (e) echoline(line);
+    for (int i = 1; i <= n; ++i) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int v[5] = {};
+        for (int &x : v)
+            if (!s.i(x)) break;
+        atom &a = curmol->at(i);
+        a.la = v[0];
+        a.sy = v[1];
+        a.fe = v[2];
+    }
+    return 1;
+}
+
+int rctxbond(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int row = 0, a = 0, b = 0, order = 0;
+        if (s.i(row) && s.i(a) && s.i(b)) s.i(order);
+        if (!inrange(a) || !inrange(b)) {
+            tprintf("ERROR rctxbond(): Bond %d-%d out of range\n", a, b);
+            return 0;
+        }
+        // A bond that an atom has no slot left for would be stored on one
+        // side only.
+        if (!engine::bondroom(a, b)) {
+            tprintf("ERROR rctxbond(): No room for bond %d-%d\n", a, b);
+            return 0;
+        }
+        engine::setbond(a, b, order);
+    }
+    return 1;
+}
+
+// The first of up to five values whose absolute value is 1, else 0.
+int unitval(scanner &s)
+{
+    for (int k = 0; k < 5; ++k) {
+        int v = 0;
+        if (!s.i(v)) break;
+        if (v == 1 || v == -1) return v;
+    }
+    return 0;
+}
+
+int rctxster(int e)
+{
+    if (e) echoline(line);
+    for (int part = 0; part < 2; ++part) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        int n = 0;
+        scanner c(data);
+        c.i(n);
+        for (int k = 0; k < n; ++k) {
+            if (!numline(data)) return 0;
+            if (e) echoline(data);
+            scanner s(data);
+            int a = 0, b = 0;
+            s.i(a);
+            if (part == 0) {
+                if (!inrange(a)) {
+                    tprintf("ERROR rctxster(): Atom %d out of range\n", a);
+                    return 0;
+                }
+                if (const int v = unitval(s)) curmol->at(a).st = v;
+            } else {
+                s.i(b);
+                if (!inrange(a) || !inrange(b)) {
+                    tprintf("ERROR rctxster(): Bond %d-%d out of range\n", a, b);
+                    return 0;
+                }
+                if (const int v = unitval(s)) engine::setbflg(a, b, v == -1 ? bcis : btrans);
+            }
+        }
+    }
+    return 1;
+}
+
+int rctxhgeo(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n1; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0;
+        s.i(a);
+        if (!inrange(a)) {
+            tprintf("ERROR rctxhgeo(): Atom %d out of range\n", a);
+            return 0;
+        }
+        int v[7] = {};
+        for (int &x : v)
+            if (!s.i(x)) break;
+        atom &x = curmol->at(a);
+        x.st = v[0];
+        for (int j = 0; j < maxnb; ++j) {
+            const int g = v[j + 1];
+            if (g != 0 && !bonded(a, g)) {
+                tprintf("ERROR rctxhgeo(): Atom %d not bonded to center %d\n", g, a);
+                return 0;
+            }
+            x.lig[j] = g;
+        }
+    }
+    return 1;
+}
+
+// Never echoed: the writer writes the coordinates anew. The lines are kept
+// for the failure record.
+int rctxcoo(const header &h)
+{
+    coolines.push_back(line);
+    const int n = natoms();
+    if (h.n2 != n) {
+        tprintf("ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n");
+        for (int k = 0; k < h.n2 && numline(data); ++k) coolines.push_back(data);
+        seencoo = 0;
+        return 0;
+    }
+    xyz.assign(static_cast<size_t>(n), vec3{novalue, novalue, novalue});
+    for (int i = 0; i < n; ++i) {
+        if (!numline(data)) return 0;
+        coolines.push_back(data);
+        scanner s(data);
+        int a = 0;
+        vec3 p = {novalue, novalue, novalue};
+        if (s.i(a) && s.d(p[0]) && s.d(p[1])) s.d(p[2]);
+        if (!inrange(a)) {
+            tprintf("ERROR rctxcoo(): Index %d refers to a nonexisting atom\n", a);
+            continue;
+        }
+        xyz[static_cast<size_t>(a - 1)] = p;
+    }
+    return 1;
+}
+
+int rctxcoo2(const header &h, int e)
+{
+    if (e) echoline(line);
+    xy.assign(static_cast<size_t>(natoms()), vec2{novalue, novalue});
+    for (int k = 0; k < 2; ++k) {
+        if (!textline(data)) return 0;
+        if (e) echoline(data);
+    }
+    for (int k = 0; k < h.n2 - 2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0;
+        float x = 0.0f, y = 0.0f;
+        if (s.i(a, 0) && s.f(x)) s.f(y);
+        if (!inrange(a)) {
+            tprintf("ERROR rctxcoo2(): Index %d refers to a nonexisting atom\n", a);
+            continue;
+        }
+        xy[static_cast<size_t>(a - 1)] = vec2{x, y};
+    }
+    return 1;
+}
+
+// Never echoed: the constraints are applied by the build, not written again.
+int rctxint()
+{
+    if (!numline(data)) return 0;
+    int nd = 0, na = 0, nt = 0;
+    {
+        scanner s(data);
+        if (s.i(nd) && s.i(na)) s.i(nt);
+    }
+    if (nd > 0) {
+        predbl.clear();
+        for (int k = 0; k < nd; ++k) {
+            if (!numline(data)) return 0;
+            scanner s(data);
+            int r = 0, a = 0, b = 0;
+            float d = 0.0f;
+            if (s.i(r) && s.i(a) && s.i(b) && s.f(d)) predbl.push_back({a, b, d});
+        }
+    }
+    if (na > 0) {
+        predba.clear();
+        for (int k = 0; k < na; ++k) {
+            if (!numline(data)) return 0;
+            scanner s(data);
+            int r = 0, a = 0, b = 0, c = 0;
+            float v = 0.0f;
+            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.f(v))
+                predba.push_back({a, b, c, static_cast<float>(v * degrad)});
+        }
+    }
+    if (nt > 0) {
+        predta.clear();
+        for (int k = 0; k < nt; ++k) {
+            if (!numline(data)) return 0;
+            scanner s(data);
+            int r = 0, a = 0, b = 0, c = 0, d = 0;
+            float v = 0.0f;
+            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.i(d) && s.f(v))
+                predta.push_back({a, b, c, d, static_cast<float>(v * degrad)});
+        }
+    }
+    return 1;
+}
+
+// The type line names "I" or "R" (the empty text counts as "I").
+int proptype(const std::string &l)
+{
+    size_t len = l.size();
+    while (len > 0 && (l[len - 1] == '\n' || l[len - 1] == '\r')) --len;
+    if (len == 0 || (len == 1 && l[0] == 'I')) return 1;
+    if (len == 1 && l[0] == 'R') return 2;
+    return 0;
+}
+
+int rctxprop(const header &h, int e)
+{
+    if (e) echoline(line);
+    proplist.emplace_front();
+    propnode &p = proplist.front();
+    for (int k = 0; k < h.n2; ++k) {
+        if (!textline(data)) return 0;
+        if (e) echoline(data);
+        if (k == 0) cutfield(p.pname, sizeof p.pname, data);
+        if (k == 1) cutfield(p.punit, sizeof p.punit, data);
+        if (k == 2) cutfield(p.pdesc, sizeof p.pdesc, data);
+        if (k == 3) p.ptype = proptype(data);
+    }
+    // The value block's header.
+    if (!next(data)) return 0;
+    header v;
+    if (!parsehdr(data, v) || v.name == "END") {
+        pushback(data);
+        return 0;
+    }
+    if (e) echoline(data);
+    cutfield(p.pkey, sizeof p.pkey, v.name);
+    int read = 0;
+    for (; read < v.n2; ++read) {
+        if (!(p.ptype == 0 ? textline(data) : numline(data))) break;
+        if (e) echoline(data);
+        scanner s(data);
+        if (p.ptype == 1) {
+            int x = 0;
+            s.i(x);
+            p.pint.push_back(x);
+        } else if (p.ptype == 2) {
+            double x = 0.0;
+            s.d(x);
+            p.preal.push_back(x);
+        }
+    }
+    // The count says how many values the node holds.
+    p.pcount = read;
+    return read == v.n2 ? 1 : 0;
+}
+
+int rctxchg(int e)
+{
+    if (e) echoline(line);
+    for (int i = 1; i <= natoms(); ++i) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int c = 0;
+        if (s.i(c)) curmol->at(i).ch = c;
+    }
+    return 1;
+}
+
+int rctxalab(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0;
+        long v = 0;
+        if (!s.i(a) || !s.lng(v) || !inrange(a)) return 0;
+        curmol->at(a).alabel |= static_cast<int>(static_cast<unsigned long>(v) & 0xffff987fUL);
+    }
+    return 1;
+}
+
+int rctxblab(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0, b = 0;
+        long v = 0;
+        if (!s.i(a) || !s.i(b) || !s.lng(v) || !inrange(a) || !inrange(b)) return 0;
+        engine::setbflg(a, b, static_cast<int>(static_cast<unsigned long>(v) & 0xfdf27c7fUL));
+    }
+    return 1;
+}
+
+int rctximph(int e)
+{
+    if (e) echoline(line);
+    curmol->implicih = 1;
+    return 1;
+}
+
+int rctxanam(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0;
+        std::string w;
+        if (!s.i(a) || !s.word(w) || !inrange(a)) return 0;
+        char *dst = curmol->at(a).aname;
+        cutfield(dst, sizeof curmol->at(a).aname, w);
+    }
+    return 1;
+}
+
+int rctxiso(const header &h, int e)
+{
+    if (e) echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!numline(data)) return 0;
+        if (e) echoline(data);
+        scanner s(data);
+        int a = 0, iso = 0;
+        if (!s.i(a) || !s.i(iso) || !inrange(a) || iso < 0 || iso > 999) return 0;
+        curmol->at(a).isotope = iso;
+    }
+    return 1;
+}
+
+// An unrecognised block: passed on whole under pass-through, else its lines
+// are met by the main phase and ignored.
+int rctxecho(const header &h)
+{
+    if (!origbuf) return 1;
+    echoline(line);
+    for (int k = 0; k < h.n2; ++k) {
+        if (!textline(data)) return 0;
+        echoline(data);
+    }
+    return 1;
+}
+
+// Charges of the property list; the free-electron marking of the other nodes.
+void propcharges()
+{
+    bool other = false;
+    for (const propnode &p : proplist) {
+        if (p.ptype != 2 || std::strcmp(p.pkey, "ACHARGE") != 0) {
+            other = true;
+            continue;
+        }
+        const int n = std::min(natoms(), static_cast<int>(p.preal.size()));
+        for (int i = 1; i <= n; ++i) {
+            const double v = std::trunc(p.preal[static_cast<size_t>(i - 1)]);
+            curmol->at(i).ch = std::isfinite(v) ? clampint(static_cast<long>(std::fmax(std::fmin(v, 1e9), -1e9))) : 0;
+        }
+    }
+    if (other && curmol->implicih == 0)
+        for (int i = 1; i <= natoms(); ++i) curmol->at(i).alabel |= achgfe;
+}
+
+void newrecord()
+{
+    if (bgets == nullptr) {
+        errfile = "rctx3d";
+        errline = __LINE__;
+        fatal("bgets() not defined");
+    }
+    if (linecall != ncalls) {
+        linecall = ncalls;
+        haspushed = 0;
+    }
+    modified = 0;
+    identtxt[0] = '\0';
+    nametxt[0] = '\0';
+    xy.clear();
+    xyz.clear();
+    perception::freexl();
+    freepredef();
+    coolines.clear();
+    seenatoms = seenbonds = seencoo = 0;
+    molset = 0;
+    echoster = echohgeo = 0;
+}
+
+// One header of the main phase.
+void mainblock(const header &h, int ctxpass)
+{
+    const int e = origbuf;
+    const std::string &b = h.name;
+    if (b == "HISTORY") {
+        rctxhist(h, ctxpass);
+    } else if (b == "NAME") {
+        rctxname(e);
+    } else if (b == "MOLECULS") {
+        rctxmol(h, e);
+    } else if (b == "INTCOORD") {
+        rctxint();
+    } else if (!molset) {
+        rctxecho(h);
+    } else if (b == "ATOMS") {
+        rctxatom(h, e);
+        seenatoms = 1;
+    } else if (b == "BONDS" && seenatoms) {
+        rctxbond(h, e);
+        seenbonds = 1;
+    } else if (b == "STEREO" && seenatoms) {
+        rctxster(e);
+        echoster = e;
+    } else if (b == "HIGEOM" && seenatoms) {
+        rctxhgeo(h, e);
+        echohgeo = e;
+    } else if (b == "3DCOORD" && seenatoms) {
+        seencoo = 1;
+        rctxcoo(h);
+    } else if (b == "ATOPROP") {
+        rctxprop(h, e);
+    } else if (b == "ACHARGE") {
+        rctxchg(e);
+    } else if (b == "2DCOORD") {
+        rctxcoo2(h, e);
+    } else if (b == "ALABEL") {
+        rctxalab(h, e);
+    } else if (b == "BLABEL") {
+        rctxblab(h, e);
+    } else if (b == "IMPLICIH") {
+        rctximph(e);
+    } else if (b == "ANAME") {
+        rctxanam(h, e);
+    } else if (b == "ISOTOPE") {
+        rctxiso(h, e);
+    } else {
+        rctxecho(h);
+    }
+}
+
+}  // namespace
+
+void freepredef()
+{
+    predbl.clear();
+    predba.clear();
+    predta.clear();
+}
+
+int ctxechoed(const char *block)
+{
+    if (std::strcmp(block, "STEREO") == 0) return echoster;
+    if (std::strcmp(block, "HIGEOM") == 0) return echohgeo;
+    return 0;
+}
+
+void wctxfail()
+{
+    for (const std::string &l : coolines) echoline(l);
+    wctxhdr("END", 0, 0);
+}
+
+int rctx3d(int process, int ctxpass)
+{
+    newrecord();
+    header h;
+    // Opening phase: up to the header that starts the record.
+    for (;;) {
+        if (!next(line)) return 0;
+        if (!parsehdr(line, h)) continue;
+        if (h.name == "IDENT" || h.name == "MOLECULS") break;
+        if (!process) continue;
+        if (h.name == "HISTORY")
+            rctxhist(h, ctxpass);
+        else
+            rctxecho(h);
+    }
+    if (!process) {
+        while (next(line))
+            if (isend(line)) break;
+        return 1;
+    }
+    if (h.name == "IDENT")
+        rctxid(origbuf);
+    else
+        rctxmol(h, origbuf);
+    while (next(line)) {
+        if (!parsehdr(line, h)) continue;
+        if (h.name == "END") break;
+        mainblock(h, ctxpass);
+    }
+    if (!molset) {
+        // The record set up no molecule of its own.
+        engine::freemol(inmol);
+        inmol = nullptr;
+        return 1;
+    }
+    if (seenatoms && !seenbonds && curmol->nat != 0) seenbonds = 1;
+    std::memcpy(curmol->ident, identtxt, sizeof identtxt);
+    std::memcpy(curmol->name, nametxt, sizeof nametxt);
+    propcharges();
+    engine::freemol(inmol);
+    inmol = engine::dupmol(curmol);
+    if (engine::blockfrag()) {
+        tprintf("ERROR rctx3d(): Unblocked fragments\n");
+        return 1;
+    }
+    // The writers read cis and trans from the bond list, also when no
+    // perception runs before them (no 3D build).
+    engine::bondlist();
+    if (seenatoms && seenbonds && seencoo) return 3;
+    if (seenatoms && seenbonds) return 2;
+    return 1;
+}
+
+}  // namespace hx::formats

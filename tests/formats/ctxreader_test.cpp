@@ -1,0 +1,525 @@
+// The CTX reader: records written here read back with the same molecule and
+// passed through unchanged, the blocks it takes, the record markers, the
+// failure record and the INTCOORD constraints measured on the built model.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/callstate.h"
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
+#include "engine/run/mtext.h"
+#include "formats/ctxread.h"
+#include "formats/formats.h"
+#include "perception/structcheck.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using ::testing::HasSubstr;
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l + "\n");
+    return v;
+}
+
+int count2(const std::string &header)
+{
+    std::istringstream in(header);
+    std::string w;
+    int a = 0, b = 0;
+    in >> w >> a >> b;
+    return b;
+}
+
+// The text without its HISTORY blocks (stamps of the run that wrote it).
+std::string nohist(const std::string &text)
+{
+    const std::vector<std::string> v = lines(text);
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i].rfind(" /HISTORY", 0) == 0) {
+            i += static_cast<size_t>(count2(v[i]));
+            continue;
+        }
+        out += v[i];
+    }
+    return out;
+}
+
+// The records of a CTX text, each up to and including its END line. The
+// labels of the ATOMS lines are masked: they are the atom numbers of the
+// input that the record was written from, and reading gives each atom its
+// number in the record.
+std::vector<std::string> records(const std::string &text)
+{
+    std::vector<std::string> r(1);
+    int atoms = 0;
+    for (std::string l : lines(text)) {
+        if (atoms > 0 && l.size() > 5) {
+            l.replace(0, 5, "    L");
+            --atoms;
+        } else {
+            atoms = l.rfind(" /ATOMS", 0) == 0 ? count2(l) : 0;
+        }
+        r.back() += l;
+        if (l.rfind(" /END", 0) == 0) r.emplace_back();
+    }
+    if (r.back().empty()) r.pop_back();
+    return r;
+}
+
+int occurrences(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// The reader on a text of its own, without the record loop around it.
+class CtxRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        origbuf = 0;
+        ncalls += 1;  // a new line source
+        saved_ = {bgets, bputs, eputs, tprintf};
+    }
+    void TearDown() override
+    {
+        engine::freetxt();
+        origbuf = 1;
+        bgets = saved_.in;
+        bputs = saved_.out;
+        eputs = saved_.err;
+        tprintf = saved_.msg;
+        engine::freemol(curmol);
+        curmol = nullptr;
+        engine::freemol(inmol);
+        inmol = nullptr;
+        xyz.clear();
+        xy.clear();
+        proplist.clear();
+        formats::freepredef();
+    }
+    void open(const std::string &text)
+    {
+        engine::freetxt();
+        text_ = text;
+        engine::opentxt(text_.data());
+        bgets = engine::mbgets;
+        bputs = engine::mbputs;
+        eputs = engine::meputs;
+        tprintf = eprintf;
+    }
+    int read(const std::string &text)
+    {
+        open(text);
+        return formats::rctx3d(1, 0);
+    }
+    static std::string out()
+    {
+        char *o = nullptr, *m = nullptr;
+        engine::gettxt(&o, &m);
+        return o != nullptr ? o : "";
+    }
+    static std::string msg()
+    {
+        char *o = nullptr, *m = nullptr;
+        engine::gettxt(&o, &m);
+        return m != nullptr ? m : "";
+    }
+    std::string text_;
+    struct slots {
+        bgets_t in;
+        bputs_t out, err;
+        tprintf_t msg;
+    } saved_{};
+};
+
+// Each record read and written again by the whole-record writer, HISTORY
+// apart; returns the records that do not come back as they were.
+int readback(const std::string &ctx, std::string &first)
+{
+    std::string in = ctx;
+    ncalls += 1;
+    origbuf = 0;
+    engine::opentxt(in.data());
+    const bgets_t in0 = bgets;
+    const bputs_t out0 = bputs;
+    const tprintf_t msg0 = tprintf;
+    bgets = engine::mbgets;
+    bputs = engine::mbputs;
+    tprintf = engine::nolog;
+    int n = 0;
+    while (formats::rctx3d(1, 0) != 0) {
+        perception::correct(0);
+        formats::wctx(1);
+        ++n;
+    }
+    char *o = nullptr, *m = nullptr;
+    engine::gettxt(&o, &m);
+    const std::vector<std::string> a = records(nohist(ctx));
+    const std::vector<std::string> b = records(nohist(o != nullptr ? o : ""));
+    engine::freetxt();
+    origbuf = 1;
+    bgets = in0;
+    bputs = out0;
+    tprintf = msg0;
+    engine::freemol(curmol);
+    curmol = nullptr;
+    int bad = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i < b.size() && a[i] == b[i]) continue;
+        if (bad++ == 0) first = a[i] + "---\n" + (i < b.size() ? b[i] : std::string("(missing)\n"));
+    }
+    if (n != static_cast<int>(a.size())) bad += 1;
+    return bad;
+}
+
+std::string sample()
+{
+    return hxtest::fixture("formats/fixtures/ctx_sample.sdf");
+}
+
+TEST(CtxRoundTrip, RecordsWrittenHereReadBackWithTheSameMolecule)
+{
+    // A larger SD file given through the environment is measured the same way.
+    std::string sd = sample();
+    if (const char *path = std::getenv("HALVEX_CTX_SDF")) {
+        std::ifstream f(path);
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        sd = ss.str();
+    }
+    const hxtest::result ctx = hxtest::run("halvex -d no3d -o t=ctx", sd);
+    const int nrec = occurrences(ctx.out, " /END ");
+    ASSERT_GT(nrec, 0);
+    std::string first;
+    const int bad = readback(ctx.out, first);
+    EXPECT_EQ(bad, 0) << first;
+    std::printf("%d of %d records read back unchanged\n", nrec - bad, nrec);
+}
+
+TEST(CtxRoundTrip, ModelsWrittenHereReadBackWithTheSameMolecule)
+{
+    const hxtest::result ctx = hxtest::run("halvex -o t=ctx", sample());
+    ASSERT_GT(occurrences(ctx.out, " /3DCOORD "), 3);
+    std::string first;
+    EXPECT_EQ(readback(ctx.out, first), 0) << first;
+}
+
+TEST(CtxRoundTrip, PassThroughGivesTheFileBackApartFromHistory)
+{
+    for (const char *cmd : {"halvex -d no3d -o t=ctx", "halvex -o t=ctx"}) {
+        SCOPED_TRACE(cmd);
+        const hxtest::result a = hxtest::run(cmd, sample());
+        const hxtest::result b = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", a.out);
+        EXPECT_EQ(nohist(b.out), nohist(a.out));
+        EXPECT_EQ(occurrences(b.out, " /HISTORY "), occurrences(a.out, " /IDENT "));
+        EXPECT_THAT(b.msg, HasSubstr("7 record(s) read, 7 converted"));
+    }
+}
+
+TEST(CtxRoundTrip, StereoBlocksArePassedOnOnce)
+{
+    const hxtest::result a = hxtest::run("halvex -d no3d -i t=smiles -o t=ctx", "C/C=C/C[C@H](N)O x\n");
+    ASSERT_EQ(occurrences(a.out, " /STEREO "), 1);
+    const hxtest::result b = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", a.out);
+    EXPECT_EQ(occurrences(b.out, " /STEREO "), 1);
+    EXPECT_EQ(nohist(b.out), nohist(a.out));
+}
+
+// Pentane with its first three atoms held: distance, angle and torsion.
+const char *const intcoord =
+    " /INTCOORD     4    4\n"
+    "    1    1    1\n"
+    "    1    1    2   1.650\n"
+    "    1    1    2    3  122.0\n"
+    "    1    1    2    3    4   65.0\n";
+
+std::vector<vec3> sdcoords(const std::string &rec)
+{
+    std::vector<vec3> v;
+    const std::vector<std::string> l = lines(rec);
+    if (l.size() < 4) return v;
+    const int n = std::atoi(l[3].substr(0, 3).c_str());
+    for (int i = 0; i < n && 4 + static_cast<size_t>(i) < l.size(); ++i) {
+        std::istringstream in(l[4 + static_cast<size_t>(i)]);
+        vec3 p{};
+        in >> p[0] >> p[1] >> p[2];
+        v.push_back(p);
+    }
+    return v;
+}
+
+std::vector<std::string> sdrecords(const std::string &text)
+{
+    std::vector<std::string> r(1);
+    for (const std::string &l : lines(text)) {
+        r.back() += l;
+        if (l.rfind("$$$$", 0) == 0) r.emplace_back();
+    }
+    r.pop_back();
+    return r;
+}
+
+double dist(const vec3 &a, const vec3 &b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+vec3 sub(const vec3 &a, const vec3 &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+vec3 cross(const vec3 &a, const vec3 &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double dot(const vec3 &a, const vec3 &b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+double angle(const vec3 &a, const vec3 &b, const vec3 &c)
+{
+    const vec3 u = sub(a, b), v = sub(c, b);
+    return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) * 180.0 / M_PI;
+}
+
+double torsion(const vec3 &a, const vec3 &b, const vec3 &c, const vec3 &d)
+{
+    const vec3 b1 = sub(b, a), b2 = sub(c, b), b3 = sub(d, c);
+    const vec3 n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const double x = dot(n1, n2);
+    const double y = dot(cross(n1, n2), b2) / std::sqrt(dot(b2, b2));
+    return std::atan2(y, x) * 180.0 / M_PI;
+}
+
+// The record of a CTX text with extra lines put before its END line.
+std::string withblock(const std::string &rec, const std::string &block)
+{
+    const size_t p = rec.find(" /END ");
+    return rec.substr(0, p) + block + rec.substr(p);
+}
+
+TEST(CtxIntcoord, ConstraintsAreMeasuredOnTheModelOfTheirRecordOnly)
+{
+    const hxtest::result a = hxtest::run("halvex -d no3d -i t=smiles -o t=ctx", "CCCCC pentane\n");
+    ASSERT_EQ(occurrences(a.out, " /END "), 1);
+    // The constrained record, then the same record without constraints.
+    const std::string in = withblock(a.out, intcoord) + a.out;
+    for (const char *cmd : {"halvex -i t=ctx", "halvex -i t=ctx -d stergen"}) {
+        SCOPED_TRACE(cmd);
+        const hxtest::result r = hxtest::run(cmd, in);
+        const std::vector<std::string> recs = sdrecords(r.out);
+        ASSERT_EQ(recs.size(), 2u) << r.msg;
+        const std::vector<vec3> p = sdcoords(recs[0]);
+        ASSERT_GE(p.size(), 5u);
+        EXPECT_NEAR(dist(p[0], p[1]), 1.65, 0.02);
+        EXPECT_NEAR(angle(p[0], p[1], p[2]), 122.0, 1.5);
+        EXPECT_NEAR(std::fabs(torsion(p[0], p[1], p[2], p[3])), 65.0, 3.0);
+        const std::vector<vec3> q = sdcoords(recs[1]);
+        ASSERT_GE(q.size(), 5u);
+        EXPECT_NEAR(dist(q[0], q[1]), 1.53, 0.03);
+        EXPECT_NEAR(std::fabs(torsion(q[0], q[1], q[2], q[3])), 180.0, 10.0);
+    }
+    // Read without a build, they do not reach the build of the next engine call.
+    hxtest::run("halvex -d no3d -i t=ctx", withblock(a.out, intcoord));
+    const hxtest::result s = hxtest::run("halvex -i t=smiles", "CCCCC pentane\n");
+    const std::vector<vec3> p = sdcoords(s.out);
+    ASSERT_GE(p.size(), 5u);
+    EXPECT_NEAR(dist(p[0], p[1]), 1.53, 0.03);
+    EXPECT_NEAR(std::fabs(torsion(p[0], p[1], p[2], p[3])), 180.0, 10.0);
+}
+
+TEST(CtxMarkers, TextsHoldingAnEndMarkerDoNotEndTheirRecord)
+{
+    const hxtest::result a = hxtest::run("halvex -d no3d -i t=smiles -o t=ctx", "CCO one /END here\nCCN two\n");
+    ASSERT_THAT(a.out, HasSubstr("one /END here\n"));
+    const hxtest::result b = hxtest::run("halvex -d no3d -i t=ctx", a.out);
+    const std::vector<std::string> recs = sdrecords(b.out);
+    ASSERT_EQ(recs.size(), 2u) << b.msg;
+    EXPECT_EQ(lines(recs[0])[0], "one /END here\n");
+    EXPECT_EQ(lines(recs[1])[0], "two\n");
+    // Passing over the first record does not stop inside its name.
+    const hxtest::result c = hxtest::run("halvex -d no3d -i t=ctx -n n=2", a.out);
+    const std::vector<std::string> only = sdrecords(c.out);
+    ASSERT_EQ(only.size(), 1u) << c.msg;
+    EXPECT_EQ(lines(only[0])[0], "two\n");
+}
+
+TEST(CtxFailure, AFailedRecordKeepsItsCoordinates)
+{
+    const std::string rec =
+        " /IDENT        1    1\n\n"
+        " /NAME         1    1\nbad\n"
+        " /MOLECULS     1    1\n  1  1   3\n"
+        " /ATOMS        3    3\n    1    6  0    1    1\n    2    8  4    0    0\n    3    6  0    2    2\n"
+        " /BONDS        2    2\n      1     1     3     1\n      2     3     1     1\n"
+        " /3DCOORD      3    3\n   1       0.000000       0.000000       0.000000\n"
+        "   2       5.000000       0.000000       0.000000\n"
+        "   3       1.500000       0.000000       0.000000\n"
+        " /END          0    0\n";
+    const hxtest::result r = hxtest::run("halvex -i t=ctx -o t=ctx", rec);
+    EXPECT_THAT(r.msg, HasSubstr("discarded"));
+    EXPECT_EQ(nohist(r.out), rec);
+}
+
+TEST_F(CtxRead, RecordsAndResults)
+{
+    const char *const mol1 = " /MOLECULS     1    1\n  1  1   1\n /ATOMS        1    1\n    1    6  4    0    0\n";
+    // Input without a record start.
+    EXPECT_EQ(read(" /FOO 1 1\nbar\n"), 0);
+    // Lone atom: a connection table without BONDS.
+    EXPECT_EQ(read(std::string(mol1) + " /END 0 0\n"), 2);
+    // 3DCOORD before ATOMS is an unknown block: no 3D coordinates.
+    EXPECT_EQ(read(" /MOLECULS     1    1\n  1  1   1\n /3DCOORD      1    1\n   1  1.0 2.0 3.0\n"
+                   " /ATOMS        1    1\n    1    6  4    0    0\n /END 0 0\n"),
+              2);
+    EXPECT_TRUE(xyz.empty());
+    EXPECT_EQ(read(std::string(mol1) + " /3DCOORD      1    1\n   1  1.0 2.0 3.0\n /END 0 0\n"), 3);
+    ASSERT_EQ(xyz.size(), 1u);
+    EXPECT_EQ(xyz[0][2], 3.0);
+    // Count mismatch: no coordinates.
+    EXPECT_EQ(read(std::string(mol1) + " /3DCOORD      2    2\n   1  1.0 2.0 3.0\n   2 0 0 0\n /END 0 0\n"), 2);
+    EXPECT_THAT(msg(), HasSubstr("ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n"));
+    // Atoms of one fragment apart from each other.
+    EXPECT_EQ(read(" /MOLECULS     1    1\n  1  1   3\n /ATOMS        3    3\n    1    6  4 0 0\n    2    6  4 0 0\n"
+                   "    3    6  4 0 0\n /BONDS 2 2\n 1 1 3 1\n 2 3 1 1\n /END 0 0\n"),
+              1);
+    EXPECT_THAT(msg(), HasSubstr("ERROR rctx3d(): Unblocked fragments\n"));
+    // ATOMS of another size than MOLECULS.
+    read(" /MOLECULS     1    1\n  1  1   2\n /ATOMS        1    1\n    1    6  4    0    0\n /END 0 0\n");
+    EXPECT_THAT(msg(), HasSubstr("ERROR rctxatom(): MOLECULS and ATOMS differ\n"));
+    ASSERT_NE(curmol, nullptr);
+    EXPECT_EQ(curmol->at(1).sy, 0);
+}
+
+TEST_F(CtxRead, BlockContents)
+{
+    const std::string rec =
+        " /IDENT        1    1\nID-7\n"
+        " /NAME         1    1\n  spaced name  \n"
+        " /MOLECULS     1    1\n  1  1   9\n"
+        " /ATOMS        9    9\n"
+        "    1    6  0    1    1\n    2    6  0    2    3\n    3    6  0    4    5\n    4    6  0    6    6\n"
+        "    5    8  4    0    0\n    6    8  4    0    0\n    7    8  4    0    0\n    8    8  4    0    0\n"
+        "    9    8  4    0    0\n"
+        " /BONDS        6    6\n"
+        "      1     1     2     1\n      2     2     1     1\n      3     2     3     2\n"
+        "      4     3     2     2\n      5     3     4     1\n      6     4     3     1\n"
+        " /STEREO       4    4\n   1\n   1  -1\n   1\n   2   3   -1\n"
+        " /ANAME        1    1\n  4 ABCDEFGH\n"
+        " /ISOTOPE      1    1\n  5 18\n"
+        " /ALABEL       1    1\n  3 1032\n"
+        " /ATOPROP      1    4\nQINT\n[e]\nint values\nI\n /QINT  3 3\n1\n-2\n3\n"
+        " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n /ACHARGE 9 9\n0\n0\n0\n1.9\n-1.7\n0\n0\n0\n0\n"
+        " /ATOPROP      1    4\nTEXT\n[]\nskipped\nS\n /TEXT 2 2\nabc\ndef\n"
+        " /2DCOORD     10   10\nhead 1\nhead 2\n   010  1.5 2.5\n"
+        " /END          0    0\n";
+    ASSERT_EQ(read(rec), 2);
+    ASSERT_NE(curmol, nullptr);
+    EXPECT_STREQ(curmol->ident, "ID-7");
+    EXPECT_STREQ(curmol->name, "  spaced name  ");
+    EXPECT_EQ(curmol->at(1).st, -1);
+    EXPECT_EQ(bonds.size(), 3u);  // every bond once
+    EXPECT_EQ(curmol->at(2).bo[1], 2);
+    EXPECT_NE(curmol->at(2).blabel[1] & bcis, 0);
+    EXPECT_STREQ(curmol->at(4).aname, "ABCDEFG");
+    EXPECT_EQ(curmol->at(5).isotope, 18);
+    EXPECT_EQ(curmol->at(3).alabel & ~achgfe, 8);  // the aromaticity bit is not read
+    EXPECT_EQ(curmol->at(4).ch, 1);
+    EXPECT_EQ(curmol->at(5).ch, -1);
+    EXPECT_NE(curmol->at(1).alabel & achgfe, 0);  // nodes other than the charges
+    ASSERT_EQ(xy.size(), 9u);
+    EXPECT_EQ(xy[7][0], 1.5);
+    EXPECT_EQ(xy[0][0], novalue);
+    std::vector<int> types;
+    for (const propnode &p : proplist) types.push_back(p.ptype);
+    EXPECT_EQ(types, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(proplist.front().pcount, 2);
+    EXPECT_EQ(std::next(proplist.begin(), 2)->pint, (std::vector<int>{1, -2, 3}));
+    ASSERT_NE(inmol, nullptr);
+    EXPECT_EQ(inmol->nat, 9);
+}
+
+TEST_F(CtxRead, IntcoordTablesBelongToTheRecord)
+{
+    const std::string rec = std::string(" /MOLECULS     1    1\n  1  1   1\n /ATOMS        1    1\n    1    6  4    0    0\n") +
+                            intcoord + " /END 0 0\n";
+    read(rec + " /MOLECULS     1    1\n  1  1   1\n /ATOMS        1    1\n    1    6  4    0    0\n /END 0 0\n");
+    ASSERT_EQ(formats::predbl.size(), 1u);
+    EXPECT_FLOAT_EQ(formats::predbl[0].dist, 1.65f);
+    ASSERT_EQ(formats::predba.size(), 1u);
+    EXPECT_NEAR(formats::predba[0].angle, 122.0 * 0.0174532925199433, 1e-6);
+    ASSERT_EQ(formats::predta.size(), 1u);
+    EXPECT_EQ(formats::predta[0].d, 4);
+    EXPECT_NE(formats::rctx3d(1, 0), 0);
+    EXPECT_TRUE(formats::predbl.empty());
+    EXPECT_TRUE(formats::predta.empty());
+}
+
+TEST(CtxPass, HistoryIsRenewedAndHeldToTwentyLines)
+{
+    std::string hist = " /HISTORY     25   25\n";
+    for (int i = 1; i <= 25; ++i) hist += "old line " + std::to_string(i) + "\n";
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", hist + " /FOO          1    1\nbar\n");
+    const std::vector<std::string> l = lines(r.out);
+    ASSERT_EQ(l.size(), 23u);
+    EXPECT_EQ(l[0], " /HISTORY     20   20\n");
+    EXPECT_EQ(l[2], "old line 1\n");
+    EXPECT_EQ(l[20], "old line 19\n");
+    EXPECT_EQ(l[21], " /FOO          1    1\n");
+    EXPECT_EQ(l[22], "bar\n");
+}
+
+TEST(CtxInput, IsAvailable)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx", "");
+    EXPECT_EQ(r.msg.find("format ctx is not available"), std::string::npos);
+}
+
+// The inputs kept by the reader's fuzz target run through the engine call to
+// the run statistics, passed through and converted to SD.
+TEST(CtxFuzzCases, KeptInputsConvert)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(HALVEX_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_ctxreader";
+    std::vector<fs::path> files;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path &p : files) {
+        SCOPED_TRACE(p.filename().string());
+        std::ifstream f(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        std::string text = ss.str();
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        for (const char *cmd : {"halvex -d no3d -i t=ctx -o t=ctx", "halvex -d no3d -i t=ctx"}) {
+            const hxtest::result r = hxtest::run(cmd, text);
+            EXPECT_THAT(r.msg, HasSubstr(" record(s) read, ")) << cmd;
+        }
+    }
+}
+
+}  // namespace
