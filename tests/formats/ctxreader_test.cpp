@@ -196,17 +196,21 @@ std::string sample()
     return hxtest::fixture("formats/fixtures/ctx_sample.sdf");
 }
 
+// The records the read-back tests write: the sample, or a larger SD file
+// given through the environment to be measured the same way.
+std::string sdinput()
+{
+    const char *path = std::getenv("HALVEX_CTX_SDF");
+    if (path == nullptr) return sample();
+    std::ifstream f(path);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
 TEST(CtxRoundTrip, RecordsWrittenHereReadBackWithTheSameMolecule)
 {
-    // A larger SD file given through the environment is measured the same way.
-    std::string sd = sample();
-    if (const char *path = std::getenv("HALVEX_CTX_SDF")) {
-        std::ifstream f(path);
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        sd = ss.str();
-    }
-    const hxtest::result ctx = hxtest::run("halvex -d no3d -o t=ctx", sd);
+    const hxtest::result ctx = hxtest::run("halvex -d no3d -o t=ctx", sdinput());
     const int nrec = occurrences(ctx.out, " /END ");
     ASSERT_GT(nrec, 0);
     std::string first;
@@ -217,10 +221,13 @@ TEST(CtxRoundTrip, RecordsWrittenHereReadBackWithTheSameMolecule)
 
 TEST(CtxRoundTrip, ModelsWrittenHereReadBackWithTheSameMolecule)
 {
-    const hxtest::result ctx = hxtest::run("halvex -o t=ctx", sample());
-    ASSERT_GT(occurrences(ctx.out, " /3DCOORD "), 3);
+    const hxtest::result ctx = hxtest::run("halvex -o t=ctx", sdinput());
+    const int nrec = occurrences(ctx.out, " /3DCOORD ");
+    ASSERT_GT(nrec, 3);
     std::string first;
-    EXPECT_EQ(readback(ctx.out, first), 0) << first;
+    const int bad = readback(ctx.out, first);
+    EXPECT_EQ(bad, 0) << first;
+    std::printf("%d of %d models read back unchanged\n", nrec - bad, nrec);
 }
 
 TEST(CtxRoundTrip, PassThroughGivesTheFileBackApartFromHistory)
