@@ -29,9 +29,13 @@ inline std::vector<predtarow> predta;
 
 void freepredef();
 
+// The record loop is done with the record: its INTCOORD values and the
+// marks below end with it.
+void ctxrecend();
+
 // 1 when the reader passed the current record's block of that name (STEREO,
-// HIGEOM) through to the output, so the pass-through writer does not write
-// it a second time.
+// HIGEOM, HISTORY) on to the output, so that the writer does not write it a
+// second time.
 int ctxechoed(const char *block);
 
 // Failure record under pass-through: the blocks the reader did not pass on

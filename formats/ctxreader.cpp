@@ -57,7 +57,7 @@ char identtxt[identlen];
 char nametxt[namemax + 1];
 int seenatoms = 0, seenbonds = 0, seencoo = 0;
 int molset = 0;       // MOLECULS has set up the record's molecule
-int echoster = 0, echohgeo = 0;
+int echoster = 0, echohgeo = 0, echohist = 0;
 std::vector<std::string> coolines;  // the 3DCOORD block as read
 
 bool isws(char c)
@@ -239,6 +239,7 @@ bool bonded(int a, int b)
 int rctxhist(const header &h, int on)
 {
     if (!on) return 1;
+    echohist = 1;
     const int n = h.n2 > 0 ? h.n2 : 0;
     const int m = n < 20 ? n + 1 : 20;
     char stamp[histlinelen];
@@ -716,7 +717,7 @@ void newrecord()
     coolines.clear();
     seenatoms = seenbonds = seencoo = 0;
     molset = 0;
-    echoster = echohgeo = 0;
+    echoster = echohgeo = echohist = 0;
 }
 
 // One header of the main phase.
@@ -779,10 +780,17 @@ void freepredef()
     predta.clear();
 }
 
+void ctxrecend()
+{
+    freepredef();
+    echoster = echohgeo = echohist = 0;
+}
+
 int ctxechoed(const char *block)
 {
     if (std::strcmp(block, "STEREO") == 0) return echoster;
     if (std::strcmp(block, "HIGEOM") == 0) return echohgeo;
+    if (std::strcmp(block, "HISTORY") == 0) return echohist;
     return 0;
 }
 

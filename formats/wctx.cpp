@@ -276,7 +276,8 @@ void wctx(int flag)
 {
     if (curmol == nullptr) return;
     if (flag != 0) {
-        if (!origbuf) history();
+        // CTX to CTX: the reader has renewed the record's own HISTORY.
+        if (!origbuf && !ctxechoed("HISTORY")) history();
         wctxid();
         wctxname();
         wctxmol();

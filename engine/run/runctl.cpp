@@ -188,9 +188,9 @@ int dorecord()
                         (g.recf && g.rect && g.recf <= k && k <= g.rect) || (g.rect && !g.recf && k <= g.rect);
 
     if (rdmol == nullptr) return 0;
-    // The record's INTCOORD values end with it.
-    struct predefdone {
-        ~predefdone() { formats::freepredef(); }
+    // What the CTX reader kept for the record (its INTCOORD values) ends with it.
+    struct recdone {
+        ~recdone() { formats::ctxrecend(); }
     } done;
     const int r = rdmol(process, ctxpass);
     if (r == 0) return 0;

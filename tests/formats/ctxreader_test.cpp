@@ -498,6 +498,18 @@ TEST(CtxPass, HistoryIsRenewedAndHeldToTwentyLines)
     EXPECT_EQ(l[22], "bar\n");
 }
 
+TEST(CtxPass, RecordsWrittenAfreshHaveOneHistory)
+{
+    const hxtest::result a = hxtest::run("halvex -d no3d -i t=smiles -o t=ctx", "CCO one\nCCN two\n");
+    const hxtest::result b = hxtest::run("halvex -d no3d,wh -i t=ctx -o t=ctx", a.out);
+    EXPECT_EQ(occurrences(b.out, " /HISTORY "), 2);
+    EXPECT_EQ(occurrences(b.out, " /HISTORY      3    3\n"), 2);  // new stamp, then the two old lines
+    EXPECT_EQ(occurrences(b.out, " /END "), 2);
+    // A later call from another format writes its own.
+    const hxtest::result c = hxtest::run("halvex -d no3d -i t=smiles -o t=ctx", "CCO one\n");
+    EXPECT_EQ(occurrences(c.out, " /HISTORY "), 1);
+}
+
 TEST(CtxInput, IsAvailable)
 {
     const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx", "");
