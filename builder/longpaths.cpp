@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
@@ -490,6 +492,204 @@ int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out)
         for (int j = 1; j <= n; ++j)
             if (used.test(i, j)) d[static_cast<size_t>(i - 1) * sn + static_cast<size_t>(j - 1)] = excluded;
     return np;
+}
+
+namespace {
+
+// The bonds of curmol over its filled neighbour slots, each atom's
+// neighbours ascending, with a mark for each bond a path took.
+struct forestbonds {
+    int n = 0;
+    std::vector<uint32_t> first;
+    std::vector<int> nbrs;
+    std::vector<char> taken;  // by neighbour slot, set for both atoms
+
+    // False when the bonds are not those of a forest (a ring, or a bond
+    // listed by one of its atoms only).
+    bool make()
+    {
+        n = curmol != nullptr ? curmol->nat : 0;
+        const size_t sn = static_cast<size_t>(std::max(n, 0));
+        first.assign(sn + 2, 0);
+        for (int a = 1; a <= n; ++a) {
+            const size_t from = nbrs.size();
+            for (int b : curmol->at(a).nb)
+                if (b >= 1 && b <= n && b != a) nbrs.push_back(b);
+            std::sort(nbrs.begin() + static_cast<std::ptrdiff_t>(from), nbrs.end());
+            nbrs.erase(std::unique(nbrs.begin() + static_cast<std::ptrdiff_t>(from), nbrs.end()), nbrs.end());
+            first[static_cast<size_t>(a) + 1] = static_cast<uint32_t>(nbrs.size());
+        }
+        taken.assign(nbrs.size(), 0);
+        for (int a = 1; a <= n; ++a)
+            for (int c : of(a))
+                if (slot(c, a) < 0) return false;
+        // A symmetric graph is a forest when its bonds and its trees add up
+        // to its atoms.
+        std::vector<char> seen(sn + 1, 0);
+        std::vector<int> todo;
+        size_t trees = 0;
+        for (int r = 1; r <= n; ++r) {
+            if (seen[static_cast<size_t>(r)]) continue;
+            ++trees;
+            seen[static_cast<size_t>(r)] = 1;
+            todo.assign(1, r);
+            while (!todo.empty()) {
+                const int a = todo.back();
+                todo.pop_back();
+                for (int c : of(a))
+                    if (!seen[static_cast<size_t>(c)]) {
+                        seen[static_cast<size_t>(c)] = 1;
+                        todo.push_back(c);
+                    }
+            }
+        }
+        return nbrs.size() / 2 + trees == sn;
+    }
+    std::span<const int> of(int a) const
+    {
+        return {nbrs.data() + first[static_cast<size_t>(a)], nbrs.data() + first[static_cast<size_t>(a) + 1]};
+    }
+    std::ptrdiff_t slot(int a, int b) const
+    {
+        const std::span<const int> nb = of(a);
+        const auto it = std::lower_bound(nb.begin(), nb.end(), b);
+        return it != nb.end() && *it == b ? static_cast<std::ptrdiff_t>(first[static_cast<size_t>(a)]) + (it - nb.begin()) : -1;
+    }
+    void take(int a, int b)
+    {
+        taken[static_cast<size_t>(slot(a, b))] = 1;
+        taken[static_cast<size_t>(slot(b, a))] = 1;
+    }
+};
+
+// Breadth-first searches over the bonds no path took.
+struct piecesearch {
+    const forestbonds &f;
+    std::vector<int> dist, parent, branch, queue;
+    std::vector<unsigned> seen;
+    unsigned stamp = 0;
+
+    explicit piecesearch(const forestbonds &fb)
+        : f(fb), dist(static_cast<size_t>(fb.n) + 1), parent(static_cast<size_t>(fb.n) + 1),
+          branch(static_cast<size_t>(fb.n) + 1), seen(static_cast<size_t>(fb.n) + 1, 0)
+    {
+    }
+    // From r, not across the bond to block (0: none). Every atom reached
+    // gets its distance, its parent and the neighbour of r it is reached
+    // through; the atoms reached stand in queue, nearest first.
+    void from(int r, int block = 0)
+    {
+        ++stamp;
+        queue.assign(1, r);
+        seen[static_cast<size_t>(r)] = stamp;
+        dist[static_cast<size_t>(r)] = 0;
+        parent[static_cast<size_t>(r)] = 0;
+        branch[static_cast<size_t>(r)] = 0;
+        for (size_t h = 0; h < queue.size(); ++h) {
+            const int a = queue[h];
+            const uint32_t base = f.first[static_cast<size_t>(a)];
+            const std::span<const int> nb = f.of(a);
+            for (size_t s = 0; s < nb.size(); ++s) {
+                const int c = nb[s];
+                if (f.taken[base + s] || seen[static_cast<size_t>(c)] == stamp || (a == r && c == block)) continue;
+                seen[static_cast<size_t>(c)] = stamp;
+                dist[static_cast<size_t>(c)] = dist[static_cast<size_t>(a)] + 1;
+                parent[static_cast<size_t>(c)] = a;
+                branch[static_cast<size_t>(c)] = a == r ? c : branch[static_cast<size_t>(a)];
+                queue.push_back(c);
+            }
+        }
+    }
+};
+
+// The first pair of a piece in the search's order: the largest distance,
+// then the largest key (radius sum before element sum), then the lower atom
+// numbers; as (-distance, -key, j, k).
+using piecebest = std::tuple<int, int64_t, int, int>;
+
+}  // namespace
+
+int lpathsforest(int minimum, std::vector<int> &out)
+{
+    if (minimum < 1) return -1;
+    const int n = curmol != nullptr ? curmol->nat : 0;
+    if (n < 1 || n > maxpathatoms) {
+        out.assign(1, 0);
+        return 0;
+    }
+    forestbonds f;
+    if (!f.make()) return -1;
+    piecesearch s(f);
+    std::set<piecebest> pieces;
+    std::vector<std::pair<int, int>> ends;  // candidates: atom, branch
+    std::vector<int> side;
+    // The piece of atom r, entered with its first pair when two of its atoms
+    // lie minimum or more bonds apart. All farthest pairs of a tree pass its
+    // centre: an atom in the middle (even distance), their ends in different
+    // branches of it, or a bond in the middle (odd), an end on either side.
+    auto enter = [&](int r) {
+        s.from(r);
+        const int b = s.queue.back();
+        s.from(b);
+        const int c = s.queue.back();
+        const int dmax = s.dist[static_cast<size_t>(c)];
+        if (dmax < minimum) return;
+        int m = c;
+        for (int k = 0; k < dmax / 2; ++k) m = s.parent[static_cast<size_t>(m)];
+        ends.clear();
+        if (dmax % 2 == 0) {
+            s.from(m);
+            for (int a : s.queue)
+                if (s.dist[static_cast<size_t>(a)] == dmax / 2) ends.push_back({a, s.branch[static_cast<size_t>(a)]});
+        } else {
+            // m is the end of the middle bond on c's side; its parent (on
+            // b's side) the other.
+            const int m2 = s.parent[static_cast<size_t>(m)];
+            s.from(m, m2);
+            side.clear();
+            for (int a : s.queue)
+                if (s.dist[static_cast<size_t>(a)] == dmax / 2) side.push_back(a);
+            for (int a : side) ends.push_back({a, 1});
+            s.from(m2, m);
+            for (int a : s.queue)
+                if (s.dist[static_cast<size_t>(a)] == dmax / 2) ends.push_back({a, 2});
+        }
+        piecebest best{1, 0, 0, 0};
+        for (size_t x = 0; x < ends.size(); ++x)
+            for (size_t y = x + 1; y < ends.size(); ++y) {
+                if (ends[x].second == ends[y].second) continue;
+                const int j = std::min(ends[x].first, ends[y].first), k = std::max(ends[x].first, ends[y].first);
+                const piecebest p{-dmax, -pairkey(radof(j), radof(k), syof(j), syof(k)), j, k};
+                if (std::get<0>(best) > 0 || p < best) best = p;
+            }
+        if (std::get<0>(best) <= 0) pieces.insert(best);
+    };
+    {
+        std::vector<char> done(static_cast<size_t>(n) + 1, 0);
+        for (int r = 1; r <= n; ++r) {
+            if (done[static_cast<size_t>(r)]) continue;
+            s.from(r);
+            for (int a : s.queue) done[static_cast<size_t>(a)] = 1;
+            enter(r);
+        }
+    }
+    std::vector<int> lens, atoms, walk;
+    while (!pieces.empty()) {
+        const auto [negd, negkey, j, k] = *pieces.begin();
+        pieces.erase(pieces.begin());
+        s.from(k);
+        walk.clear();
+        for (int x = j; x != 0; x = s.parent[static_cast<size_t>(x)]) walk.push_back(x);
+        for (size_t u = 0; u + 1 < walk.size(); ++u) f.take(walk[u], walk[u + 1]);
+        lens.push_back(static_cast<int>(walk.size()));
+        atoms.insert(atoms.end(), walk.begin(), walk.end());
+        // The piece falls apart into one piece around each atom of the path.
+        for (int a : walk) enter(a);
+    }
+    out.assign(1, static_cast<int>(lens.size()));
+    out.insert(out.end(), lens.begin(), lens.end());
+    out.insert(out.end(), atoms.begin(), atoms.end());
+    return out[0];
 }
 
 }  // namespace hx::builder

@@ -127,4 +127,13 @@ int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out,
            size_t window = dpairs::defaultwindow);
 int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out);
 
+// The paths lpaths finds, for curmol when its bonds form a forest (no
+// rings), found without the distance matrix: in a forest a pair can be
+// walked exactly when no earlier path took a bond between its atoms, so the
+// next path joins the first pair in the search's order of the pieces that
+// the earlier paths leave, and that pair is two farthest atoms of one piece.
+// Returns the number of paths, or -1 (out untouched) when the bonds are not
+// those of a forest or minimum is below 1.
+int lpathsforest(int minimum, std::vector<int> &out);
+
 }  // namespace hx::builder

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/mol.h"
 
 namespace hx::builder {
 
@@ -50,6 +51,55 @@ std::optional<std::vector<int>> fndpath(int a, int b, const std::vector<int> &m,
             stack.pop_back();
             c = stack.back();
             x = pathnext(c, b, h, r, m, n, seen);
+        }
+        stack.push_back(x);
+        seen[static_cast<size_t>(x)] = 1;
+        c = x;
+    }
+}
+
+std::optional<std::vector<int>> fndpath(int a, int b, perception::topdists &d)
+{
+    const int n = curmol != nullptr ? curmol->nat : 0;
+    if (n < 1 || a < 1 || a > n || b < 1 || b > n || a == b) return std::nullopt;
+    // The matrix's row of an atom holds 1 exactly at its neighbours, and its
+    // entries towards b are the distances from b.
+    auto bonded = [&](int c) {
+        std::vector<int> nb;
+        for (int x : curmol->at(c).nb)
+            if (x >= 1 && x <= n && x != c) nb.push_back(x);
+        std::sort(nb.begin(), nb.end());
+        nb.erase(std::unique(nb.begin(), nb.end()), nb.end());
+        return nb;
+    };
+    auto tob = [&](int x) { return d.of(b, x); };
+    std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
+    auto next = [&](int c, int h, int r) {
+        int best = 0;
+        for (int col : bonded(c)) {
+            if (seen[static_cast<size_t>(col)]) continue;
+            const int dc = tob(col);
+            if (dc == r && col > h) return col;
+            if (dc > r && (best == 0 || dc < tob(best))) best = col;
+        }
+        return best;
+    };
+    std::vector<int> stack{a};
+    seen[static_cast<size_t>(a)] = 1;
+    int c = a;
+    for (;;) {
+        if (tob(c) == 1) {
+            std::vector<int> path(stack.begin() + 1, stack.end());
+            if (b < a) std::reverse(path.begin(), path.end());
+            return path;
+        }
+        int x = next(c, 0, 0);
+        while (x == 0) {
+            if (c == a) return std::nullopt;
+            int h = c, r = tob(h);
+            stack.pop_back();
+            c = stack.back();
+            x = next(c, h, r);
         }
         stack.push_back(x);
         seen[static_cast<size_t>(x)] = 1;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "perception/topdist.h"
 
 namespace hx::builder {
 
@@ -18,6 +19,9 @@ namespace hx::builder {
 // by), from the lower-numbered end to the higher; empty when a and b are
 // bonded, nullopt when there is no path.
 std::optional<std::vector<int>> fndpath(int a, int b, const std::vector<int> &m, int n);
+// The same path for atoms of curmol without the matrix: the bonds from the
+// neighbour slots, the distances to b from d.
+std::optional<std::vector<int>> fndpath(int a, int b, perception::topdists &d);
 
 int normdeg(int deg);              // into -180..180
 int isrbond(int a, int b);         // 1 when a-b is a ring bond

@@ -59,13 +59,6 @@ const std::vector<int> &distances(std::vector<int> &local)
     return local;
 }
 
-int distof(const std::vector<int> &d, int i, int j)
-{
-    const size_t n = static_cast<size_t>(curmol->nat);
-    const size_t k = static_cast<size_t>(i - 1) * n + static_cast<size_t>(j - 1);
-    return k < d.size() ? d[k] : 0;
-}
-
 // lib = false leaves the torsion-library records out.
 double deftor1(int a, int b, int c, int d, double tol, bool lib)
 {
@@ -197,8 +190,7 @@ void initta()
     nta = 0;
     ++tatabgen;
     if (curmol == nullptr) return;
-    std::vector<int> local;
-    const std::vector<int> &dist = distances(local);
+    perception::topdists dist;
     const int nb = std::clamp(nbond, 0, static_cast<int>(bonds.size()));
     tatab.reserve(2 * static_cast<size_t>(nb));
     std::set<std::array<int, 4>> made;  // rows so far, for the duplicate test
@@ -230,7 +222,7 @@ void initta()
             tarow row{g, p, p2, f, q, q2, engine::bndord(p, q), 0.0f, 0.0f, 0, 0, 0, 0};
             double v;
             if (row.bo == 2 || engine::bndord(p2, q2) == 2) {
-                const int t = distof(dist, p, p2);
+                const int t = dist.of(p, p2);
                 if (t % 2 != 0) {
                     const int s = perception::dbsign(g, p, p2, f);
                     v = s == -1 ? 0.0 : 180.0 * degrad;
@@ -306,9 +298,12 @@ void stretch()
     if (curmol == nullptr) return;
     const int n = curmol->nat;
     const std::vector<float> conn = engine::extconn();
-    std::vector<int> local;
     std::vector<int> list;
-    const int np = lpaths(n, 3, std::span<const int>(distances(local)), list);
+    int np = lpathsforest(3, list);
+    if (np < 0) {
+        std::vector<int> local;
+        np = lpaths(n, 3, std::span<const int>(distances(local)), list);
+    }
     std::vector<std::span<const int>> paths;
     size_t pos = 1 + static_cast<size_t>(np);
     for (int p = 0; p < np; ++p) {

@@ -57,7 +57,10 @@ void setupwork(void (*hmodump)())
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
-    tdist = topdist();
+    if (curmol->nat <= tdistmaxatoms)
+        tdist = topdist();
+    else
+        tdist.clear();
     symclass(1);
     for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
     engine::setlabel();

@@ -4,6 +4,7 @@
 
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 
 namespace hx::perception {
 
@@ -89,6 +90,117 @@ std::vector<int> topdmax(int max)
         }
     });
     return d;
+}
+
+void topdrow(int s, std::vector<int> &row)
+{
+    const int n = curmol != nullptr ? curmol->nat : 0;
+    row.assign(static_cast<size_t>(std::max(n, 0)), 0);
+    if (s < 1 || s > n) return;
+    // As a row of topdist: unreached atoms keep 0, the start is marked
+    // reached while the row is made.
+    std::vector<int> queue(static_cast<size_t>(n));
+    row[static_cast<size_t>(s - 1)] = -1;
+    queue[0] = s;
+    size_t head = 0, tail = 1;
+    for (int dist = 1; head < tail; ++dist)
+        for (const size_t last = tail; head < last; ++head)
+            for (int b : curmol->at(queue[head]).nb) {
+                if (b < 1 || b > n) continue;
+                int &slot = row[static_cast<size_t>(b - 1)];
+                if (slot != 0) continue;
+                slot = dist;
+                queue[tail++] = b;
+            }
+    row[static_cast<size_t>(s - 1)] = 0;
+}
+
+topdists::topdists()
+{
+    n_ = curmol != nullptr ? curmol->nat : 0;
+    const size_t nn = static_cast<size_t>(std::max(n_, 0));
+    table_ = n_ > 0 && tdist.size() == nn * nn;
+}
+
+const std::vector<int> &topdists::rowof(int i)
+{
+    for (int k = 0; k < 2; ++k)
+        if (src_[k] == i) {
+            older_ = 1 - k;
+            return rows_[k];
+        }
+    const int k = older_;
+    topdrow(i, rows_[k]);
+    src_[k] = i;
+    older_ = 1 - k;
+    return rows_[k];
+}
+
+int topdists::of(int i, int j)
+{
+    if (i < 1 || i > n_ || j < 1 || j > n_) return 0;
+    if (table_) return tdist[static_cast<size_t>(i - 1) * static_cast<size_t>(n_) + static_cast<size_t>(j - 1)];
+    return rowof(i)[static_cast<size_t>(j - 1)];
+}
+
+void topdists::searchnear(int i, int max)
+{
+    if (nearsrc_ == i && nearmax_ >= max) return;
+    // Breadth-first from i, no further than max bonds.
+    if (near_.size() != static_cast<size_t>(n_) + 1 || ++nearstamp_ == 0) {
+        near_.assign(static_cast<size_t>(n_) + 1, 0);
+        neard_.assign(static_cast<size_t>(n_) + 1, 0);
+        nearstamp_ = 1;
+    }
+    nearsrc_ = i;
+    nearmax_ = max;
+    near_[static_cast<size_t>(i)] = nearstamp_;
+    neard_[static_cast<size_t>(i)] = 0;
+    queue_.assign(1, i);
+    size_t head = 0;
+    for (int dist = 1; dist <= max && head < queue_.size(); ++dist)
+        for (const size_t last = queue_.size(); head < last; ++head)
+            for (int b : curmol->at(queue_[head]).nb) {
+                if (b < 1 || b > n_ || near_[static_cast<size_t>(b)] == nearstamp_) continue;
+                near_[static_cast<size_t>(b)] = nearstamp_;
+                neard_[static_cast<size_t>(b)] = dist;
+                queue_.push_back(b);
+            }
+}
+
+bool topdists::within(int i, int j, int max)
+{
+    const int d = capped(i, j, max);
+    return d >= 1 && d <= max;
+}
+
+int topdists::capped(int i, int j, int max)
+{
+    if (i < 1 || i > n_ || j < 1 || j > n_ || i == j) return 0;
+    if (max < 0) max = 0;
+    if (table_ || src_[0] == i || src_[1] == i) return std::min(of(i, j), max + 1);
+    searchnear(i, max);
+    if (near_[static_cast<size_t>(j)] == nearstamp_ && neard_[static_cast<size_t>(j)] <= max)
+        return neard_[static_cast<size_t>(j)];
+    if (frag_.empty()) {
+        frag_.assign(static_cast<size_t>(n_) + 1, 0);
+        std::vector<int> todo;
+        for (int r = 1, id = 0; r <= n_; ++r) {
+            if (frag_[static_cast<size_t>(r)] != 0) continue;
+            frag_[static_cast<size_t>(r)] = ++id;
+            todo.assign(1, r);
+            while (!todo.empty()) {
+                const int a = todo.back();
+                todo.pop_back();
+                for (int b : curmol->at(a).nb)
+                    if (b >= 1 && b <= n_ && frag_[static_cast<size_t>(b)] == 0) {
+                        frag_[static_cast<size_t>(b)] = id;
+                        todo.push_back(b);
+                    }
+            }
+        }
+    }
+    return frag_[static_cast<size_t>(i)] == frag_[static_cast<size_t>(j)] ? max + 1 : 0;
 }
 
 }  // namespace hx::perception

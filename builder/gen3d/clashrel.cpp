@@ -24,6 +24,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
+#include "perception/topdist.h"
 
 namespace hx::builder {
 
@@ -57,15 +58,10 @@ int ishyd(int a)
     return curmol->at(a).sy == 1;
 }
 
-size_t at2(int i, int j, int n)
-{
-    return static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1);
-}
-
 // More than neardist bonds apart, or in different fragments.
-bool far(int i, int j)
+bool far(perception::topdists &td, int i, int j)
 {
-    const int d = tdist[at2(i, j, curmol->nat)];
+    const int d = td.capped(i, j, neardist);
     return d > neardist || (d == 0 && i != j);
 }
 
@@ -177,9 +173,9 @@ std::optional<std::vector<int>> rotbonds(int flag)
 {
     if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return std::nullopt;
     const int n = curmol->nat;
-    if (tdist.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return std::nullopt;
     const size_t nb = static_cast<size_t>(std::min(nbond, static_cast<int>(bonds.size())));
-    auto td = [n](int i, int j) { return tdist[at2(i, j, n)]; };
+    perception::topdists dist;
+    auto td = [&dist](int i, int j) { return dist.of(i, j); };
 
     std::vector<int> weight(nb);
     for (size_t r = 0; r < nb; ++r) weight[r] = rbweight(static_cast<int>(r));
@@ -190,7 +186,7 @@ std::optional<std::vector<int>> rotbonds(int flag)
     for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
     std::vector<std::array<int, 2>> close;
     closepairs(crowdshare * 2.0 * rmax, [&](int i, int j) {
-        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || td(i, j) <= neardist) return;
+        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
         const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
         if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
     });
@@ -201,7 +197,9 @@ std::optional<std::vector<int>> rotbonds(int flag)
     std::vector<crowdpair> pairs;
     for (const auto &[i, j] : close) {
         crowdpair p{i, j, {}, {}};
-        if (auto path = fndpath(i, j, tdist, n)) p.path = std::move(*path);
+        if (auto path = tdist.size() == static_cast<size_t>(n) * static_cast<size_t>(n) ? fndpath(i, j, tdist, n)
+                                                                                       : fndpath(i, j, dist))
+            p.path = std::move(*path);
         for (size_t k = 0; k + 1 < p.path.size(); ++k) p.rows.push_back(rows.of(p.path[k], p.path[k + 1]));
         pairs.push_back(std::move(p));
     }
@@ -319,6 +317,7 @@ private:
     int mode;
     std::vector<cfbond> node;
     std::vector<reppairc> pairs;
+    mutable perception::topdists td;
     long elapsed = 0, clock = 0;
     size_t cur = 0;
     int test = 1;
@@ -359,7 +358,7 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
     pairs.reserve(most);
     auto addpair = [&](int i, int j) {
         const double ri = rad[static_cast<size_t>(i)], rj = rad[static_cast<size_t>(j)];
-        if (rj < 0.0 || !far(i, j)) return;
+        if (rj < 0.0 || !far(td, i, j)) return;
         const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
         pairs.push_back({i, j, static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
     };
@@ -404,7 +403,7 @@ bool analysis::clash(size_t k) const
     for (int x : node[k].settled)
         for (size_t m = 0; m < k; ++m)
             for (int y : node[m].settled) {
-                if (!far(x, y)) continue;
+                if (!far(td, x, y)) continue;
                 const int h = ishyd(x) + ishyd(y);
                 if (sqdist3(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
             }
@@ -474,7 +473,6 @@ void analysis::eval()
 int confanal(int mode, const bondpairs &list)
 {
     if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return 0;
-    if (tdist.size() < static_cast<size_t>(curmol->nat) * static_cast<size_t>(curmol->nat)) return 0;
     int count = 0;
     double beste;
     {

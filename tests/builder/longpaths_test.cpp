@@ -146,4 +146,48 @@ TEST(LongPaths, ChainWithHydrogensHasOnePathAsInTheFullSearch)
     EXPECT_GT(early[3 + nc], nc);    // and a hydrogen of the last carbon
 }
 
+TEST(LongPaths, ForestPathsWithoutTheMatrixAreThoseOfTheFullSearch)
+{
+    std::mt19937 rng(5);
+    for (int t = 0; t < 60; ++t) {
+        // Trees, and forests of a tree and a second one made of its last
+        // atoms, with few kinds so that many pairs tie.
+        randommol(rng, 4 + 5 * t, 1 + t % 5, false);
+        const int n = curmol->nat;
+        if (t % 3 == 2) {
+            const int cut = n - n / 3;
+            for (int a = 1; a <= n; ++a)
+                for (int &b : curmol->at(a).nb)
+                    if (b != 0 && (a <= cut) != (b <= cut)) b = 0;
+        }
+        std::vector<int> marked = perception::topdist(), full, forest;
+        const int np = lpaths(n, 3, marked, full);
+        EXPECT_EQ(lpathsforest(3, forest), np) << "molecule " << t;
+        EXPECT_EQ(forest, full) << "molecule " << t;
+    }
+    // The chain with hydrogens of the search that stops early.
+    const int nc = 40, n = 3 * nc + 2;
+    std::vector<std::pair<int, int>> bonds;
+    for (int c = 1; c < nc; ++c) bonds.push_back({c, c + 1});
+    int h = nc;
+    for (int c = 1; c <= nc; ++c)
+        for (int k = 0; k < (c == 1 || c == nc ? 3 : 2); ++k) bonds.push_back({c, ++h});
+    hxtest::chainmol(n, bonds);
+    for (int a = nc + 1; a <= n; ++a) curmol->at(a).sy = 1;
+    crad.assign(static_cast<size_t>(n) + 1, 1.0);
+    std::vector<int> marked = perception::topdist(), full, forest;
+    EXPECT_EQ(lpathsforest(3, forest), lpaths(n, 3, marked, full));
+    EXPECT_EQ(forest, full);
+}
+
+TEST(LongPaths, ForestSearchLeavesRingsToTheMatrix)
+{
+    // Methylcyclohexane.
+    hxtest::chainmol(7, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {1, 7}});
+    crad.assign(8, 1.0);
+    std::vector<int> out{7};
+    EXPECT_EQ(lpathsforest(3, out), -1);
+    EXPECT_EQ(out, std::vector<int>{7});
+}
+
 }  // namespace
