@@ -194,17 +194,32 @@ void closepairs(double cutoff, const std::function<void(int, int)> &visit)
         sorted.emplace_back(key(c[0], c[1], c[2]), i);
     }
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 1; i <= n; ++i) {
-        marknear(i);
-        const auto &c = cellof[static_cast<size_t>(i)];
+    // Cell by cell: the atoms of the cells around it are looked up once for
+    // all its atoms, three cells along z at a time (their keys follow each
+    // other).
+    using slot = std::vector<std::pair<int64_t, int>>::const_iterator;
+    std::array<std::pair<slot, slot>, 9> around;
+    for (slot first = sorted.begin(); first != sorted.end();) {
+        const int64_t k0 = first->first;
+        slot last = first;
+        while (last != sorted.end() && last->first == k0) ++last;
+        const auto &c = cellof[static_cast<size_t>(first->second)];
+        size_t na = 0;
         for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const int64_t k = key(c[0] + dx, c[1] + dy, c[2] + dz);
-                    auto at = std::lower_bound(sorted.begin(), sorted.end(), std::pair<int64_t, int>{k, 0});
-                    for (; at != sorted.end() && at->first == k; ++at)
-                        if (at->second > i && near[static_cast<size_t>(at->second)] != i) visit(i, at->second);
-                }
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const int64_t lo = key(c[0] + dx, c[1] + dy, c[2] - 1), hi = key(c[0] + dx, c[1] + dy, c[2] + 1);
+                const slot from = std::lower_bound(sorted.cbegin(), sorted.cend(), std::pair<int64_t, int>{lo, 0});
+                const slot to = std::lower_bound(from, sorted.cend(), std::pair<int64_t, int>{hi + 1, 0});
+                if (from != to) around[na++] = {from, to};
+            }
+        for (slot a = first; a != last; ++a) {
+            const int i = a->second;
+            marknear(i);
+            for (size_t r = 0; r < na; ++r)
+                for (slot b = around[r].first; b != around[r].second; ++b)
+                    if (b->second > i && near[static_cast<size_t>(b->second)] != i) visit(i, b->second);
+        }
+        first = last;
     }
 }
 

@@ -47,6 +47,8 @@ constexpr double contactfac = 0.75;
 // Squared distances of a clash: both hydrogen, one hydrogen, none.
 constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
 constexpr int neardist = 3;  // bonds within which atoms neither clash nor repel
+// Above so many atom pairs, the close ones are found through the contact grid.
+constexpr size_t gridpairs = 4096;
 
 const vec3 &pt(int a)
 {
@@ -289,9 +291,11 @@ struct cfbond {
     int dir;      // +1 when refa turns with the moving atoms
 };
 
-struct reppairc {
+// A pair closer than the repulsion cut-off.
+struct nearpair {
     int i, j;
-    float coef;
+    double d2;
+    bool operator<(const nearpair &o) const { return i != o.i ? i < o.i : j < o.j; }
 };
 
 // A model with atoms on top of each other is scored by its contacts.
@@ -316,7 +320,12 @@ private:
     double repulsion() const;
     int mode;
     std::vector<cfbond> node;
-    std::vector<reppairc> pairs;
+    // By atom: radius (negative: no repulsion), whether a bond of the
+    // analysis moves it, and the bond whose setting fixes its place.
+    std::vector<double> rad;
+    std::vector<char> moves;
+    std::vector<int> settledat;
+    mutable std::vector<nearpair> near;
     mutable perception::topdists td;
     long elapsed = 0, clock = 0;
     size_t cur = 0;
@@ -342,32 +351,13 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
     // An atom's place is final once the last bond that turns it is set.
     for (int a = 1; a <= n && !node.empty(); ++a)
         node[static_cast<size_t>(std::max(lastmove[static_cast<size_t>(a)], 0))].settled.push_back(a);
-    // The pairs with a moving atom, in atom order: a moving atom against
-    // every later atom, a fixed one against the later moving atoms.
-    std::vector<double> rad(static_cast<size_t>(n) + 1);
-    std::vector<int> movers;
+    rad.assign(static_cast<size_t>(n) + 1, -1.0);
+    moves.assign(static_cast<size_t>(n) + 1, 0);
+    settledat.assign(static_cast<size_t>(n) + 1, 0);
     for (int a = 1; a <= n; ++a) {
         rad[static_cast<size_t>(a)] = hradius(a);
-        if (lastmove[static_cast<size_t>(a)] >= 0) movers.push_back(a);
-    }
-    size_t most = 0;
-    for (int i = 1; i <= n; ++i)
-        most += lastmove[static_cast<size_t>(i)] >= 0
-                    ? static_cast<size_t>(n - i)
-                    : static_cast<size_t>(movers.end() - std::upper_bound(movers.begin(), movers.end(), i));
-    pairs.reserve(most);
-    auto addpair = [&](int i, int j) {
-        const double ri = rad[static_cast<size_t>(i)], rj = rad[static_cast<size_t>(j)];
-        if (rj < 0.0 || !far(td, i, j)) return;
-        const float r6 = p6(static_cast<int>(std::floor(10.0 * (ri + rj))));
-        pairs.push_back({i, j, static_cast<float>(repeps(i) * repeps(j)) * r6 * r6});
-    };
-    for (int i = 1; i <= n; ++i) {
-        if (rad[static_cast<size_t>(i)] < 0.0) continue;
-        if (lastmove[static_cast<size_t>(i)] >= 0)
-            for (int j = i + 1; j <= n; ++j) addpair(i, j);
-        else
-            for (auto j = std::upper_bound(movers.begin(), movers.end(), i); j != movers.end(); ++j) addpair(i, *j);
+        moves[static_cast<size_t>(a)] = lastmove[static_cast<size_t>(a)] >= 0 ? 1 : 0;
+        settledat[static_cast<size_t>(a)] = std::max(lastmove[static_cast<size_t>(a)], 0);
     }
     // The given conformation is the one to beat, its torsions scored by the
     // potential rounded down as the values of the preferred angles are.
@@ -400,12 +390,29 @@ void analysis::settor(cfbond &b)
 
 bool analysis::clash(size_t k) const
 {
+    auto clashes = [](int x, int y) {
+        const int h = ishyd(x) + ishyd(y);
+        return sqdist3(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx);
+    };
+    size_t before = 0;
+    for (size_t m = 0; m < k; ++m) before += node[m].settled.size();
+    // Many pairs to test: the few close enough to clash come from the
+    // contact grid.
+    if (node[k].settled.size() * before > gridpairs) {
+        bool found = false;
+        closepairs(std::sqrt(clashxx), [&](int i, int j) {
+            if (found) return;
+            const size_t si = static_cast<size_t>(settledat[static_cast<size_t>(i)]),
+                         sj = static_cast<size_t>(settledat[static_cast<size_t>(j)]);
+            if (((si == k && sj < k) || (sj == k && si < k)) && clashes(i, j)) found = true;
+        });
+        return found;
+    }
     for (int x : node[k].settled)
         for (size_t m = 0; m < k; ++m)
             for (int y : node[m].settled) {
                 if (!far(td, x, y)) continue;
-                const int h = ishyd(x) + ishyd(y);
-                if (sqdist3(pt(x), pt(y)) < (h == 2 ? clashhh : h == 1 ? clashhx : clashxx)) return true;
+                if (clashes(x, y)) return true;
             }
     return false;
 }
@@ -442,12 +449,24 @@ bool analysis::next()
     return false;
 }
 
+// Over the pairs more than neardist bonds apart with a moving atom, in atom
+// order; only those within the cut-off add to it, and they come from the
+// contact grid.
 double analysis::repulsion() const
 {
+    near.clear();
+    closepairs(std::sqrt(repcut2), [&](int i, int j) {
+        if (!moves[static_cast<size_t>(i)] && !moves[static_cast<size_t>(j)]) return;
+        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0) return;
+        const double d2 = sqdist3(pt(i), pt(j));
+        if (d2 < repcut2) near.push_back({i, j, d2});
+    });
+    std::sort(near.begin(), near.end());
     double e = 0.0;
-    for (const reppairc &p : pairs) {
-        const double d2 = sqdist3(pt(p.i), pt(p.j));
-        if (d2 < repcut2) e += p.coef / p6(static_cast<int>(std::floor(10.0 * d2)));
+    for (const nearpair &p : near) {
+        const float r6 = p6(static_cast<int>(std::floor(10.0 * (rad[static_cast<size_t>(p.i)] + rad[static_cast<size_t>(p.j)]))));
+        const float coef = static_cast<float>(repeps(p.i) * repeps(p.j)) * r6 * r6;
+        e += coef / p6(static_cast<int>(std::floor(10.0 * p.d2)));
     }
     return e;
 }
