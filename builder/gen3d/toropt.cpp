@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -126,7 +127,8 @@ double reppair(int i, int j)
     return repeps(i) * repeps(j) * pow6(r * r);
 }
 
-torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<tornode> &chain) : n(natom), crd(coords)
+torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<tornode> &chain, size_t gridabove)
+    : n(natom), crd(coords)
 {
     // Neighbour lists of the chain's bonds.
     std::vector<std::array<int, maxnb>> nbl(static_cast<size_t>(n));
@@ -161,28 +163,131 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
         }
         return s;
     };
-    // Pairs already taken, a bit each at i * n + j.
-    std::vector<bool> masked(static_cast<size_t>(n) * static_cast<size_t>(n));
+    size_t most = 0;
     for (const tornode &t : chain) {
         if (!t.optflag || t.a < 0 || t.b < 0 || t.a >= n || t.b >= n) continue;
         torvar v{t.a, t.b, side(t.a, t.b), &t.term};
-        const std::vector<int> bside = side(t.b, t.a);
+        std::vector<int> bside = side(t.b, t.a);
         // A bond in a cycle has no two sides to turn against each other:
         // seen still marks b's side.
         if (std::any_of(v.aside.begin(), v.aside.end(), [&](int x) { return seen[static_cast<size_t>(x)]; })) continue;
-        for (int x : v.aside)
-            for (int y : bside) {
+        most += v.aside.size() * bside.size();
+        vars.push_back(std::move(v));
+        bsides.push_back(std::move(bside));
+    }
+    at.assign(vars.size(), 0.0);
+    dedr.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
+    grid = most > gridabove;
+    if (!grid) {
+        makepairs();
+        return;
+    }
+    sideof.assign(vars.size() * static_cast<size_t>(n), 0);
+    for (size_t v = 0; v < vars.size(); ++v) {
+        int *row = sideof.data() + v * static_cast<size_t>(n);
+        for (size_t k = 0; k < vars[v].aside.size(); ++k) row[vars[v].aside[k]] = static_cast<int>(k) + 1;
+        for (size_t k = 0; k < bsides[v].size(); ++k) row[bsides[v][k]] = -static_cast<int>(k) - 1;
+    }
+}
+
+// The list: the pairs across each bond in turn, each pair once.
+void torspace::makepairs()
+{
+    pairs.clear();
+    // Pairs already taken, a bit each at i * n + j.
+    std::vector<bool> masked(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (size_t v = 0; v < vars.size(); ++v)
+        for (int x : vars[v].aside)
+            for (int y : bsides[v]) {
                 const int i = std::min(x, y), j = std::max(x, y);
                 const size_t m = static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j);
                 if (masked[m]) continue;
                 masked[m] = true;
                 pairs.push_back({i, j, reppair(i + 1, j + 1), 0.0});
             }
-        vars.push_back(std::move(v));
-    }
-    at.assign(vars.size(), 0.0);
-    dedr.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
     for (cpair &p : pairs) p.d2 = sqdist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
+}
+
+// The pairs of the list at most the cut-off apart, through a grid of cells
+// of that size; false when the coordinates do not fit one.
+bool torspace::findnear()
+{
+    constexpr double cellmax = 1 << 20;  // cells from the origin on each axis
+    const double cell = std::sqrt(repcut2) * (1.0 + 1e-9);
+    std::vector<std::pair<int64_t, int>> sorted;
+    sorted.reserve(static_cast<size_t>(n));
+    auto key = [](int64_t x, int64_t y, int64_t z) {
+        const int64_t off = static_cast<int64_t>(cellmax);
+        return (x + off) << 42 | (y + off) << 21 | (z + off);
+    };
+    std::vector<std::array<int64_t, 3>> cellof(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        for (size_t a = 0; a < 3; ++a) {
+            const double c = std::floor(crd[static_cast<size_t>(i)][a] / cell);
+            if (!(std::fabs(c) < cellmax - 2)) return false;
+            cellof[static_cast<size_t>(i)][a] = static_cast<int64_t>(c);
+        }
+        const auto &c = cellof[static_cast<size_t>(i)];
+        sorted.emplace_back(key(c[0], c[1], c[2]), i);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<gridpair> found;
+    const size_t sn = static_cast<size_t>(n);
+    auto consider = [&](int i, int j) {
+        const double d2 = sqdist3(crd[static_cast<size_t>(i)], crd[static_cast<size_t>(j)]);
+        if (!(d2 <= repcut2)) return;
+        for (size_t v = 0; v < vars.size(); ++v) {
+            const int si = sideof[v * sn + static_cast<size_t>(i)], sj = sideof[v * sn + static_cast<size_t>(j)];
+            if (si > 0 && sj < 0) {
+                found.push_back({static_cast<int>(v), si, -sj, {i, j, reppair(i + 1, j + 1), d2}});
+                return;
+            }
+            if (si < 0 && sj > 0) {
+                found.push_back({static_cast<int>(v), sj, -si, {i, j, reppair(i + 1, j + 1), d2}});
+                return;
+            }
+        }
+    };
+    using slot = std::vector<std::pair<int64_t, int>>::const_iterator;
+    for (slot first = sorted.begin(); first != sorted.end();) {
+        const int64_t k0 = first->first;
+        slot last = first;
+        while (last != sorted.end() && last->first == k0) ++last;
+        const auto &c = cellof[static_cast<size_t>(first->second)];
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const int64_t lo = key(c[0] + dx, c[1] + dy, c[2] - 1), hi = key(c[0] + dx, c[1] + dy, c[2] + 1);
+                const slot from = std::lower_bound(sorted.cbegin(), sorted.cend(), std::pair<int64_t, int>{lo, -1});
+                const slot to = std::lower_bound(from, sorted.cend(), std::pair<int64_t, int>{hi + 1, -1});
+                for (slot a = first; a != last; ++a)
+                    for (slot b = from; b != to; ++b)
+                        if (b->second > a->second) consider(a->second, b->second);
+            }
+        first = last;
+    }
+    std::sort(found.begin(), found.end(), [](const gridpair &p, const gridpair &q) {
+        return p.v != q.v ? p.v < q.v : p.x != q.x ? p.x < q.x : p.y < q.y;
+    });
+    nearby.clear();
+    for (const gridpair &g : found) nearby.push_back(g.p);
+    return true;
+}
+
+// The pairs to sum, in list order: the list, or with the grid those within
+// the cut-off.
+const std::vector<torspace::cpair> &torspace::close()
+{
+    if (!grid) return pairs;
+    if (!nearok) {
+        if (!findnear()) {
+            // Coordinates out of any grid: the list after all.
+            grid = false;
+            makepairs();
+            return pairs;
+        }
+        nearok = true;
+    }
+    return nearby;
 }
 
 void torspace::torapply(const std::vector<double> &x)
@@ -200,6 +305,7 @@ void torspace::torapply(const std::vector<double> &x)
         moved = true;
     }
     if (!moved) return;
+    nearok = false;
     for (cpair &p : pairs) p.d2 = sqdist3(crd[static_cast<size_t>(p.i)], crd[static_cast<size_t>(p.j)]);
 }
 
@@ -208,7 +314,7 @@ double torspace::tortarget(const std::vector<double> &x)
     torapply(x);
     double e = 0.0;
     for (size_t v = 0; v < vars.size(); ++v) e += vars[v].term->val(vars[v].term->phi0 - x[v]);
-    for (const cpair &p : pairs)
+    for (const cpair &p : close())
         if (p.d2 < repcut2) e += p.c / pow6(p.d2);
     return e;
 }
@@ -220,7 +326,7 @@ void torspace::torgrad(const std::vector<double> &x, std::vector<double> &g)
     // of a bond adds no torque about it, so the sides' sums give the
     // derivative by each torsion.
     std::fill(dedr.begin(), dedr.end(), vec3{0.0, 0.0, 0.0});
-    for (const cpair &p : pairs) {
+    for (const cpair &p : close()) {
         if (p.d2 > repcut2) continue;
         const double pairdx = -12.0 * p.c / (pow6(p.d2) * p.d2);
         const vec3 &a = crd[static_cast<size_t>(p.i)], &b = crd[static_cast<size_t>(p.j)];

@@ -4,6 +4,7 @@
 // minimised over the torsion changes from a seeded start of +-5 degrees.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "builder/gen3d/clashrel.h"
@@ -57,9 +58,13 @@ double opttor(int n, std::vector<vec3> &coords, const std::vector<tornode> &chai
 // bond and the atom pairs across them. tortarget(x) brings coords to the
 // torsion changes x (radians, one per optimised node in chain order) and
 // returns the objective, torgrad(x, g) its derivatives there.
+// Beyond gridabove pairs across the bonds, the pairs within the cut-off are
+// found through a grid of cells at every new position instead of being
+// listed once, and summed in the order of the list.
 class torspace {
 public:
-    torspace(int n, std::vector<vec3> &coords, const std::vector<tornode> &chain);
+    static constexpr size_t defaultgrid = size_t{1} << 18;
+    torspace(int n, std::vector<vec3> &coords, const std::vector<tornode> &chain, size_t gridabove = defaultgrid);
     int nvar() const { return static_cast<int>(vars.size()); }
     double tortarget(const std::vector<double> &x);
     void torgrad(const std::vector<double> &x, std::vector<double> &g);
@@ -74,13 +79,27 @@ private:
         int i, j;
         double c, d2;
     };
+    // A pair within the cut-off, by its place in the list: the first bond
+    // it lies across, its atoms' places on that bond's two sides.
+    struct gridpair {
+        int v, x, y;
+        cpair p;
+    };
     void torapply(const std::vector<double> &x);
+    void makepairs();
+    bool findnear();
+    const std::vector<cpair> &close();
     int n;
     std::vector<vec3> &crd;
     std::vector<torvar> vars;
     std::vector<double> at;  // the values the coordinates were last brought to
     std::vector<cpair> pairs;
     std::vector<vec3> dedr;  // derivatives of the repulsion by atom position
+    bool grid = false;
+    std::vector<std::vector<int>> bsides;
+    std::vector<int> sideof;     // vars x n: +place + 1 on a's side, -(place + 1) on b's, 0 neither
+    std::vector<cpair> nearby;   // with grid: the pairs within the cut-off, in list order
+    bool nearok = false;         // nearby holds them for the present coordinates
 };
 
 }  // namespace hx::builder

@@ -38,6 +38,34 @@ builder::bondpairs usefulbonds()
     return list;
 }
 
+TEST(Toropt, PairsFoundThroughTheGridSumAsTheList)
+{
+    // The same energies and derivatives, to the last bit, whether the pairs
+    // across the bonds are listed or found through the grid.
+    int checked = 0;
+    for (const std::string &smi : crowded()) {
+        SCOPED_TRACE(smi);
+        ASSERT_TRUE(hxtest::rawmodel(smi));
+        const builder::bondpairs list = usefulbonds();
+        if (list.empty()) continue;
+        const std::vector<builder::tornode> chain = builder::torlist(list);
+        std::vector<vec3> listed = xyz, gridded = xyz;
+        builder::torspace tl(curmol->nat, listed, chain), tg(curmol->nat, gridded, chain, 0);
+        const size_t n = static_cast<size_t>(tl.nvar());
+        std::vector<double> x(n, 0.0), gl, gg;
+        for (int step = 0; step < 4; ++step) {
+            for (size_t v = 0; v < n; ++v) x[v] = 0.4 * step * std::sin(1.0 + static_cast<double>(v + step));
+            EXPECT_EQ(tg.tortarget(x), tl.tortarget(x)) << step;
+            tl.torgrad(x, gl);
+            tg.torgrad(x, gg);
+            EXPECT_EQ(gg, gl) << step;
+            EXPECT_EQ(gridded, listed);
+            checked += 1;
+        }
+    }
+    EXPECT_GT(checked, 8);
+}
+
 TEST(Toropt, AnalyticGradientAgreesWithFiniteDifferences)
 {
     // Steps far above the 1e-9 below which a torsion change moves nothing.
