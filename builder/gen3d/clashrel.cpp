@@ -291,6 +291,57 @@ struct cfbond {
     int dir;      // +1 when refa turns with the moving atoms
 };
 
+// Atoms sorted by the cell of a grid of cells of the repulsion cut-off
+// that they lie in.
+class cellgrid {
+public:
+    using cell = std::array<int64_t, 3>;
+    // False when an atom lies out of any grid (coordinates not finite, or
+    // too far out).
+    bool make(const std::vector<int> &atoms)
+    {
+        sorted.clear();
+        for (int a : atoms) {
+            cell c;
+            if (!cellof(a, c)) return false;
+            sorted.emplace_back(key(c[0], c[1], c[2]), a);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return true;
+    }
+    static bool cellof(int a, cell &c)
+    {
+        for (size_t k = 0; k < 3; ++k) {
+            const double v = std::floor(pt(a)[k] / size);
+            if (!(std::fabs(v) < cellmax - 2)) return false;
+            c[k] = static_cast<int64_t>(v);
+        }
+        return true;
+    }
+    // Calls visit(atom) for the atoms of the cell c and the cells around it.
+    template <class Visit>
+    void around(const cell &c, Visit &&visit) const
+    {
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                // Three cells along z, whose keys follow each other.
+                const int64_t lo = key(c[0] + dx, c[1] + dy, c[2] - 1), hi = key(c[0] + dx, c[1] + dy, c[2] + 1);
+                auto at = std::lower_bound(sorted.begin(), sorted.end(), std::pair<int64_t, int>{lo, 0});
+                for (; at != sorted.end() && at->first <= hi; ++at) visit(at->second);
+            }
+    }
+
+private:
+    static constexpr double cellmax = 1 << 20;  // cells from the origin on each axis
+    static constexpr double size = 4.0 * (1.0 + 1e-9);
+    static int64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        const int64_t off = static_cast<int64_t>(cellmax);
+        return (x + off) << 42 | (y + off) << 21 | (z + off);
+    }
+    std::vector<std::pair<int64_t, int>> sorted;
+};
+
 // A pair closer than the repulsion cut-off.
 struct nearpair {
     int i, j;
@@ -318,6 +369,12 @@ private:
     void settor(cfbond &b);
     bool clash(size_t k) const;
     double repulsion() const;
+    double term(int i, int j, double d2) const
+    {
+        const float r6 = p6(static_cast<int>(std::floor(10.0 * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]))));
+        const float coef = static_cast<float>(repeps(i) * repeps(j)) * r6 * r6;
+        return coef / p6(static_cast<int>(std::floor(10.0 * d2)));
+    }
     int mode;
     std::vector<cfbond> node;
     // By atom: radius (negative: no repulsion), whether a bond of the
@@ -327,6 +384,18 @@ private:
     std::vector<int> settledat;
     mutable std::vector<nearpair> near;
     mutable perception::topdists td;
+    // The repulsion's pairs come from a grid of the fixed atoms, made once,
+    // and one of the moving atoms, made at each evaluation; within three
+    // bonds of a moving atom stand the atoms nearfirst/nearatoms list.
+    std::vector<int> movers;
+    cellgrid fixedgrid;
+    bool fixedok = false;
+    std::vector<size_t> nearfirst;
+    std::vector<int> nearatoms;
+    mutable cellgrid movegrid;
+    mutable std::vector<unsigned> mark;
+    mutable unsigned stamp = 0;
+    double allpairs() const;
     long elapsed = 0, clock = 0;
     size_t cur = 0;
     int test = 1;
@@ -358,6 +427,31 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
         rad[static_cast<size_t>(a)] = hradius(a);
         moves[static_cast<size_t>(a)] = lastmove[static_cast<size_t>(a)] >= 0 ? 1 : 0;
         settledat[static_cast<size_t>(a)] = std::max(lastmove[static_cast<size_t>(a)], 0);
+    }
+    std::vector<int> fixed;
+    for (int a = 1; a <= n; ++a)
+        if (rad[static_cast<size_t>(a)] >= 0.0) (moves[static_cast<size_t>(a)] ? movers : fixed).push_back(a);
+    fixedok = fixedgrid.make(fixed);
+    mark.assign(static_cast<size_t>(n) + 1, 0);
+    nearfirst.assign(static_cast<size_t>(n) + 2, 0);
+    std::vector<int> queue;
+    for (int m : movers) {
+        // Breadth-first from m, three bonds deep.
+        ++stamp;
+        mark[static_cast<size_t>(m)] = stamp;
+        queue.assign(1, m);
+        for (size_t head = 0, depth = 0, end = 1; depth < neardist && head < queue.size(); ++depth) {
+            for (; head < end; ++head)
+                for (int x : curmol->at(queue[head]).nb)
+                    if (x >= 1 && x <= n && mark[static_cast<size_t>(x)] != stamp) {
+                        mark[static_cast<size_t>(x)] = stamp;
+                        queue.push_back(x);
+                    }
+            end = queue.size();
+        }
+        nearfirst[static_cast<size_t>(m)] = nearatoms.size();
+        nearatoms.insert(nearatoms.end(), queue.begin() + 1, queue.end());
+        nearfirst[static_cast<size_t>(m) + 1] = nearatoms.size();
     }
     // The given conformation is the one to beat, its torsions scored by the
     // potential rounded down as the values of the preferred angles are.
@@ -451,22 +545,48 @@ bool analysis::next()
 
 // Over the pairs more than neardist bonds apart with a moving atom, in atom
 // order; only those within the cut-off add to it, and they come from the
-// contact grid.
+// grids of the fixed and of the moving atoms.
 double analysis::repulsion() const
 {
+    if (!fixedok || !movegrid.make(movers)) return allpairs();
     near.clear();
-    closepairs(std::sqrt(repcut2), [&](int i, int j) {
-        if (!moves[static_cast<size_t>(i)] && !moves[static_cast<size_t>(j)]) return;
-        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0) return;
-        const double d2 = sqdist3(pt(i), pt(j));
-        if (d2 < repcut2) near.push_back({i, j, d2});
-    });
+    for (int m : movers) {
+        ++stamp;
+        for (size_t k = nearfirst[static_cast<size_t>(m)]; k < nearfirst[static_cast<size_t>(m) + 1]; ++k)
+            mark[static_cast<size_t>(nearatoms[k])] = stamp;
+        cellgrid::cell c;
+        cellgrid::cellof(m, c);
+        auto add = [&](int o) {
+            if (mark[static_cast<size_t>(o)] == stamp) return;
+            const int i = std::min(m, o), j = std::max(m, o);
+            const double d2 = sqdist3(pt(i), pt(j));
+            if (d2 < repcut2) near.push_back({i, j, d2});
+        };
+        fixedgrid.around(c, add);
+        // A pair of moving atoms once, from its lower atom.
+        movegrid.around(c, [&](int o) {
+            if (o > m) add(o);
+        });
+    }
     std::sort(near.begin(), near.end());
     double e = 0.0;
-    for (const nearpair &p : near) {
-        const float r6 = p6(static_cast<int>(std::floor(10.0 * (rad[static_cast<size_t>(p.i)] + rad[static_cast<size_t>(p.j)]))));
-        const float coef = static_cast<float>(repeps(p.i) * repeps(p.j)) * r6 * r6;
-        e += coef / p6(static_cast<int>(std::floor(10.0 * p.d2)));
+    for (const nearpair &p : near) e += term(p.i, p.j, p.d2);
+    return e;
+}
+
+// The same over every pair, for coordinates out of any grid.
+double analysis::allpairs() const
+{
+    const int n = curmol->nat;
+    double e = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        if (rad[static_cast<size_t>(i)] < 0.0) continue;
+        for (int j = i + 1; j <= n; ++j) {
+            if (!moves[static_cast<size_t>(i)] && !moves[static_cast<size_t>(j)]) continue;
+            if (rad[static_cast<size_t>(j)] < 0.0 || !far(td, i, j)) continue;
+            const double d2 = sqdist3(pt(i), pt(j));
+            if (d2 < repcut2) e += term(i, j, d2);
+        }
     }
     return e;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -183,10 +184,20 @@ torspace::torspace(int natom, std::vector<vec3> &coords, const std::vector<torno
         return;
     }
     sideof.assign(vars.size() * static_cast<size_t>(n), 0);
+    words = (vars.size() + 63) / 64;
+    abits.assign(words * static_cast<size_t>(n), 0);
+    bbits.assign(words * static_cast<size_t>(n), 0);
     for (size_t v = 0; v < vars.size(); ++v) {
         int *row = sideof.data() + v * static_cast<size_t>(n);
-        for (size_t k = 0; k < vars[v].aside.size(); ++k) row[vars[v].aside[k]] = static_cast<int>(k) + 1;
-        for (size_t k = 0; k < bsides[v].size(); ++k) row[bsides[v][k]] = -static_cast<int>(k) - 1;
+        const uint64_t bit = uint64_t{1} << (v & 63);
+        for (size_t k = 0; k < vars[v].aside.size(); ++k) {
+            row[vars[v].aside[k]] = static_cast<int>(k) + 1;
+            abits[static_cast<size_t>(vars[v].aside[k]) * words + v / 64] |= bit;
+        }
+        for (size_t k = 0; k < bsides[v].size(); ++k) {
+            row[bsides[v][k]] = -static_cast<int>(k) - 1;
+            bbits[static_cast<size_t>(bsides[v][k]) * words + v / 64] |= bit;
+        }
     }
 }
 
@@ -234,18 +245,21 @@ bool torspace::findnear()
     std::vector<gridpair> found;
     const size_t sn = static_cast<size_t>(n);
     auto consider = [&](int i, int j) {
-        const double d2 = sqdist3(crd[static_cast<size_t>(i)], crd[static_cast<size_t>(j)]);
-        if (!(d2 <= repcut2)) return;
-        for (size_t v = 0; v < vars.size(); ++v) {
+        // The first bond with i and j on its two sides.
+        const uint64_t *ai = abits.data() + static_cast<size_t>(i) * words, *bi = bbits.data() + static_cast<size_t>(i) * words;
+        const uint64_t *aj = abits.data() + static_cast<size_t>(j) * words, *bj = bbits.data() + static_cast<size_t>(j) * words;
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t across = (ai[w] & bj[w]) | (bi[w] & aj[w]);
+            if (across == 0) continue;
+            const double d2 = sqdist3(crd[static_cast<size_t>(i)], crd[static_cast<size_t>(j)]);
+            if (!(d2 <= repcut2)) return;
+            const size_t v = w * 64 + static_cast<size_t>(std::countr_zero(across));
             const int si = sideof[v * sn + static_cast<size_t>(i)], sj = sideof[v * sn + static_cast<size_t>(j)];
-            if (si > 0 && sj < 0) {
+            if (si > 0)
                 found.push_back({static_cast<int>(v), si, -sj, {i, j, reppair(i + 1, j + 1), d2}});
-                return;
-            }
-            if (si < 0 && sj > 0) {
+            else
                 found.push_back({static_cast<int>(v), sj, -si, {i, j, reppair(i + 1, j + 1), d2}});
-                return;
-            }
+            return;
         }
     };
     using slot = std::vector<std::pair<int64_t, int>>::const_iterator;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "builder/gen3d/clashrel.h"
@@ -98,6 +99,8 @@ private:
     bool grid = false;
     std::vector<std::vector<int>> bsides;
     std::vector<int> sideof;     // vars x n: +place + 1 on a's side, -(place + 1) on b's, 0 neither
+    size_t words = 0;            // per atom in abits and bbits
+    std::vector<uint64_t> abits, bbits;  // n x words: a bit for each bond with the atom on a's, b's side
     std::vector<cpair> nearby;   // with grid: the pairs within the cut-off, in list order
     bool nearok = false;         // nearby holds them for the present coordinates
 };
