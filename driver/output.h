@@ -1,15 +1,15 @@
-// Where the halvex command puts what the engine call returns: the output text
-// into the output file or standard output, the messages onto standard error.
+// Where the halvex command puts what the engine makes, as it makes it: the
+// output records into the output file or standard output, the messages onto
+// standard error, both through large buffers.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace hx::driver {
 
-// Output file name, empty for standard output, and the file once opened. The
-// file is appended to when the run's options ask for it (-o a).
+// Output file name, empty for standard output, and the stream once opened.
+// The file is appended to when the run's options ask for it (-o a).
 struct outfile {
     std::string name;
     std::FILE *f = nullptr;
@@ -19,18 +19,23 @@ struct outfile {
 // to); false, after a message, when it cannot be opened.
 bool openout(outfile &dest);
 
-// Opens the output file when the engine call has read its options, before
-// the first record; one that cannot be opened ends the run (exit code 1)
-// before any work is done.
+// Makes dest the destination of outputs() and the engine call open it once
+// its options are read, before the first record: an output file that cannot
+// be opened ends the run (exit code 1) before any work is done.
 void openatstart(outfile &dest);
 
-// Writes out (outlen bytes) and msg, opening the output file first if that is
-// not done yet, and closes it; 1, after a message that says what failed, when
-// the output could not be written.
-int emit(outfile &dest, const char *out, size_t outlen, const char *msg);
+// The output and message slots. What the engine says before its first record
+// is held back until that record is read: a run that ends before it (an
+// option error) writes nothing of its own but its error.
+int outputs(const char *text);
+int msgputs(const char *text);
+
+// Writes what is still held, flushes and closes the output; 1, after a
+// message that says what failed, when the output could not be written.
+int closeout();
 
 // Makes a fatal end during the records keep what was written and said before
-// it, by writing the engine call's texts collected so far to dest.
-void keeponfatal(outfile &dest);
+// it: the held texts are written and the output closed as at the normal end.
+void keeponfatal();
 
 }  // namespace hx::driver

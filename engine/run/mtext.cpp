@@ -174,6 +174,16 @@ void apiargs(const char *cmdline, bgets_t reader, bputs_t out, bputs_t msg)
 
 }  // namespace
 
+void runslots(char *cmdline, bgets_t reader, bputs_t out, bputs_t msg)
+{
+    apiargs(cmdline, reader, out, msg);
+    if (apistart != nullptr) apistart();
+    while (dorecord() != 0) {
+    }
+    runstat();
+    std::free(cmdline);
+}
+
 }  // namespace hx::engine
 
 extern "C" void runapi(char *cmdline, char *input, char **out, char **msg)
@@ -182,11 +192,6 @@ extern "C" void runapi(char *cmdline, char *input, char **out, char **msg)
     freetxt();
     if (cmdline == nullptr) return;
     opentxt(input != nullptr ? input : const_cast<char *>(""));
-    apiargs(cmdline, mbgets, mbputs, meputs);
-    if (apistart != nullptr) apistart();
-    while (dorecord() != 0) {
-    }
-    runstat();
-    std::free(cmdline);
+    runslots(cmdline, mbgets, mbputs, meputs);
     gettxt(out, msg);
 }

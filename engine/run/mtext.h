@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "engine/core/linbuf.h"
+
 namespace hx::engine {
 
 struct mtext {
@@ -34,6 +36,13 @@ int meputs(const char *text);
 // record (null: nothing): a program around the engine opens its output there,
 // so that an output it cannot write is found before any work is done.
 inline void (*apistart)() = nullptr;
+
+// The engine call on the caller's own slots: the reader hands the input over
+// line by line (as mbgets does: a line feed kept, at most linelen - 1 bytes a
+// piece), the sinks take the output and the messages as they are made, so a
+// caller can read, convert and write its records one after another. The
+// command line is a heap block the call releases, as for runapi.
+void runslots(char *cmdline, bgets_t reader, bputs_t out, bputs_t msg);
 
 }  // namespace hx::engine
 

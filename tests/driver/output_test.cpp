@@ -1,5 +1,5 @@
 // What the halvex command keeps when the engine ends the process during the
-// records: the output and messages collected before the fatal end.
+// records: the output and messages made before the fatal end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "driver/output.h"
 #include "engine/core/exit.h"
-#include "engine/run/mtext.h"
 #include "engine/run/runctl.h"
 
 namespace {
@@ -26,12 +25,11 @@ std::string slurp(const char *name)
 [[noreturn]] void fatalafterrecord(bool readone)
 {
     static hx::driver::outfile dest{"kept.sdf"};
-    hx::driver::keeponfatal(dest);
-    static char input[] = "";
-    hx::engine::opentxt(input);
+    hx::driver::openatstart(dest);
+    hx::driver::keeponfatal();
     hx::nread = readone ? 1 : 0;
-    hx::engine::mbputs("record 1\n$$$$\n");
-    hx::engine::meputs("WARNING said before the end\n");
+    hx::driver::outputs("record 1\n$$$$\n");
+    hx::driver::msgputs("WARNING said before the end\n");
     hx::hxexit(-1);
 }
 
