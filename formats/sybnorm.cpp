@@ -83,6 +83,36 @@ int ispyrrn(int a)
     }) ? 1 : 0;
 }
 
+namespace {
+
+// An aromatic nitrogen in an aromatic ring whose other atoms carry an
+// exocyclic double bond: the amide-like nitrogen of a pyridone, uracil or
+// imidazolone ring, whose lone pair the ring needs.
+bool ispyridn(int a)
+{
+    return engine::eachring([a](const int *r, int size) {
+        bool has = false;
+        for (int k = 0; k < size; ++k) has = has || r[k] == a;
+        if (!has) return false;
+        for (int k = 0; k < size; ++k)
+            if (!(engine::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
+        for (int k = 0; k < size; ++k) {
+            const atom &x = at(r[k]);
+            if (r[k] == a) continue;
+            for (int s = 0; s < maxnb; ++s) {
+                const int y = x.nb[s];
+                if (y <= 0 || x.bo[s] != 2) continue;
+                bool inring = false;
+                for (int j = 0; j < size; ++j) inring = inring || r[j] == y;
+                if (!inring) return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
 void sybnarom()
 {
     for (int i = 1; i <= nat(); ++i) {
@@ -94,7 +124,7 @@ void sybnarom()
         // is a cation as well: a neutral one cannot have four bonds.
         if (nc == 4 && engine::valsum(i) == 4) sybnchg(i);
         if (nc != 3) continue;
-        if (engine::valsum(i) == 4 || ((n.alabel & aarom) && !ispyrrn(i))) sybnchg(i);
+        if (engine::valsum(i) == 4 || ((n.alabel & aarom) && !ispyrrn(i) && !ispyridn(i))) sybnchg(i);
     }
 }
 
