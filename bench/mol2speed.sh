@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# MOL2 input speed (not a test): the 3D sets MMFF94_dative.sdf.gz and
-# platinum.1000.sdf.gz written as MOL2 by Open Babel and concatenated several
-# times, converted to SD with "halvex -i t=mol2 -d no3d" and with Open Babel
-# (-imol2 -osdf) in the same run. Prints records per second of each and
-# their ratio.
+# MOL2 input speed (not a test): the 3D sets of ../shared/bench
+# (MMFF94_dative, platinum.1000 and mols.1000, or those named in SETS)
+# written as MOL2 by Open Babel and concatenated several times, converted to
+# SD with "halvex -i t=mol2 -d no3d" and with Open Babel (-imol2 -osdf) in
+# the same run. Prints records per second of each and their ratio.
 #
-#   bench/mol2speed.sh [copies (default 5)] [halvex binary (default build/halvex)]
+#   [SETS="platinum.1000 ..."] bench/mol2speed.sh [copies (default 5)] [halvex binary (default build/halvex)]
 #
 # Each conversion runs REPS times (default 3); the fastest run counts, as the
 # machine may be busy with other work.
@@ -20,7 +20,7 @@ calc() { awk "BEGIN { print $* }"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for f in MMFF94_dative platinum.1000; do zcat "$bench/$f.sdf.gz"; done > "$work/one.sdf"
+for f in ${SETS:-MMFF94_dative platinum.1000 mols.1000}; do zcat "$bench/$f.sdf.gz"; done > "$work/one.sdf"
 obabel "$work/one.sdf" -omol2 -O "$work/one.mol2" 2>/dev/null
 for _ in $(seq "$copies"); do cat "$work/one.mol2"; done > "$work/in.mol2"
 records=$(grep -c '^@<TRIPOS>MOLECULE' "$work/in.mol2")

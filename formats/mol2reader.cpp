@@ -27,7 +27,6 @@
 #include "formats/sybin.h"
 #include "formats/sybnorm.h"
 #include "perception/kekule.h"
-#include "perception/prepare.h"
 #include "perception/ringperception.h"
 #include "perception/structcheck.h"
 
@@ -579,14 +578,14 @@ int m2finish()
     m2pchg();
     sybnarom();
     sybnplus();
-    perception::perceive(m);
+    sybperceive();
     sybccat();
     perception::nitrofix();
     sybcoo();
     sybpo4();
     sybso4();
     if (sybtermon) sybterm();
-    perception::perceive(m);
+    sybperceive();
     if (!perception::covabo()) {
         tprintf("ERROR rsyb2(): Can't convert aromatic system\n");
         if (sybaroerr) {
@@ -596,7 +595,7 @@ int m2finish()
     }
     sybooneg();
     sybnneg();
-    perception::perceive(m);
+    sybperceive();
     std::snprintf(provline, provlinelen, "SYBYL      MOL2                    %s   %s", username, modtime);
     if (sybdudisc && ndummy != 0) {
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");

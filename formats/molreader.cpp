@@ -23,7 +23,6 @@
 #include "formats/sybin.h"
 #include "formats/sybnorm.h"
 #include "perception/kekule.h"
-#include "perception/prepare.h"
 #include "perception/ringperception.h"
 #include "perception/structcheck.h"
 
@@ -211,7 +210,7 @@ int molfinish()
     sybpchg();
     sybnarom();
     sybnplus();
-    perception::perceive(m);
+    sybperceive();
     sybccat();
     perception::nitrofix();
     sybcoo();
@@ -220,7 +219,7 @@ int molfinish()
     sybooneg();
     sybnneg();
     if (sybtermon) sybterm();
-    perception::perceive(m);
+    sybperceive();
     if (anyarom) {
         if (!perception::covabo()) {
             tprintf("ERROR rsyb(): Can't convert aromatic system\n");
@@ -229,7 +228,7 @@ int molfinish()
                 return 1;
             }
         }
-        perception::perceive(m);
+        sybperceive();
     }
     std::snprintf(provline, provlinelen, "SYBYL      MOL");
     if (!sybplaus()) tprintf("WARNING rsyb(): Improper atom and bond types\n");

@@ -7,6 +7,8 @@
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"
+#include "engine/core/trace.h"
+#include "perception/ringperception.h"
 
 namespace hx::formats {
 
@@ -114,6 +116,24 @@ bool sybscan::word(std::string_view &w)
     while (p < end && !isws(*p)) ++p;
     w = std::string_view(s, static_cast<size_t>(p - s));
     return p > s;
+}
+
+void sybperceive()
+{
+    mol *m = curmol;
+    if (m == nullptr) return;
+    engine::bondlist();
+    for (int i = 1; i <= m->nat; ++i) m->at(i).ha = 0;
+    if (m->implicih == 1) {
+        engine::implhall();
+        engine::fefromchg();
+    } else if (m->implicih == 0) {
+        engine::chgfromfe();
+    }
+    if (trace.c && trace.fp != nullptr) {
+        perception::pratoms(trace.fp);
+        if (trace.r || trace.l) perception::prrings(trace.fp);
+    }
 }
 
 void sybpchg()

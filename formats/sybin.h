@@ -33,6 +33,11 @@ struct sybscan {
     bool word(std::string_view &w);
 };
 
+// What perceive does for curmol (bond list, implicit hydrogens, free
+// electrons), keeping its ring list and ring flags: the normalisation
+// changes bond orders, charges and aromatic flags, never which atoms are
+// bonded, so the rings found before it stay those of the molecule.
+void sybperceive();
 // Phosphorus with four connections and four bonds: a phosphonium cation.
 void sybpchg();
 // The partial charges of the record moved with its atoms after reordcoo put
