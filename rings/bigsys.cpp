@@ -324,9 +324,13 @@ crowd crowding()
 }
 
 // Double bonds built against their cis/trans flag and centres built
-// against their descriptor.
-int violations()
+// against their descriptor. The configuration signs are those the piece
+// started with: the build records the configuration of what it built in
+// them, against which every model would pass.
+int violations(const std::vector<std::array<signed char, 20>> &signs)
 {
+    const auto built = hx::stertri;
+    hx::stertri = signs;
     const int n = curmol->nat;
     int count = 0;
     for (int a = 1; a <= n; ++a) {
@@ -335,6 +339,7 @@ int violations()
         for (int k = 0; k < maxnb; ++k)
             if (x.nb[k] > a && x.bo[k] == 2 && builder::qualcist(a, x.nb[k])) count += 1;
     }
+    hx::stertri = built;
     return count;
 }
 
@@ -435,7 +440,7 @@ int bigsys()
         bigvariant = 0;
         if (!built) break;
         const crowd c = crowding();
-        const int violated = violations();
+        const int violated = violations(start.stertri);
         const int score = violated * stereocost + c.close * closecost + c.near;
         if (trace.l)
             tprintf("\nINFORMATION bigsys(): Layout variant %d: %d violated, %d close, %d near\n", v, violated, c.close,

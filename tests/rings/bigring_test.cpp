@@ -418,3 +418,33 @@ TEST(BigRingVariants, CrowdedLayoutsAreTriedInTurn)
 }
 
 }  // namespace
+
+namespace {
+
+// (b - a) . ((c - a) x (d - a)) on a written model: the sense of the
+// centre a with the neighbours b, c, d.
+double chirality(const sdrecord &r, int a, int b, int c, int d)
+{
+    const auto &p = r.atoms;
+    const auto at = [&](int i) { return p[static_cast<size_t>(i - 1)].p; };
+    return hxtest::sddot(hxtest::sdsub(at(b), at(a)),
+                         hxtest::sdcross(hxtest::sdsub(at(c), at(a)), hxtest::sdsub(at(d), at(a))));
+}
+
+TEST(BigRingVariants, LayoutThatInvertsACentreIsNotKept)
+{
+    // A 2D drawing of a twelve-membered ring with fused aromatics and one
+    // wedged centre (atom 5: methyl 1 up, ring oxygen 4 and aryl carbon 28
+    // in the plane), whose plain layout builds the centre inverted.
+    const hxtest::result r =
+        hxtest::run("halvex -i t=sdf -d wh", hxtest::fixture("rings/data/macrocycle_wedge.sdf"));
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+    const auto recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 1u);
+    ASSERT_GE(recs[0].atoms.size(), 31u);
+    ASSERT_EQ(recs[0].atoms[4].el, "C");
+    EXPECT_LT(chirality(recs[0], 5, 1, 4, 28), 0.0);
+    EXPECT_GE(closestcontact(recs[0]), 2.2);
+}
+
+}  // namespace
