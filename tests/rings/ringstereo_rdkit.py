@@ -27,6 +27,13 @@ REFERENCES = [
     "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C",  # cholesterol
     "C[C@]12CC[C@H]3[C@@H](CCc4cc(O)ccc43)[C@@H]1CC[C@@H]2O",  # estradiol
     "C/C=C\\[C@H]1CC[C@@H](C)O1",
+    # symmetric ring systems whose centres a mapping of the ring onto itself
+    # exchanges: trans across a cyclohexane, a tropane, an adamantane and a
+    # bicyclo[3.3.0]octane with a plane of symmetry
+    "CNC[C@@H]1CC[C@H](CC1)Nc2nc(Nc3ccc(Cl)cc3)c4ccccc4n2",
+    "CCCN1[C@@H]2CC[C@H]1C[C@@H](C2)N(c3ccccc3)c4ccc(cc4)C(=O)N(CC)CC",
+    "CC1(C)N=C(N)N=C(N)N1c2cccc(OC[C@@]34C[C@@H]5C[C@@H](C[C@@H](C5)C3)C4)c2",
+    "COc1ccc(cc1OC)[C@@]2(C[C@H]3C[C@H](C[C@H]3C2)C(=O)O)C#N",
     # big rings
     "CC[C@@H]1[C@@]([C@@H]([C@H](C(=O)[C@@H](C[C@@]([C@@H]([C@H]([C@@H]([C@H](C(=O)O1)C)O[C@H]2C[C@@]([C@H]([C@@H](O2)C)O)(C)OC)C)O[C@H]3[C@@H]([C@H](C[C@H](O3)C)N(C)C)O)(C)O)C)C)O)(C)O",
     "CC[C@H]1C(=O)N(CC(=O)N([C@H](C(=O)N[C@H](C(=O)N([C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N1)[C@@H]([C@H](C)C/C=C/C)O)C)C(C)C)C)CC(C)C)C)CC(C)C)C)C)C)CC(C)C)C)C(C)C)CC(C)C)C)C",
