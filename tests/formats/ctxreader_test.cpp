@@ -23,6 +23,7 @@
 #include "formats/formats.h"
 #include "perception/structcheck.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/fuzzcorpus.h"
 
 namespace {
 
@@ -520,20 +521,11 @@ TEST(CtxInput, IsAvailable)
 // the run statistics, passed through and converted to SD.
 TEST(CtxFuzzCases, KeptInputsConvert)
 {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(HALVEX_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_ctxreader";
-    std::vector<fs::path> files;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<hxtest::corpusinput> files = hxtest::fuzzcorpus("fuzz_ctxreader");
     ASSERT_FALSE(files.empty());
-    for (const fs::path &p : files) {
-        SCOPED_TRACE(p.filename().string());
-        std::ifstream f(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        std::string text = ss.str();
-        std::replace(text.begin(), text.end(), '\0', ' ');
+    for (const hxtest::corpusinput &in : files) {
+        SCOPED_TRACE(in.name);
+        const std::string &text = in.text;
         for (const char *cmd : {"halvex -d no3d -i t=ctx -o t=ctx", "halvex -d no3d -i t=ctx"}) {
             const hxtest::result r = hxtest::run(cmd, text);
             EXPECT_THAT(r.msg, HasSubstr(" record(s) read, ")) << cmd;

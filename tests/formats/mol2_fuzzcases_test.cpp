@@ -4,33 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/engine_run.h"
+#include "tests/support/fuzzcorpus.h"
 
 namespace {
 
 TEST(Mol2FuzzCases, KeptInputsConvert)
 {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(HALVEX_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_mol2reader";
-    std::vector<fs::path> files;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<hxtest::corpusinput> files = hxtest::fuzzcorpus("fuzz_mol2reader");
     ASSERT_FALSE(files.empty());
-    for (const fs::path &p : files) {
-        SCOPED_TRACE(p.filename().string());
-        std::ifstream f(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        std::string text = ss.str();
-        std::replace(text.begin(), text.end(), '\0', ' ');
+    for (const hxtest::corpusinput &in : files) {
+        SCOPED_TRACE(in.name);
+        const std::string &text = in.text;
         for (const char *cmd : {"halvex -d no3d -i t=mol2 -o t=sdf", "halvex -d no3d -i t=mol2,csdmol2,xelement,dummies -o t=sdf",
                                 "halvex -d no3d -i t=mol -o t=sdf"}) {
             const hxtest::result r = hxtest::run(cmd, text);
