@@ -60,6 +60,12 @@ int ishyd(int a)
     return curmol->at(a).sy == 1;
 }
 
+// A heavy atom without implicit hydrogens, whose radius has no increment.
+bool bare(int a)
+{
+    return !ishyd(a) && curmol->at(a).ha == 0;
+}
+
 // More than neardist bonds apart, or in different fragments.
 bool far(perception::topdists &td, int i, int j)
 {
@@ -187,9 +193,9 @@ std::optional<std::vector<int>> rotbonds(int flag)
     double rmax = 0.0;
     for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
     std::vector<std::array<int, 2>> close;
-    closepairs(crowdshare * 2.0 * rmax, [&](int i, int j) {
+    closepairs(heavyshare * 2.0 * rmax, [&](int i, int j) {
         if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
-        const double lim = crowdshare * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
+        const double lim = (bare(i) && bare(j) ? heavyshare : crowdshare) * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
         if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
     });
     if (close.empty()) return std::nullopt;

@@ -146,15 +146,11 @@ TEST(Confanal, TwoBondsOfThreeAnglesGiveNineConformations)
 
 TEST(Confanal, KeepsTheGivenModelWhenNoCombinationScoresLower)
 {
-    // Every combination of the preferred angles of this group clashes.
+    // Every combination of the preferred angles of the amide bond and the
+    // bond to the tri(trifluoromethyl)methyl group clashes.
     ASSERT_TRUE(hxtest::rawmodel("CCCCCCN(CCCCCC)C(=O)C(C(F)(F)F)(C(F)(F)F)C(F)(F)F"));
-    const auto group = builder::rotbonds(0);
-    ASSERT_TRUE(group);
-    builder::bondpairs list;
-    for (size_t r = 0; r < group->size(); ++r)
-        if ((*group)[r] == 1) list.push_back({bonds[r].a, bonds[r].b});
     const std::vector<vec3> given = xyz;
-    ASSERT_EQ(builder::confanal(builder::cfnormal, list), 0);
+    ASSERT_EQ(builder::confanal(builder::cfnormal, {{7, 14}, {14, 16}}), 0);
     EXPECT_EQ(xyz, given);
 }
 

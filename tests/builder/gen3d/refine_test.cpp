@@ -152,6 +152,26 @@ TEST(Rrefine, CrowdedAcyclicModelsAreRelievedWithinTheirLimits)
     EXPECT_THAT(o.msg, ::testing::Not(HasSubstr("Begin opttor()")));
 }
 
+TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
+{
+    // Built with both ether torsions gauche, the ring oxygens four bonds
+    // apart come to 2.1 A: a contact even though each oxygen's hydrogens
+    // count for nothing.
+    struct pair {
+        const char *smiles;
+        int a, b;
+    };
+    for (const pair &p : {pair{"C1CO[C@@H](O[C@H]2OCCCC2)CC1", 3, 9},
+                          pair{"COC(=O)C1=CO[C@@H](O[C@H]2O[C@@H](O)[C@@H](O)[C@@H](O)[C@H]2CO)CC1", 7, 13}}) {
+        const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh -# q", std::string(p.smiles) + "\n").out);
+        const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", std::string(p.smiles) + "\n").out);
+        ASSERT_EQ(built.size(), 1u);
+        ASSERT_EQ(refined.size(), 1u);
+        EXPECT_LT(hxtest::sddist(built[0], p.a, p.b), 2.2) << p.smiles;
+        EXPECT_GT(hxtest::sddist(refined[0], p.a, p.b), 2.3) << p.smiles;
+    }
+}
+
 TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
 {
     std::istringstream in(hxtest::fixture("builder/gen3d/fixtures/crowded.smi"));
