@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/atomclass.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/sorting.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"

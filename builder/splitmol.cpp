@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "builder/fragments.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/workarrays.h"
 #include "perception/ringperception.h"
 

@@ -15,6 +15,7 @@
 #include "data/sybtab.h"
 #include "engine/core/callstate.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
+#include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

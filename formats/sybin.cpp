@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"

@@ -2,10 +2,13 @@
 
 #include "data/sybtab.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringlist.h"
+#include "engine/core/ringquery.h"
 #include "perception/bflag.h"
 
 namespace hx::formats {

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
 
@@ -17,11 +18,6 @@ namespace {
 constexpr int elC = 6, elN = 7, elO = 8, elP = 15, elS = 16;
 constexpr int geoSP = 2, geoSP2 = 3, geoSP3 = 4;
 constexpr double pyramidal = 0.25;  // distance of N from its neighbours' plane above which it is N.3
-
-bool iselem(int sy)
-{
-    return sy >= 0 && sy < nelem;
-}
 
 int nconn(int a)
 {

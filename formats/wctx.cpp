@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "engine/core/callstate.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "formats/ctxread.h"

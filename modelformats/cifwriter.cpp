@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "engine/core/callstate.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
 #include "modelformats/atomnames.h"

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/atomclass.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/workarrays.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/fixedcolumns.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/ctedit.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

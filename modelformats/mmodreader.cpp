@@ -9,6 +9,7 @@
 
 #include "data/mmodtab.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

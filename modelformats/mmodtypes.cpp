@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "data/mmodtab.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/atomclass.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
+#include "engine/core/keytext.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/aromaticity.h"
@@ -16,11 +17,6 @@
 namespace hx::perception {
 
 namespace {
-
-bool iselem(int sy)
-{
-    return sy >= 0 && sy < nelem;
-}
 
 // A neighbour that is a real atom: pseudo atoms and dangling numbers are not.
 bool realnb(int b)

@@ -31,13 +31,6 @@ size_t ix(int a)
     return static_cast<size_t>(a);
 }
 
-int slotof(const atom &x, int b)
-{
-    for (int j = 0; j < maxnb; ++j)
-        if (x.nb[j] == b) return j;
-    return -1;
-}
-
 void setorder(int a, int b, int order)
 {
     atom &xa = curmol->at(a);

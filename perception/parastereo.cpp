@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/memory.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/sorting.h"
 #include "perception/parity.h"
 #include "perception/sahash.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "engine/core/combinat.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/core/sorting.h"
 #include "engine/core/workarrays.h"

@@ -7,10 +7,12 @@
 
 #include "data/sybtab.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 

@@ -3,6 +3,7 @@
 #include "perception/prepare.h"
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"

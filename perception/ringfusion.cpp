@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/prepare.h"

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
+#include "engine/core/ringquery.h"
 #include "perception/cyclespace.h"
 
 namespace hx::perception {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "data/elements.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/memory.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/sorting.h"
 #include "perception/parastereo.h"
 #include "perception/symmetry.h"

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/trace.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"

@@ -11,11 +11,13 @@
 
 #include "engine/core/combinat.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/sorting.h"
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <span>
 
+#include "engine/core/atomclass.h"
 #include "engine/core/combinat.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/ringlist.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/bflag.h"

@@ -13,11 +13,13 @@
 
 #include "engine/core/combinat.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/memory.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/workarrays.h"
 #include "perception/bflag.h"
 #include "perception/parastereo.h"

@@ -13,6 +13,8 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"
+#include "engine/core/ringlist.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/trace.h"
 #include "perception/ringperception.h"
 

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
+#include "engine/core/exchange.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
+#include "engine/core/sorting.h"
 
 namespace hx::perception {
 

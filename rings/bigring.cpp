@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/trace.h"

@@ -8,6 +8,7 @@
 
 #include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
+#include "engine/core/ringlist.h"
 #include "engine/core/trace.h"
 #include "perception/ringperception.h"
 

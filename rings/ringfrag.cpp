@@ -10,6 +10,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/trace.h"
 #include "perception/ringperception.h"
 #include "rings/fusionster.h"

@@ -9,7 +9,6 @@
 #include "builder/bondang.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

@@ -6,7 +6,7 @@
 
 #include "builder/intcoord.h"
 #include "builder/splitmol.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "perception/parity.h"
 #include "rings/ringrec.h"

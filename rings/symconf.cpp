@@ -14,6 +14,7 @@
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "engine/core/ringlist.h"
+#include "engine/core/rounding.h"
 #include "engine/core/trace.h"
 #include "engine/core/workarrays.h"
 #include "perception/parity.h"

@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/datafile.h"
 #include "engine/core/elements.h"
+#include "engine/core/exchange.h"
 #include "engine/core/linbuf.h"
+#include "engine/core/rounding.h"
+#include "engine/core/textcopy.h"
 
 namespace hx::ringconf {
 

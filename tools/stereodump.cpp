@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

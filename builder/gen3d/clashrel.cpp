@@ -16,7 +16,6 @@
 #include "builder/torlib.h"
 #include "builder/torpot.h"
 #include "engine/core/clock.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

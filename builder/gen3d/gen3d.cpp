@@ -31,6 +31,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/textcopy.h"
 #include "engine/core/trace.h"
 #include "perception/prepare.h"
 #include "perception/ringperception.h"

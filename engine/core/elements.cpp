@@ -13,11 +13,6 @@ namespace hx::engine {
 
 namespace {
 
-bool iselem(int sy)
-{
-    return sy >= 0 && sy < nelem;
-}
-
 // Sum of the bond orders to neighbours that are real atoms (codes 0..130).
 int bondsum(const atom &x)
 {
@@ -165,6 +160,16 @@ int chkvalen(int a, int mode)
     if (s > maxcon[x.sy][mode]) return 0;
     for (int k = 0; k < row[mode]; ++k)
         if (row[6 + k] == s && row[21 + k] == x.fe && row[36 + k] == x.ch) return 1;
+    return 0;
+}
+
+int elemno(const char *text)
+{
+    if (text == nullptr || text[0] == '\0') return 0;
+    const char c0 = text[0];
+    const char c1 = text[1] == '\0' ? ' ' : text[1];
+    for (int e = 1; e < nelem; ++e)
+        if (elsym[e][0] == c0 && elsym[e][1] == c1) return e;
     return 0;
 }
 

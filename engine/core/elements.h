@@ -5,6 +5,16 @@
 
 #include "data/elements.h"
 
+namespace hx {
+
+// sy is an element code of the tables (0..130).
+inline bool iselem(int sy)
+{
+    return sy >= 0 && sy < nelem;
+}
+
+}  // namespace hx
+
 namespace hx::engine {
 
 int nconn(int a);
@@ -16,5 +26,8 @@ int addexplh();
 void setnbval(int a, int b, int value);
 void setnbval1(int a, int b, int value);
 int chkvalen(int a, int mode);
+// Element code of a symbol: the first two characters of text, a one-letter
+// symbol matched by the text's end or a blank; 0 when none matches.
+int elemno(const char *text);
 
 }  // namespace hx::engine

@@ -183,4 +183,9 @@ void freerecl()
     recbuf.clear();
 }
 
+int nolog(const char *, ...)
+{
+    return 0;
+}
+
 }  // namespace hx::engine

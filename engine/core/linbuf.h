@@ -55,4 +55,5 @@ void wctxbuff();
 
 namespace hx::engine {
 void freerecl();
+int nolog(const char *fmt, ...);  // message hook that prints nothing
 }

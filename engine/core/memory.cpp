@@ -86,3 +86,17 @@ void installnewhandler()
 }
 
 }  // namespace hx
+
+namespace hx::engine {
+
+void freeblst(blnode *first)
+{
+    while (first != nullptr) {
+        blnode *next = first->next;
+        std::free(first->block);
+        std::free(first);
+        first = next;
+    }
+}
+
+}  // namespace hx::engine

@@ -39,3 +39,15 @@ private:
 void installnewhandler();
 
 }  // namespace hx
+
+namespace hx::engine {
+
+// A chain of nodes that each own one block from Malloc; the nodes come from
+// Malloc too.
+struct blnode {
+    blnode *next;
+    void *block;
+};
+void freeblst(blnode *first);
+
+}  // namespace hx::engine

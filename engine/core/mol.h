@@ -115,6 +115,14 @@ inline bool isatom(int a)
     return curmol != nullptr && a >= 1 && a <= curmol->nat;
 }
 
+// Slot of x that names atom b, -1 when none.
+inline int slotof(const atom &x, int b)
+{
+    for (int j = 0; j < maxnb; ++j)
+        if (x.nb[j] == b) return j;
+    return -1;
+}
+
 }  // namespace hx
 
 namespace hx::engine {

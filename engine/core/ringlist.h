@@ -59,3 +59,16 @@ inline ringlistview ringwalk()
 }
 
 }  // namespace hx
+
+namespace hx::engine {
+
+// Calls f(atoms, size) for every ring of the list in order until it returns true.
+template <class F>
+bool eachring(F f)
+{
+    for (const ringref r : ringwalk())
+        if (f(r.atoms, r.size)) return true;
+    return false;
+}
+
+}  // namespace hx::engine

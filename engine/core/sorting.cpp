@@ -44,3 +44,18 @@ int bubsort(std::span<int> v, int n)
 }
 
 }  // namespace hx
+
+namespace hx::engine {
+
+int rankvals(int n, const int *values, int *ranks)
+{
+    if (n <= 0) return 1;
+    std::vector<int> v(values, values + n);
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    for (int i = 0; i < n; ++i)
+        ranks[i] = static_cast<int>(std::lower_bound(v.begin(), v.end(), values[i]) - v.begin()) + 1;
+    return static_cast<int>(v.size()) + 1;
+}
+
+}  // namespace hx::engine

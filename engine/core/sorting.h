@@ -56,3 +56,11 @@ void quicksrt(std::vector<T> &v, Compare compare)
 int bubsort(std::span<int> v, int n);  // ascending; returns the number of exchanges
 
 }  // namespace hx
+
+namespace hx::engine {
+
+// Dense ranking: ranks[i] = 1 for the smallest of the n values, equal values
+// share a rank; returns one more than the number of distinct values.
+int rankvals(int n, const int *values, int *ranks);
+
+}  // namespace hx::engine

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/datafile.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 

@@ -9,7 +9,7 @@
 
 #include "builder/bondlen.h"
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/workarrays.h"
 #include "engine/run/options.h"
 #include "tests/builder/icsetup.h"

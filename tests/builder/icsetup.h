@@ -10,6 +10,7 @@
 #include "builder/bondlen.h"
 #include "builder/torsetup.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

@@ -9,7 +9,7 @@
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"

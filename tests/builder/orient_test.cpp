@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "builder/orient.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "tests/builder/gen3d/refine_support.h"

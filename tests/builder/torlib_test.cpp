@@ -17,7 +17,6 @@
 #include "builder/prepgeom.h"
 #include "builder/torlib.h"
 #include "builder/torpot.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/vecmath.h"

@@ -13,6 +13,7 @@
 #include "builder/longpaths.h"
 #include "builder/torsetup.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"

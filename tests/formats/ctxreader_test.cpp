@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/core/callstate.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"

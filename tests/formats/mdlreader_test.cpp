@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/run/registry.h"
 #include "engine/run/runctl.h"

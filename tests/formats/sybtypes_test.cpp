@@ -8,7 +8,6 @@
 #include "builder/fragments.h"
 #include "builder/prepgeom.h"
 #include "data/sybtab.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/stdval.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/fmtslots.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
 #include "tests/perception/stereo_support.h"

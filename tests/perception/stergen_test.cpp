@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/memory.h"
 #include "engine/core/mol.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/ringquery.h"
 #include "engine/core/workarrays.h"
 #include "perception/parastereo.h"
 #include "perception/prepare.h"

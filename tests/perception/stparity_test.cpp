@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/combinat.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/mol.h"
 #include "engine/core/sorting.h"
 #include "engine/core/vecmath.h"

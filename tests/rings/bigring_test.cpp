@@ -13,6 +13,7 @@
 
 #include "builder/intcoord.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"

@@ -11,6 +11,7 @@
 
 #include "builder/intcoord.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
 #include "engine/run/options.h"

@@ -11,6 +11,7 @@
 #include "builder/splitmol.h"
 #include "data/elements.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 #include "perception/prepare.h"

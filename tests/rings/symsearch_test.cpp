@@ -8,6 +8,7 @@
 
 #include "builder/pathtools.h"
 #include "engine/core/optblocks.h"
+#include "engine/core/rounding.h"
 #include "engine/core/trace.h"
 #include "rings/fusionster.h"
 #include "rings/ringrec.h"

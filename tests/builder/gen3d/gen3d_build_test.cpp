@@ -14,7 +14,6 @@
 #include "builder/fragments.h"
 #include "builder/intcoord.h"
 #include "builder/prepgeom.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "perception/prepare.h"

@@ -9,7 +9,6 @@
 #include "builder/fragments.h"
 #include "builder/gen3d/ringsystems.h"
 #include "builder/splitmol.h"
-#include "engine/core/ctedit.h"
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
 #include "engine/run/options.h"

@@ -8,10 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/atomclass.h"
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
+#include "engine/core/datafile.h"
 #include "engine/core/elements.h"
+#include "engine/core/exchange.h"
+#include "engine/core/keytext.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
+#include "engine/core/ringquery.h"
+#include "engine/core/rounding.h"
+#include "engine/core/sorting.h"
+#include "engine/core/textcopy.h"
 #include "engine/core/workarrays.h"
 
 namespace {

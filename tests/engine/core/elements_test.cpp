@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ctedit.h"
+#include "engine/core/ctquery.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
 
