@@ -10,6 +10,7 @@
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
 #include "builder/fragments.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/prepgeom.h"

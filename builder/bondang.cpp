@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/bondlen.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
 #include "engine/core/ctquery.h"

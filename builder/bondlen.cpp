@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "engine/core/ctquery.h"
 #include "engine/core/elements.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "builder/ictables.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/vecmath.h"

@@ -1,5 +1,5 @@
 // Lookups and updates of the internal-coordinate tables bltab, batab and
-// tatab (engine/core/workarrays.h), the ligand offset between two torsion
+// tatab (builder/ictables.h), the ligand offset between two torsion
 // references, the linear-angle test, the table print-outs and the
 // predefined values of a CTX INTCOORD block. Atom numbers are labels.
 #pragma once
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder/ictables.h"
 #include "engine/core/workarrays.h"
 #include "formats/ctxread.h"
 

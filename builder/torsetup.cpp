@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/longpaths.h"
 #include "builder/pathtools.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/confstore.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/quality.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/pathtools.h"

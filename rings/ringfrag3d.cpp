@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/confstore.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/pathtools.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/bondang.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "engine/core/elements.h"

@@ -8,6 +8,7 @@
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
 #include "builder/confstore.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/splitmol.h"

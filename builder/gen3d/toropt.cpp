@@ -12,6 +12,7 @@
 
 #include "builder/gen3d/refine.h"
 #include "builder/gen3d/varmet.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
 #include "builder/torlib.h"

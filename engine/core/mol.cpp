@@ -117,15 +117,7 @@ void freework()
     pinum.clear();
     blfirst.clear();
     bafirst.clear();
-    // The counts go with their tables, so that no loop over a count reads
-    // a freed table.
-    bltab.clear();
-    nbl = 0;
-    batab.clear();
-    nba = 0;
-    tatab.clear();
-    nta = 0;
-    ++tatabgen;
+    if (freeichook != nullptr) freeichook();
     stertab.clear();
     stertri.clear();
     bondtyp.clear();

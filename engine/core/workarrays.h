@@ -38,49 +38,10 @@ inline int geoof(int a)
     return isatom(a) ? geooflabel(curmol->at(a).la) : 0;
 }
 
-// Internal coordinates. Atom numbers are labels; angles in radians, lengths
-// in angstrom. Each value is kept twice: the working value the build uses
-// and the standard value the quality check compares with.
-
-// One bond, in bond-list order.
-struct blrow {
-    int a, b;        // a < b
-    float cur, std;  // working and standard length
-    int set;         // a working length was written by setbl
-    int spare;
-};
-
-// One angle a-centre-c, grouped by centre in ascending order.
-struct barow {
-    int a, centre, c;     // a < c
-    float cur, std, opt;  // working, standard, default (then the optang result)
-    int fixed;            // fixed by a ring rule or a predefined value
-    int fixed0;           // the ring-rule mark as first set
-};
-
-// One torsion a-b-c-d about the axis b-c, looking past linear chains.
-struct tarow {
-    int a, b, c, d;    // b < c; a and d the reference atoms
-    int bnext, cnext;  // atoms next to b and c on the axis (c and b for a plain bond)
-    int bo;            // order of the bond b-bnext
-    float cur, std;    // working and standard torsion
-    int set;           // given (double bond, cumulated chain, predefined)
-    int set0;          // set as left by the torsion set-up
-    int fixed;         // marked by markta
-    int chain;         // 0 plain, 1 odd, 2 even number of bonds from b to c
-};
-
-// No angle row: bafirst of an atom with fewer than two neighbours. It is no
-// row number of any table size.
-constexpr int banone = -1;
-
-inline std::vector<blrow> bltab;
-inline int nbl = 0;
-inline std::vector<barow> batab;
-inline int nba = 0;
-inline std::vector<tarow> tatab;
-inline int nta = 0;
-inline unsigned tatabgen = 0;  // changes whenever the torsion rows are made anew
+// The 3D build's internal-coordinate tables (builder/ictables.h) live with
+// the builder, which hands freework the routine that empties them; null
+// while no builder is linked.
+inline void (*freeichook)() = nullptr;
 
 // Smallest distance ratio found by the last contact test of the quality
 // check; 0 until one has run. The SD writer prints it with every model.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builder/bondang.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "engine/core/elements.h"
 #include "engine/core/vecmath.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builder/bondang.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/quality.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"

@@ -8,6 +8,7 @@
 
 #include "builder/bondang.h"
 #include "builder/bondlen.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "engine/core/ctquery.h"
 #include "engine/core/elements.h"

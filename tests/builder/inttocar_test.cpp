@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/quality.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/longpaths.h"
 #include "builder/torsetup.h"

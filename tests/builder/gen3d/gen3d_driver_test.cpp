@@ -10,6 +10,7 @@
 
 #include "builder/confstore.h"
 #include "builder/gen3d/gen3d.h"
+#include "builder/ictables.h"
 #include "builder/prepgeom.h"
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
