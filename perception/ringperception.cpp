@@ -42,32 +42,60 @@ int ringindep(int w, int v, int W, const int *chosen, const unsigned *pool)
     return 1;
 }
 
-int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<int> &out)
-{
-    out.clear();
-    const int R = n - nat + 1;
-    if (R < 0) return -1;
-    if (R == 0) return 0;
-    if (nat < 1 || n > static_cast<int>(triples.size())) return -3;
+namespace {
 
-    // 0-based ends of every triple.
-    std::vector<int> ea(static_cast<size_t>(n)), eb(static_cast<size_t>(n));
+// The graph of the main search: 0-based ends of every triple, the degrees
+// and alive triples left by peeling, and the adjacency of the alive triples.
+struct ringgraph {
+    int nat = 0, n = 0;
+    std::vector<int> ea, eb;  // ends of triple k
+    std::vector<int> deg;
+    std::vector<char> alive;
+    int nalive = 0;
+    // Alive triples at each atom in triple order: afirst[a] to afirst[a + 1]
+    // index the neighbours anb and the triples aedge.
+    std::vector<int> afirst, anb, aedge;
+
+    int E(const std::vector<int> &v, int k) const { return v[static_cast<size_t>(k)]; }
+};
+
+// The candidate pool: bond sets of W words, with their sizes in atoms.
+struct ringpool {
+    int W = 0;
+    std::vector<int> psize;
+    std::vector<uint32_t> pool;
+
+    const uint32_t *bits(int c) const { return pool.data() + static_cast<size_t>(c) * static_cast<size_t>(W); }
+};
+
+// 0-based ends of every triple and the degrees; false for a triple that
+// names no two distinct atoms.
+bool readtriples(ringgraph &g, const std::vector<bondrow> &triples)
+{
+    const int n = g.n;
+    g.ea.resize(static_cast<size_t>(n));
+    g.eb.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         const bondrow &t = triples[static_cast<size_t>(k)];
-        if (t.a < 1 || t.a > nat || t.b < 1 || t.b > nat || t.a == t.b) return -3;
-        ea[static_cast<size_t>(k)] = t.a - 1;
-        eb[static_cast<size_t>(k)] = t.b - 1;
+        if (t.a < 1 || t.a > g.nat || t.b < 1 || t.b > g.nat || t.a == t.b) return false;
+        g.ea[static_cast<size_t>(k)] = t.a - 1;
+        g.eb[static_cast<size_t>(k)] = t.b - 1;
     }
-    auto E = [](const std::vector<int> &v, int k) { return v[static_cast<size_t>(k)]; };
-
-    // Degrees, then peel every triple with an end of degree 1: what stays is
-    // the ring part of the graph with the paths between its ring systems.
-    std::vector<int> deg(static_cast<size_t>(nat), 0);
-    std::vector<char> alive(static_cast<size_t>(n), 1);
+    g.deg.assign(static_cast<size_t>(g.nat), 0);
+    g.alive.assign(static_cast<size_t>(n), 1);
     for (int k = 0; k < n; ++k) {
-        ++deg[static_cast<size_t>(E(ea, k))];
-        ++deg[static_cast<size_t>(E(eb, k))];
+        ++g.deg[static_cast<size_t>(g.E(g.ea, k))];
+        ++g.deg[static_cast<size_t>(g.E(g.eb, k))];
     }
+    return true;
+}
+
+// Peels every triple with an end of degree 1: what stays is the ring part of
+// the graph with the paths between its ring systems.
+void peel(ringgraph &g)
+{
+    const int nat = g.nat, n = g.n;
+    auto &deg = g.deg;
     // Triples at each atom in triple order, in one array: ifirst[a] to
     // ifirst[a + 1].
     std::vector<int> ifirst(static_cast<size_t>(nat) + 1, 0);
@@ -76,8 +104,8 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     {
         std::vector<int> fill(ifirst.begin(), ifirst.end() - 1);
         for (int k = 0; k < n; ++k) {
-            inc[static_cast<size_t>(fill[static_cast<size_t>(E(ea, k))]++)] = k;
-            inc[static_cast<size_t>(fill[static_cast<size_t>(E(eb, k))]++)] = k;
+            inc[static_cast<size_t>(fill[static_cast<size_t>(g.E(g.ea, k))]++)] = k;
+            inc[static_cast<size_t>(fill[static_cast<size_t>(g.E(g.eb, k))]++)] = k;
         }
     }
     std::vector<int> leaves;
@@ -89,64 +117,79 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
         if (deg[static_cast<size_t>(a)] != 1) continue;
         for (int p = ifirst[static_cast<size_t>(a)]; p < ifirst[static_cast<size_t>(a) + 1]; ++p) {
             const int k = inc[static_cast<size_t>(p)];
-            if (!alive[static_cast<size_t>(k)]) continue;
-            alive[static_cast<size_t>(k)] = 0;
-            const int o = E(ea, k) == a ? E(eb, k) : E(ea, k);
+            if (!g.alive[static_cast<size_t>(k)]) continue;
+            g.alive[static_cast<size_t>(k)] = 0;
+            const int o = g.E(g.ea, k) == a ? g.E(g.eb, k) : g.E(g.ea, k);
             --deg[static_cast<size_t>(a)];
             if (--deg[static_cast<size_t>(o)] == 1) leaves.push_back(o);
             break;
         }
     }
-    // Adjacency of the alive triples, appended in triple order.
-    std::vector<int> afirst(static_cast<size_t>(nat) + 1, 0);
-    int nalive = 0;
+}
+
+// Adjacency of the alive triples, appended in triple order.
+void adjacency(ringgraph &g)
+{
+    const int nat = g.nat, n = g.n;
+    g.afirst.assign(static_cast<size_t>(nat) + 1, 0);
+    g.nalive = 0;
     for (int k = 0; k < n; ++k)
-        if (alive[static_cast<size_t>(k)]) {
-            ++afirst[static_cast<size_t>(E(ea, k)) + 1];
-            ++afirst[static_cast<size_t>(E(eb, k)) + 1];
-            ++nalive;
+        if (g.alive[static_cast<size_t>(k)]) {
+            ++g.afirst[static_cast<size_t>(g.E(g.ea, k)) + 1];
+            ++g.afirst[static_cast<size_t>(g.E(g.eb, k)) + 1];
+            ++g.nalive;
         }
-    for (int a = 0; a < nat; ++a) afirst[static_cast<size_t>(a) + 1] += afirst[static_cast<size_t>(a)];
-    std::vector<int> anb(static_cast<size_t>(2 * nalive)), aedge(static_cast<size_t>(2 * nalive));
-    {
-        std::vector<int> fill(afirst.begin(), afirst.end() - 1);
-        for (int k = 0; k < n; ++k) {
-            if (!alive[static_cast<size_t>(k)]) continue;
-            const int a = E(ea, k), b = E(eb, k);
-            anb[static_cast<size_t>(fill[static_cast<size_t>(a)])] = b;
-            aedge[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = k;
-            anb[static_cast<size_t>(fill[static_cast<size_t>(b)])] = a;
-            aedge[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = k;
-        }
+    for (int a = 0; a < nat; ++a) g.afirst[static_cast<size_t>(a) + 1] += g.afirst[static_cast<size_t>(a)];
+    g.anb.resize(static_cast<size_t>(2 * g.nalive));
+    g.aedge.resize(static_cast<size_t>(2 * g.nalive));
+    std::vector<int> fill(g.afirst.begin(), g.afirst.end() - 1);
+    for (int k = 0; k < n; ++k) {
+        if (!g.alive[static_cast<size_t>(k)]) continue;
+        const int a = g.E(g.ea, k), b = g.E(g.eb, k);
+        g.anb[static_cast<size_t>(fill[static_cast<size_t>(a)])] = b;
+        g.aedge[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = k;
+        g.anb[static_cast<size_t>(fill[static_cast<size_t>(b)])] = a;
+        g.aedge[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = k;
     }
+}
 
-    if (R == 1) {
-        int start = -1;
-        for (int a = 0; a < nat && start < 0; ++a)
-            if (deg[static_cast<size_t>(a)] > 0) start = a;
-        if (start < 0) return -3;
-        std::vector<char> taken(static_cast<size_t>(nat), 0);
-        std::vector<int> ring{start};
-        taken[static_cast<size_t>(start)] = 1;
-        for (int cur = start;;) {
-            int next = -1;
-            for (int p = afirst[static_cast<size_t>(cur)]; p < afirst[static_cast<size_t>(cur) + 1] && next < 0; ++p)
-                if (!taken[static_cast<size_t>(anb[static_cast<size_t>(p)])]) next = anb[static_cast<size_t>(p)];
-            if (next < 0) break;
-            taken[static_cast<size_t>(next)] = 1;
-            ring.push_back(next);
-            cur = next;
-        }
-        out.reserve(ring.size() + 2);
-        out.push_back(1);
-        out.push_back(static_cast<int>(ring.size()));
-        for (int a : ring) out.push_back(a + 1);
-        return 1;
+// The one ring of a graph with R = 1, read off from its lowest atom.
+int onering(const ringgraph &g, std::vector<int> &out)
+{
+    const int nat = g.nat;
+    int start = -1;
+    for (int a = 0; a < nat && start < 0; ++a)
+        if (g.deg[static_cast<size_t>(a)] > 0) start = a;
+    if (start < 0) return -3;
+    std::vector<char> taken(static_cast<size_t>(nat), 0);
+    std::vector<int> ring{start};
+    taken[static_cast<size_t>(start)] = 1;
+    for (int cur = start;;) {
+        int next = -1;
+        for (int p = g.afirst[static_cast<size_t>(cur)]; p < g.afirst[static_cast<size_t>(cur) + 1] && next < 0; ++p)
+            if (!taken[static_cast<size_t>(g.anb[static_cast<size_t>(p)])]) next = g.anb[static_cast<size_t>(p)];
+        if (next < 0) break;
+        taken[static_cast<size_t>(next)] = 1;
+        ring.push_back(next);
+        cur = next;
     }
+    out.reserve(ring.size() + 2);
+    out.push_back(1);
+    out.push_back(static_cast<int>(ring.size()));
+    for (int a : ring) out.push_back(a + 1);
+    return 1;
+}
 
-    // Candidate pool: bond sets of W words and sizes, without duplicates.
-    const int W = (n + 31) / 32;
-    std::vector<int> psize;
+// Candidate search: a breadth-first search from every atom of degree 3 or
+// more; every closure gives a candidate, kept once per bond set.
+ringpool findcands(const ringgraph &g)
+{
+    const int nat = g.nat, n = g.n;
+    const auto &afirst = g.afirst, &anb = g.anb, &aedge = g.aedge;
+    ringpool rp;
+    rp.W = (n + 31) / 32;
+    const int W = rp.W;
+    std::vector<int> &psize = rp.psize;
     std::vector<ptrdiff_t> pfirst;
     std::unordered_multimap<uint64_t, int> seen;
     std::vector<int> cand, pbonds;  // bonds of a candidate, sorted; of the pool, one after the other
@@ -158,7 +201,7 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     auto addbond = [&cand](int k) { cand.push_back(k); };
 
     for (int root = 0; root < nat; ++root) {
-        if (deg[static_cast<size_t>(root)] < 3) continue;
+        if (g.deg[static_cast<size_t>(root)] < 3) continue;
         for (int a : queue) qpos[static_cast<size_t>(a)] = -1;
         queue.clear();
         queue.push_back(root);
@@ -216,27 +259,31 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
         }
     }
     seen.clear();
-    std::vector<uint32_t> pool(psize.size() * static_cast<size_t>(W), 0u);
+    rp.pool.assign(psize.size() * static_cast<size_t>(W), 0u);
     for (size_t c = 0; c < psize.size(); ++c)
         for (ptrdiff_t j = pfirst[c]; j < pfirst[c] + psize[c]; ++j) {
             const int k = pbonds[static_cast<size_t>(j)];
-            pool[c * static_cast<size_t>(W) + static_cast<size_t>(k >> 5)] |= 1u << (k & 31);
+            rp.pool[c * static_cast<size_t>(W) + static_cast<size_t>(k >> 5)] |= 1u << (k & 31);
         }
-    pbonds.clear();
-    pfirst.clear();
+    return rp;
+}
 
-    // Pool order: by size, candidates of one size in the order they arose.
+// Greedy choice of R candidates in pool order (by size, candidates of one
+// size in the order they arose): prefer a ring that brings a new bond;
+// otherwise one that passes the independence test. False when none is left.
+bool chooserings(const ringgraph &g, const ringpool &rp, int R, std::vector<int> &chosen)
+{
+    const int W = rp.W;
+    const std::vector<int> &psize = rp.psize;
     const int npool = static_cast<int>(psize.size());
     std::vector<int> order(static_cast<size_t>(npool));
     for (int i = 0; i < npool; ++i) order[static_cast<size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&psize](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
-    if (npool < R) return -3;
-    auto bits = [&pool, W](int c) { return pool.data() + static_cast<size_t>(c) * static_cast<size_t>(W); };
+    if (npool < R) return false;
+    auto bits = [&rp](int c) { return rp.bits(c); };
 
-    // Greedy choice: prefer a ring that brings a new bond; otherwise one that
-    // passes the independence test.
-    std::vector<int> chosen(static_cast<size_t>(R));
+    chosen.assign(static_cast<size_t>(R), 0);
     std::vector<uint32_t> U(bits(order[0]), bits(order[0]) + W);
     chosen[0] = order[0];
     int ucount = 0;
@@ -245,7 +292,7 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     int u = 1;
     for (int v = 1; v < R; ++v) {
         int found = -1;
-        if (ucount < nalive)
+        if (ucount < g.nalive)
             for (int p = u; p < npool && found < 0; ++p) {
                 const uint32_t *c = bits(order[static_cast<size_t>(p)]);
                 for (int j = 0; j < W; ++j)
@@ -256,10 +303,10 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
             }
         if (found < 0) {
             for (int p = u; p < npool && found < 0; ++p)
-                if (ringindep(order[static_cast<size_t>(p)], v, W, chosen.data(), pool.data())) found = p;
+                if (ringindep(order[static_cast<size_t>(p)], v, W, chosen.data(), rp.pool.data())) found = p;
             tested = true;
         }
-        if (found < 0) return -3;
+        if (found < 0) return false;
         const int c = order[static_cast<size_t>(found)];
         chosen[static_cast<size_t>(v)] = c;
         ucount = 0;
@@ -273,28 +320,36 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     // A ring that brings a new bond is independent of those before it; the
     // bond-count test is not proof, so a set that used it is checked exactly.
     if (tested) {
-        gf2span span(n);
+        gf2span span(g.n);
         for (int c : chosen)
-            if (!span.add(std::vector<uint32_t>(bits(c), bits(c) + W))) return -3;
+            if (!span.add(std::vector<uint32_t>(bits(c), bits(c) + W))) return false;
     }
+    return true;
+}
 
-    // Output, sized from what it holds.
+// The chosen rings in the ring-list layout, each from its lowest atom, the
+// atoms 1-based; sized from what it holds. -3 for a bond set that is no
+// simple cycle.
+int writerings(const ringgraph &g, const ringpool &rp, const std::vector<int> &chosen, std::vector<int> &out)
+{
+    const int nat = g.nat, n = g.n;
+    const int R = static_cast<int>(chosen.size());
     size_t total = 1 + static_cast<size_t>(R);
-    for (int c : chosen) total += static_cast<size_t>(psize[static_cast<size_t>(c)]);
+    for (int c : chosen) total += static_cast<size_t>(rp.psize[static_cast<size_t>(c)]);
     out.assign(total, 0);
     out[0] = R;
-    for (int v = 0; v < R; ++v) out[static_cast<size_t>(v) + 1] = psize[static_cast<size_t>(chosen[static_cast<size_t>(v)])];
+    for (int v = 0; v < R; ++v) out[static_cast<size_t>(v) + 1] = rp.psize[static_cast<size_t>(chosen[static_cast<size_t>(v)])];
     std::vector<char> mark(static_cast<size_t>(nat), 0);
     size_t w = 1 + static_cast<size_t>(R);
     for (int v = 0; v < R; ++v) {
-        const uint32_t *c = bits(chosen[static_cast<size_t>(v)]);
+        const uint32_t *c = rp.bits(chosen[static_cast<size_t>(v)]);
         auto inring = [c](int k) { return (c[k >> 5] >> (k & 31)) & 1u; };
         int start = nat;
         for (int k = 0; k < n; ++k)
             if (inring(k)) {
-                mark[static_cast<size_t>(E(ea, k))] = 1;
-                mark[static_cast<size_t>(E(eb, k))] = 1;
-                start = std::min({start, E(ea, k), E(eb, k)});
+                mark[static_cast<size_t>(g.E(g.ea, k))] = 1;
+                mark[static_cast<size_t>(g.E(g.eb, k))] = 1;
+                start = std::min({start, g.E(g.ea, k), g.E(g.eb, k)});
             }
         const int size = out[static_cast<size_t>(v) + 1];
         int written = 0;
@@ -303,9 +358,9 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
             if (written == size) return -3;
             out[w + static_cast<size_t>(written++)] = cur + 1;
             int next = nat;
-            for (int p = afirst[static_cast<size_t>(cur)]; p < afirst[static_cast<size_t>(cur) + 1]; ++p)
-                if (mark[static_cast<size_t>(anb[static_cast<size_t>(p)])] && inring(aedge[static_cast<size_t>(p)])) {
-                    next = anb[static_cast<size_t>(p)];
+            for (int p = g.afirst[static_cast<size_t>(cur)]; p < g.afirst[static_cast<size_t>(cur) + 1]; ++p)
+                if (mark[static_cast<size_t>(g.anb[static_cast<size_t>(p)])] && inring(g.aedge[static_cast<size_t>(p)])) {
+                    next = g.anb[static_cast<size_t>(p)];
                     break;
                 }
             cur = next;
@@ -314,6 +369,30 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
         w += static_cast<size_t>(size);
     }
     return R;
+}
+
+}  // namespace
+
+int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<int> &out)
+{
+    out.clear();
+    const int R = n - nat + 1;
+    if (R < 0) return -1;
+    if (R == 0) return 0;
+    if (nat < 1 || n > static_cast<int>(triples.size())) return -3;
+
+    ringgraph g;
+    g.nat = nat;
+    g.n = n;
+    if (!readtriples(g, triples)) return -3;
+    peel(g);
+    adjacency(g);
+    if (R == 1) return onering(g, out);
+
+    const ringpool rp = findcands(g);
+    std::vector<int> chosen;
+    if (!chooserings(g, rp, R, chosen)) return -3;
+    return writerings(g, rp, chosen, out);
 }
 
 int ringchk()

@@ -108,6 +108,210 @@ std::vector<int> bfspath(int target, int start)
     return path;
 }
 
+namespace {
+
+// Spanning forest of work by sweeps in atom order; the bonds left over close
+// rings. Leaves every mark cleared.
+std::vector<bondrow> closurebonds(mol *work)
+{
+    const int nat = work->nat;
+    auto A = [work](int a) -> atom & { return work->at(a); };
+    std::vector<char> tree(static_cast<size_t>(nat) * maxnb, 0);
+    for (int a = 1; a <= nat; ++a) A(a).mark = 0;
+    for (int first = 1; first <= nat; ++first) {
+        if (A(first).mark) continue;
+        A(first).mark = 1;
+        for (bool more = true; more;) {
+            more = false;
+            // Atoms below first belong to finished parts: the sweep starts at first.
+            for (int i = first; i <= nat; ++i) {
+                if (!A(i).mark) continue;
+                for (int s = 0; s < maxnb; ++s) {
+                    const int j = A(i).nb[s];
+                    if (!valid(work, j) || A(j).mark) continue;
+                    A(j).mark = 1;
+                    tree[static_cast<size_t>(i - 1) * maxnb + static_cast<size_t>(s)] = 1;
+                    const int t = slotof(A(j), i);
+                    if (t >= 0) tree[static_cast<size_t>(j - 1) * maxnb + static_cast<size_t>(t)] = 1;
+                    more = true;
+                }
+            }
+        }
+    }
+    std::vector<bondrow> closures;
+    for (int a = 1; a <= nat; ++a) {
+        A(a).mark = 0;
+        for (int s = 0; s < maxnb; ++s) {
+            const int b = A(a).nb[s];
+            if (b > a && valid(work, b) && !tree[static_cast<size_t>(a - 1) * maxnb + static_cast<size_t>(s)])
+                closures.push_back({a, b, A(a).bo[s]});
+        }
+    }
+    return closures;
+}
+
+// Cuts work (the current molecule) down to the union of its rings: the atoms
+// on the tree path of every closure. Returns the atoms kept.
+int ringunion(mol *work, const std::vector<bondrow> &closures)
+{
+    const int nat = work->nat;
+    auto A = [work](int a) -> atom & { return work->at(a); };
+    for (const bondrow &c : closures) delbond(c.a, c.b);
+    for (const bondrow &c : closures) {
+        A(c.a).mark = 1;
+        A(c.b).mark = 1;
+        const std::vector<int> path = bfspath(c.a, c.b);
+        for (size_t k = 1; k < path.size(); ++k) A(path[k]).mark = 1;
+    }
+    for (const bondrow &c : closures) engine::setbond(c.a, c.b, c.bo);
+    // Remove every other atom at once (rmatom on each, in one pass).
+    std::vector<int> newnum(static_cast<size_t>(nat) + 1, 0);
+    int kept = 0;
+    for (int a = 1; a <= nat; ++a)
+        if (A(a).mark) newnum[static_cast<size_t>(a)] = ++kept;
+    for (int a = 1; a <= nat; ++a) {
+        if (!A(a).mark) continue;
+        atom x = A(a);
+        for (int s = 0; s < maxnb; ++s) x.nb[s] = valid(work, x.nb[s]) ? newnum[static_cast<size_t>(x.nb[s])] : 0;
+        x.mark = 0;
+        A(newnum[static_cast<size_t>(a)]) = x;
+    }
+    for (int a = kept + 1; a <= nat; ++a) A(a) = atom{};
+    work->nat = kept;
+    return kept;
+}
+
+// Candidates: the shortest ring through each pair of bonds at an atom that
+// no candidate holds yet, in list order, weighted by ec.
+std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
+{
+    const int kept = work->nat;
+    auto A = [work](int a) -> atom & { return work->at(a); };
+    std::vector<ringcand> cands;
+    std::unordered_set<uint64_t> angles;
+    const uint64_t base = static_cast<uint64_t>(kept) + 1;
+    auto angle = [base](int i, int x, int y) {
+        if (x > y) std::swap(x, y);
+        return (static_cast<uint64_t>(i) * base + static_cast<uint64_t>(x)) * base + static_cast<uint64_t>(y);
+    };
+    for (int i = 1; i <= kept; ++i) {
+        if (engine::nconn(i) <= 1) continue;
+        std::vector<int> nbs;
+        for (int s = 0; s < maxnb; ++s) {
+            const int b = A(i).nb[s];
+            if (valid(work, b) && std::find(nbs.begin(), nbs.end(), b) == nbs.end()) nbs.push_back(b);
+        }
+        for (size_t j = 0; j < nbs.size(); ++j)
+            for (size_t k = j + 1; k < nbs.size(); ++k) {
+                const int x = std::min(nbs[j], nbs[k]), y = std::max(nbs[j], nbs[k]);
+                if (angles.count(angle(i, x, y))) continue;
+                std::vector<bondrow> cut{{i, x, engine::bndord(i, x)}, {i, y, engine::bndord(i, y)}};
+                delbond(i, x);
+                delbond(i, y);
+                ringcand c;
+                for (;;) {
+                    const std::vector<int> path = bfspath(y, x);
+                    if (path.empty()) break;
+                    int z = 0;
+                    for (size_t t = 1; t < path.size() && z == 0; ++t)
+                        if (engine::bndord(path[t], i) != 0) z = path[t];
+                    if (z == 0) {
+                        c.atoms = {x, i, y};
+                        c.atoms.insert(c.atoms.end(), path.begin() + 1, path.end());
+                        break;
+                    }
+                    int s = 0;
+                    while (s < maxnb && (A(z).nb[s] == 0 || A(z).nb[s] == i)) ++s;
+                    if (s == maxnb) break;
+                    cut.push_back({z, A(z).nb[s], A(z).bo[s]});
+                    delbond(z, A(z).nb[s]);
+                }
+                for (const bondrow &b : cut) engine::setbond(b.a, b.b, b.bo);
+                if (c.atoms.empty()) continue;
+                const size_t n = c.atoms.size();
+                for (size_t t = 0; t < n; ++t)
+                    angles.insert(angle(c.atoms[t], c.atoms[(t + n - 1) % n], c.atoms[(t + 1) % n]));
+                c.weight = meanweight(c.atoms, ec);
+                insertcand(cands, std::move(c));
+            }
+    }
+    return cands;
+}
+
+// Drops, from the largest down, candidates whose bonds all lie in others
+// while more than R are left. What is kept must be R independent rings;
+// otherwise the shortest independent candidates are taken, completed from
+// the shortest cycles through every atom where the candidates fall short.
+void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &ec)
+{
+    bondindex bx;
+    bx.build();
+    std::vector<int> uses(static_cast<size_t>(bx.count), 0);
+    std::vector<std::vector<int>> cb(cands.size());
+    for (size_t c = 0; c < cands.size(); ++c) {
+        const size_t n = cands[c].atoms.size();
+        for (size_t t = 0; t < n; ++t) {
+            const int e = bx.find(cands[c].atoms[t], cands[c].atoms[(t + 1) % n]);
+            if (e >= 0) cb[c].push_back(e);
+        }
+        for (int e : cb[c]) ++uses[static_cast<size_t>(e)];
+    }
+    std::vector<char> keep(cands.size(), 1);
+    int left = static_cast<int>(cands.size());
+    for (size_t c = cands.size(); c-- > 0 && left > R;) {
+        bool spare = true;
+        for (int e : cb[c]) spare = spare && uses[static_cast<size_t>(e)] >= 2;
+        if (!spare) continue;
+        for (int e : cb[c]) --uses[static_cast<size_t>(e)];
+        keep[c] = 0;
+        --left;
+    }
+    if (left != R && trace.wrn) tprintf("\nWARNING sssr(): Bad ring number found: %d (SSSR: %d)\n", left, R);
+
+    bool basis = left == R;
+    if (basis) {
+        gf2span span(bx.count);
+        for (size_t c = 0; c < cands.size() && basis; ++c)
+            if (keep[c]) basis = span.add(candbits(cands[c], bx));
+    }
+    if (!basis) {
+        std::vector<size_t> pick = greedybasis(cands, R, bx);
+        if (static_cast<int>(pick.size()) < R) {
+            for (std::vector<int> &atoms : shortcycles()) {
+                const float w = meanweight(atoms, ec);
+                insertcand(cands, ringcand{std::move(atoms), w});
+            }
+            pick = greedybasis(cands, R, bx);
+        }
+        std::fill(keep.begin(), keep.end(), 0);
+        keep.resize(cands.size(), 0);
+        for (size_t c : pick) keep[c] = 1;
+    }
+    std::vector<ringcand> chosen;
+    for (size_t c = 0; c < cands.size(); ++c)
+        if (keep[c]) chosen.push_back(std::move(cands[c]));
+    cands = std::move(chosen);
+}
+
+// The ring list, sized exactly; atoms by their labels, the numbers in the
+// whole molecule.
+void writelist(const mol *work, const std::vector<ringcand> &cands)
+{
+    nring = static_cast<int>(cands.size());
+    if (nring == 0) return;
+    size_t total = 1 + cands.size();
+    for (const ringcand &c : cands) total += c.atoms.size();
+    rings.assign(total, 0);
+    rings[0] = static_cast<int>(total);
+    size_t p = 1 + cands.size();
+    for (size_t r = 0; r < cands.size(); ++r) {
+        rings[r + 1] = static_cast<int>(cands[r].atoms.size());
+        for (int a : cands[r].atoms) rings[p++] = work->at(a).la;
+    }
+}
+
+}  // namespace
+
 void sssr(int full)
 {
     const bool timing = trace.c && (trace.r || trace.l);
@@ -125,195 +329,17 @@ void sssr(int full)
     bondlist2();
     curmol = work;
     engine::setlabel();
-    const int nat = work->nat;
-    auto A = [work](int a) -> atom & { return work->at(a); };
 
-    // Spanning forest by sweeps in atom order; the bonds left over close rings.
-    std::vector<char> tree(static_cast<size_t>(nat) * maxnb, 0);
-    auto slotof = [&](int a, int b) {
-        for (int s = 0; s < maxnb; ++s)
-            if (A(a).nb[s] == b) return s;
-        return -1;
-    };
-    for (int a = 1; a <= nat; ++a) A(a).mark = 0;
-    for (int first = 1; first <= nat; ++first) {
-        if (A(first).mark) continue;
-        A(first).mark = 1;
-        for (bool more = true; more;) {
-            more = false;
-            // Atoms below first belong to finished parts: the sweep starts at first.
-            for (int i = first; i <= nat; ++i) {
-                if (!A(i).mark) continue;
-                for (int s = 0; s < maxnb; ++s) {
-                    const int j = A(i).nb[s];
-                    if (!valid(work, j) || A(j).mark) continue;
-                    A(j).mark = 1;
-                    tree[static_cast<size_t>(i - 1) * maxnb + static_cast<size_t>(s)] = 1;
-                    const int t = slotof(j, i);
-                    if (t >= 0) tree[static_cast<size_t>(j - 1) * maxnb + static_cast<size_t>(t)] = 1;
-                    more = true;
-                }
-            }
-        }
-    }
-    std::vector<bondrow> closures;
-    for (int a = 1; a <= nat; ++a) {
-        A(a).mark = 0;
-        for (int s = 0; s < maxnb; ++s) {
-            const int b = A(a).nb[s];
-            if (b > a && valid(work, b) && !tree[static_cast<size_t>(a - 1) * maxnb + static_cast<size_t>(s)])
-                closures.push_back({a, b, A(a).bo[s]});
-        }
-    }
-    tree.clear();
-    int R = static_cast<int>(closures.size());
-
+    const std::vector<bondrow> closures = closurebonds(work);
+    const int R = static_cast<int>(closures.size());
     std::vector<ringcand> cands;
     if (R > 0) {
-        // The atoms on the tree path of every closure are the ring atoms.
-        for (const bondrow &c : closures) delbond(c.a, c.b);
-        for (const bondrow &c : closures) {
-            A(c.a).mark = 1;
-            A(c.b).mark = 1;
-            const std::vector<int> path = bfspath(c.a, c.b);
-            for (size_t k = 1; k < path.size(); ++k) A(path[k]).mark = 1;
-        }
-        for (const bondrow &c : closures) engine::setbond(c.a, c.b, c.bo);
-        // Remove every other atom at once (rmatom on each, in one pass).
-        std::vector<int> newnum(static_cast<size_t>(nat) + 1, 0);
-        int kept = 0;
-        for (int a = 1; a <= nat; ++a)
-            if (A(a).mark) newnum[static_cast<size_t>(a)] = ++kept;
-        for (int a = 1; a <= nat; ++a) {
-            if (!A(a).mark) continue;
-            atom x = A(a);
-            for (int s = 0; s < maxnb; ++s) x.nb[s] = valid(work, x.nb[s]) ? newnum[static_cast<size_t>(x.nb[s])] : 0;
-            x.mark = 0;
-            A(newnum[static_cast<size_t>(a)]) = x;
-        }
-        for (int a = kept + 1; a <= nat; ++a) A(a) = atom{};
-        work->nat = kept;
-
+        ringunion(work, closures);
         const std::vector<float> ec = engine::extconn();
-
-        // Candidates: the shortest ring through each pair of bonds at an atom
-        // that no candidate holds yet.
-        std::unordered_set<uint64_t> angles;
-        const uint64_t base = static_cast<uint64_t>(kept) + 1;
-        auto angle = [base](int i, int x, int y) {
-            if (x > y) std::swap(x, y);
-            return (static_cast<uint64_t>(i) * base + static_cast<uint64_t>(x)) * base + static_cast<uint64_t>(y);
-        };
-        for (int i = 1; i <= kept; ++i) {
-            if (engine::nconn(i) <= 1) continue;
-            std::vector<int> nbs;
-            for (int s = 0; s < maxnb; ++s) {
-                const int b = A(i).nb[s];
-                if (valid(work, b) && std::find(nbs.begin(), nbs.end(), b) == nbs.end()) nbs.push_back(b);
-            }
-            for (size_t j = 0; j < nbs.size(); ++j)
-                for (size_t k = j + 1; k < nbs.size(); ++k) {
-                    const int x = std::min(nbs[j], nbs[k]), y = std::max(nbs[j], nbs[k]);
-                    if (angles.count(angle(i, x, y))) continue;
-                    std::vector<bondrow> cut{{i, x, engine::bndord(i, x)}, {i, y, engine::bndord(i, y)}};
-                    delbond(i, x);
-                    delbond(i, y);
-                    ringcand c;
-                    for (;;) {
-                        const std::vector<int> path = bfspath(y, x);
-                        if (path.empty()) break;
-                        int z = 0;
-                        for (size_t t = 1; t < path.size() && z == 0; ++t)
-                            if (engine::bndord(path[t], i) != 0) z = path[t];
-                        if (z == 0) {
-                            c.atoms = {x, i, y};
-                            c.atoms.insert(c.atoms.end(), path.begin() + 1, path.end());
-                            break;
-                        }
-                        int s = 0;
-                        while (s < maxnb && (A(z).nb[s] == 0 || A(z).nb[s] == i)) ++s;
-                        if (s == maxnb) break;
-                        cut.push_back({z, A(z).nb[s], A(z).bo[s]});
-                        delbond(z, A(z).nb[s]);
-                    }
-                    for (const bondrow &b : cut) engine::setbond(b.a, b.b, b.bo);
-                    if (c.atoms.empty()) continue;
-                    const size_t n = c.atoms.size();
-                    for (size_t t = 0; t < n; ++t)
-                        angles.insert(angle(c.atoms[t], c.atoms[(t + n - 1) % n], c.atoms[(t + 1) % n]));
-                    c.weight = meanweight(c.atoms, ec);
-                    insertcand(cands, std::move(c));
-                }
-        }
-
-        if (full) {
-            bondindex bx;
-            bx.build();
-            // Drop, from the largest down, candidates whose bonds all lie in others.
-            std::vector<int> uses(static_cast<size_t>(bx.count), 0);
-            std::vector<std::vector<int>> cb(cands.size());
-            for (size_t c = 0; c < cands.size(); ++c) {
-                const size_t n = cands[c].atoms.size();
-                for (size_t t = 0; t < n; ++t) {
-                    const int e = bx.find(cands[c].atoms[t], cands[c].atoms[(t + 1) % n]);
-                    if (e >= 0) cb[c].push_back(e);
-                }
-                for (int e : cb[c]) ++uses[static_cast<size_t>(e)];
-            }
-            std::vector<char> keep(cands.size(), 1);
-            int left = static_cast<int>(cands.size());
-            for (size_t c = cands.size(); c-- > 0 && left > R;) {
-                bool spare = true;
-                for (int e : cb[c]) spare = spare && uses[static_cast<size_t>(e)] >= 2;
-                if (!spare) continue;
-                for (int e : cb[c]) --uses[static_cast<size_t>(e)];
-                keep[c] = 0;
-                --left;
-            }
-            if (left != R && trace.wrn) tprintf("\nWARNING sssr(): Bad ring number found: %d (SSSR: %d)\n", left, R);
-
-            // What is kept must be R independent rings; otherwise take the
-            // shortest independent candidates, completed from the shortest
-            // cycles through every atom where the candidates fall short.
-            bool basis = left == R;
-            if (basis) {
-                gf2span span(bx.count);
-                for (size_t c = 0; c < cands.size() && basis; ++c)
-                    if (keep[c]) basis = span.add(candbits(cands[c], bx));
-            }
-            if (!basis) {
-                std::vector<size_t> pick = greedybasis(cands, R, bx);
-                if (static_cast<int>(pick.size()) < R) {
-                    for (std::vector<int> &atoms : shortcycles()) {
-                        const float w = meanweight(atoms, ec);
-                        insertcand(cands, ringcand{std::move(atoms), w});
-                    }
-                    pick = greedybasis(cands, R, bx);
-                }
-                std::fill(keep.begin(), keep.end(), 0);
-                keep.resize(cands.size(), 0);
-                for (size_t c : pick) keep[c] = 1;
-            }
-            std::vector<ringcand> chosen;
-            for (size_t c = 0; c < cands.size(); ++c)
-                if (keep[c]) chosen.push_back(std::move(cands[c]));
-            cands = std::move(chosen);
-        }
+        cands = paircands(work, ec);
+        if (full) reducecands(cands, R, ec);
     }
-
-    // The list, sized exactly; atoms by their numbers in the whole molecule.
-    nring = static_cast<int>(cands.size());
-    if (nring > 0) {
-        size_t total = 1 + cands.size();
-        for (const ringcand &c : cands) total += c.atoms.size();
-        rings.assign(total, 0);
-        rings[0] = static_cast<int>(total);
-        size_t p = 1 + cands.size();
-        for (size_t r = 0; r < cands.size(); ++r) {
-            rings[r + 1] = static_cast<int>(cands[r].atoms.size());
-            for (int a : cands[r].atoms) rings[p++] = A(a).la;
-        }
-    }
+    writelist(work, cands);
 
     curmol = orig;
     engine::freemol(work);
