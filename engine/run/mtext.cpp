@@ -100,6 +100,8 @@ void freetxt()
 
 void opentxt(char *input)
 {
+    // Texts still open from an earlier call are released, not lost.
+    freetxt();
     apiin = mopen(input, "r");
     apiout = mopen(nullptr, "w");
     apimsg = mopen(nullptr, "w");
