@@ -115,7 +115,32 @@ struct crowdpair {
     int hasbest = 0;
 };
 
+// Pairs of atoms more than neardist bonds apart that are closer than the
+// share of their radii.
+std::vector<std::array<int, 2>> crowded(perception::topdists &dist)
+{
+    const int n = curmol->nat;
+    std::vector<double> rad(static_cast<size_t>(n) + 1);
+    double rmax = 0.0;
+    for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
+    std::vector<std::array<int, 2>> close;
+    closepairs(heavyshare * 2.0 * rmax, [&](int i, int j) {
+        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
+        const double lim = (bare(i) && bare(j) ? heavyshare : crowdshare) * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
+        if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
+    });
+    return close;
+}
+
 }  // namespace
+
+bool heavycrowd()
+{
+    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return false;
+    perception::topdists dist;
+    const std::vector<std::array<int, 2>> close = crowded(dist);
+    return std::any_of(close.begin(), close.end(), [](const std::array<int, 2> &p) { return !ishyd(p[0]) && !ishyd(p[1]); });
+}
 
 double hradius(int a)
 {
@@ -188,15 +213,7 @@ std::optional<std::vector<int>> rotbonds(int flag)
     for (size_t r = 0; r < nb; ++r) weight[r] = rbweight(static_cast<int>(r));
 
     // Crowded pairs with the bonds of their paths.
-    std::vector<double> rad(static_cast<size_t>(n) + 1);
-    double rmax = 0.0;
-    for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
-    std::vector<std::array<int, 2>> close;
-    closepairs(heavyshare * 2.0 * rmax, [&](int i, int j) {
-        if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
-        const double lim = (bare(i) && bare(j) ? heavyshare : crowdshare) * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
-        if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
-    });
+    std::vector<std::array<int, 2>> close = crowded(dist);
     if (close.empty()) return std::nullopt;
     // The pairs in atom order, as the scores and groups rely on.
     std::sort(close.begin(), close.end());

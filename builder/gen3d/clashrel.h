@@ -27,6 +27,8 @@ constexpr int maxgroup = 6;  // bonds of one systematic search
 // flag 1, 1 for every bond on a path between crowded atoms that can relieve
 // them. nullopt when no pair is crowded.
 std::optional<std::vector<int>> rotbonds(int flag);
+// True when two heavy atoms are crowded.
+bool heavycrowd();
 
 // Modes of confanal.
 constexpr int cfnormal = 1;

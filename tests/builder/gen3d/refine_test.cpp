@@ -172,6 +172,22 @@ TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
     }
 }
 
+TEST(Rrefine, AnArylEtherCrowdedOnlyByHydrogensKeepsItsPlanarTorsion)
+{
+    // Built planar, the methine hydrogen touches an ortho hydrogen of the
+    // quinolinone; turning the ether bonds a little relieves it, where the
+    // preferred torsions alone would twist the ring out of plane.
+    const std::string sd = hxtest::fixture("builder/gen3d/fixtures/arylether.sdf");
+    const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh -# q", sd).out);
+    const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh", sd).out);
+    ASSERT_EQ(built.size(), 1u);
+    ASSERT_EQ(refined.size(), 1u);
+    // C13-O15-C16-C26 from the methine carbon over the ether to the ring.
+    EXPECT_LT(std::fabs(hxtest::sdtorsion(built[0], 13, 15, 16, 26)), 20.0);
+    EXPECT_LT(std::fabs(hxtest::sdtorsion(refined[0], 13, 15, 16, 26)), 20.0);
+    EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
+}
+
 TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
 {
     std::istringstream in(hxtest::fixture("builder/gen3d/fixtures/crowded.smi"));
