@@ -14,7 +14,7 @@ namespace hx::formats {
 namespace {
 // Names are removed from these lists as the readers and writers are built.
 const char *const pendingin[] = {nullptr};
-const char *const pendingout[] = {"mol", "mol2", nullptr};
+const char *const pendingout[] = {nullptr};
 }  // namespace
 
 int fmtpending(const char *name, int input)
@@ -36,8 +36,5 @@ int pendingread()
     while (bgets(buf) != nullptr) any = 1;
     return any;
 }
-
-void wsyb(int) {}
-void wsyb2(int) {}
 
 }  // namespace hx::formats

@@ -226,6 +226,8 @@ void sybnitro(std::vector<int> &atyp, std::vector<int> &btyp)
     }
 }
 
+}  // namespace
+
 void sybchkn(std::vector<int> &atyp)
 {
     for (int a = 1; a <= curmol->nat; ++a) {
@@ -256,6 +258,8 @@ void sybchkn(std::vector<int> &atyp)
         atyp[static_cast<size_t>(a)] = nt;
     }
 }
+
+namespace {
 
 void sybcorr(std::vector<int> &atyp, std::vector<int> &btyp)
 {

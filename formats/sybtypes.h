@@ -20,6 +20,10 @@ inline int wnoccat = 0;   // no amidinium carbon becomes C.cat
 // both are resized to fit. Overwrites mark with the aromatic-ring marks.
 void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp);
 
+// N.3 or N.pl3 of every three-connected nitrogen typed either, from its
+// distance to its neighbours' plane in xyz, with a warning for each change.
+void sybchkn(std::vector<int> &atyp);
+
 int sybatyp(int a);       // type code of atom a before the group rules
 int sybylbt(int a, int b);  // bond type code of the bond a-b
 

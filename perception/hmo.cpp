@@ -71,6 +71,15 @@ struct pigroup {
 std::vector<pigroup> groups;
 bool grouped = false;
 
+// An atom whose geometry type hmotetra resets when no bond of its system
+// carries pi bond order: a lone-pair atom of oxygen or a heavier element.
+bool tetracand(const hmoatom &r)
+{
+    if (r.npi != 2) return false;
+    const int sy = curmol->at(r.atom).sy;
+    return sy == 8 || sy > 9;
+}
+
 }  // namespace
 
 void hmoakey(int a, std::string &text)
@@ -245,9 +254,7 @@ void hmotetra(const std::vector<hmoatom> &atoms, const std::vector<hmobond> &bon
     for (const hmobond &b : bonds)
         if (at(hmobo, b.pos) > 0.35) pibond[static_cast<size_t>(b.ia)] = pibond[static_cast<size_t>(b.ib)] = 1;
     for (const hmoatom &r : atoms) {
-        if (r.npi != 2 || pibond[static_cast<size_t>(r.idx)]) continue;
-        const int sy = curmol->at(r.atom).sy;
-        if (sy != 8 && sy <= 9) continue;
+        if (!tetracand(r) || pibond[static_cast<size_t>(r.idx)]) continue;
         if (static_cast<size_t>(r.atom) < geotyp.size()) geotyp[static_cast<size_t>(r.atom)] = geomtyp(r.atom, 1);
         if (trace.g) tprintf("INFORMATION hmoboord(): Resetting atom %d to tetrahedral geometry\n", r.atom);
     }
@@ -277,7 +284,7 @@ void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::
     }
 }
 
-void hmopisys(int sys, std::vector<double> &hmobo)
+void hmopisys(int sys, std::vector<double> &hmobo, int geomonly)
 {
     // Atoms (ascending) and bond rows (list order) of the system: from the
     // grouping of hmoboord, else from a scan of the molecule.
@@ -318,6 +325,8 @@ void hmopisys(int sys, std::vector<double> &hmobo)
         bl.push_back(std::move(r));
     }
 
+    if (geomonly && !trace.x && std::none_of(atoms.begin(), atoms.end(), [](const hmoatom &r) { return tetracand(r); }))
+        return;
     hmosym(atoms, bl);
 
     const size_t S = static_cast<size_t>(n);
@@ -352,7 +361,7 @@ void hmopisys(int sys, std::vector<double> &hmobo)
     }
 }
 
-void hmoboord()
+void hmoboord(int geomonly)
 {
     if (curmol == nullptr) return;
     meso();
@@ -373,7 +382,7 @@ void hmoboord()
         if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
     }
     grouped = true;
-    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo);
+    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo, geomonly);
     grouped = false;
     groups.clear();
 }

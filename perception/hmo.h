@@ -31,12 +31,16 @@ struct hmobond {
 
 // meso, then every pi system through hmopisys; hmobo and bondtyp are made
 // anew for the bond list of curmol. The set-up that runs it writes the
-// BONPROP trace dump (formats::wctxhmo) right after it.
-void hmoboord();
+// BONPROP trace dump (formats::wctxhmo) right after it. With geomonly, only
+// the geometry types are wanted: see hmopisys.
+void hmoboord(int geomonly = 0);
 
 // One pi system (systems of fewer than two atoms are skipped); the bond
-// orders go into hmobo by bond-list position.
-void hmopisys(int sys, std::vector<double> &hmobo);
+// orders go into hmobo by bond-list position. With geomonly, a system
+// without a lone-pair atom that hmotetra could reset is not solved (its
+// bond orders stay 0): its constants are still looked up, with their
+// messages, and its geometry types are what solving it would leave.
+void hmopisys(int sys, std::vector<double> &hmobo, int geomonly = 0);
 
 // Alpha and beta of the Hueckel matrix, from the standard values; key
 // receives the lookup key. A missing constant is reported and replaced.

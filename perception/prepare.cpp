@@ -41,8 +41,10 @@ void perceive(mol *m)
 namespace {
 
 // The work arrays made anew and the perception steps up to the planarity
-// corrections.
-void setupwork(void (*hmodump)())
+// corrections. For lean, the caller wants the geometry types and flags
+// only (the SYBYL typing): the topological distances are left out and the
+// HMO solves only the pi systems that can change a geometry type.
+void setupwork(void (*hmodump)(), bool lean = false)
 {
     freework();
     if (curmol == nullptr) return;
@@ -58,7 +60,7 @@ void setupwork(void (*hmodump)())
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
-    if (curmol->nat <= tdistmaxatoms)
+    if (!lean && curmol->nat <= tdistmaxatoms)
         tdist = topdist();
     else
         tdist.clear();
@@ -66,7 +68,7 @@ void setupwork(void (*hmodump)())
     for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
     engine::setlabel();
     initgeom();
-    hmoboord();
+    hmoboord(lean ? 1 : 0);
     if (trace.x && hmodump != nullptr) hmodump();
     corrplan();
 }
@@ -81,26 +83,26 @@ void prepperc(void (*hmodump)())
     initster(1);
 }
 
-int typsetup(int skiptest, int withcpgeom)
+int typsetup(int skiptest, int withcpgeom, bool lean)
 {
     // The arrays of this record's 3D build serve the writer as they are;
     // arrays sized for another molecule are left over and made anew.
     const bool current = curmol != nullptr && geotyp.size() == static_cast<size_t>(curmol->nat) + 1 &&
                          hmobo.size() == bonds.size();
     if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
-    setupwork(nullptr);
+    setupwork(nullptr, lean);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;
 }
 
 int sybtyp()
 {
-    return typsetup(1, 1);
+    return typsetup(1, 1, true);
 }
 
 int sybtyp2()
 {
-    return typsetup(1, 1);
+    return typsetup(1, 1, true);
 }
 
 int maetyp()

@@ -23,10 +23,12 @@ void prepperc(void (*hmodump)());
 // ran. With skiptest, the work arrays of a 3D build that are still there
 // are used as they are and nothing is done. withcpgeom takes geometry types
 // over from the input's atom types. Returns 1 when the set-up ran: the
-// caller then owes a freework.
-int typsetup(int skiptest, int withcpgeom);
-int sybtyp();   // MOL2 writer
-int sybtyp2();  // MOL writer
+// caller then owes a freework. lean makes only what the SYBYL typing reads
+// (geometry types and flags): no topological distances, and HMO bond orders
+// only of the pi systems that can change a geometry type.
+int typsetup(int skiptest, int withcpgeom, bool lean = false);
+int sybtyp();   // MOL2 writer, lean
+int sybtyp2();  // MOL writer, lean
 int maetyp();   // Maestro and MacroModel writers: always made, geometry types of typed input
 int dyntyp();   // DYANA writer: always made
 int dictyp();   // PROTIN dictionary and CIF writers

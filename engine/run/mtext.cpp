@@ -54,13 +54,14 @@ void mclose(mtext *m)
 char *mgets(char *buf, int n, mtext *m)
 {
     if (m == nullptr || m->mode != 1 || *m->cur == '\0' || n < 1) return nullptr;
-    int i = 0;
-    while (i < n - 1 && *m->cur != '\0') {
-        char c = *m->cur++;
-        buf[i++] = c;
-        if (c == '\n') break;
-    }
-    buf[i] = '\0';
+    // The line with its end, cut to n - 1 characters; the text holds no NUL
+    // before its length (reading character by character was a good part of
+    // a conversion).
+    size_t take = std::min(static_cast<size_t>(m->data + m->len - m->cur), static_cast<size_t>(n - 1));
+    if (const void *end = std::memchr(m->cur, '\n', take)) take = static_cast<size_t>(static_cast<const char *>(end) - m->cur) + 1;
+    std::memcpy(buf, m->cur, take);
+    buf[take] = '\0';
+    m->cur += take;
     return buf;
 }
 

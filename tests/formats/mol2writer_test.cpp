@@ -1,0 +1,230 @@
+// The SYBYL MOL2 and MOL writers: records of 3D SD input through the engine
+// call, the output suboptions, the refusals, and the MOL charge block of a
+// record with partial charges written in place.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/ctedit.h"
+#include "engine/core/linbuf.h"
+#include "engine/core/mol.h"
+#include "engine/core/proplist.h"
+#include "engine/run/mtext.h"
+#include "formats/formats.h"
+#include "tests/formats/mdl_support.h"
+#include "tests/modelformats/model_support.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/molfrom.h"
+#include "tests/support/pyscript.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The record without the comment lines of its head.
+std::string body(const std::string &out)
+{
+    const size_t at = out.find("@<TRIPOS>MOLECULE");
+    return at == std::string::npos ? "" : out.substr(at);
+}
+
+TEST(Mol2Writer, RecordOfA3dSdRecord)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=mol2", hxtest::ethanol3d("ethanol"));
+    EXPECT_THAT(r.out, HasSubstr("#\tName: ethanol\n#\tCreating user name:\tWinNT\n#\tCreation time:\tDD. MM. YYYY hh:mm\n"
+                                 "\n#\tModifying user name:\tWinNT\n#\tModification time:\tDD. MM. YYYY hh:mm\n"
+                                 "\n#\tProgram:\thalvex "));
+    EXPECT_EQ(body(r.out), "@<TRIPOS>MOLECULE\nethanol\n   9    8    0    0    0\nSMALL\nNO_CHARGES\n\n\n"
+                           "@<TRIPOS>ATOM\n"
+                           "   1 C1            -0.8883     0.1670    -0.0273 C.3     \n"
+                           "   2 C2             0.4658    -0.5116    -0.0368 C.3     \n"
+                           "   3 O3             1.4311     0.3229     0.5867 O.3     \n"
+                           "   4 H4            -0.8284     1.1587    -0.4831 H       \n"
+                           "   5 H5            -1.6036    -0.4187    -0.6069 H       \n"
+                           "   6 H6            -1.2759     0.2999     0.9882 H       \n"
+                           "   7 H7             0.8010    -0.6960    -1.0616 H       \n"
+                           "   8 H8             0.3658    -1.4908     0.4399 H       \n"
+                           "   9 H9             1.5324     1.1686     0.1244 H       \n"
+                           "@<TRIPOS>BOND\n"
+                           "   1    1    2 1\n   2    1    4 1\n   3    1    5 1\n   4    1    6 1\n"
+                           "   5    2    3 1\n   6    2    7 1\n   7    2    8 1\n   8    3    9 1\n"
+                           "\n#\tEnd of record\n\n");
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+}
+
+TEST(Mol2Writer, EmptyNameIsNoName)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=mol2", hxtest::ethanol3d("   "));
+    EXPECT_THAT(r.out, HasSubstr("#\tName: NoName\n"));
+    EXPECT_THAT(r.out, HasSubstr("@<TRIPOS>MOLECULE\nNoName\n"));
+}
+
+TEST(Mol2Writer, FormalChargesInTheChargeColumn)
+{
+    const std::string in = hxtest::sdrec("acetate",
+                                         {hxtest::atomline(0, 0, 0, "C"), hxtest::atomline(1.5, 0, 0, "C"),
+                                          hxtest::atomline(2.2, 1.1, 0, "O"), hxtest::atomline(2.2, -1.1, 0, "O")},
+                                         {hxtest::bondline(1, 2, 1), hxtest::bondline(2, 3, 2),
+                                          hxtest::bondline(2, 4, 1)},
+                                         "M  CHG  1   4  -1\n", "", "3D");
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=mol2,fcharges", in);
+    EXPECT_THAT(r.out, HasSubstr("SMALL\nUSER_CHARGES\n\n\n"));
+    EXPECT_THAT(r.out, HasSubstr("   3 O3             2.2000     1.1000     0.0000 O.co2     1 <1>         0.0000\n"));
+    EXPECT_THAT(r.out, HasSubstr("   4 O4             2.2000    -1.1000     0.0000 O.co2     1 <1>        -1.0000\n"));
+    EXPECT_THAT(r.out, HasSubstr("   2    2    3 ar\n   3    2    4 ar\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("SUBSTRUCTURE")));
+}
+
+// An iron atom has no SYBYL type: Du with a warning, its element with
+// "xelement", and nothing written (a failed record) with "nodummies".
+TEST(Mol2Writer, AtomWithoutSybylType)
+{
+    const std::string in = hxtest::sdrec("fe", {hxtest::atomline(0, 0, 0, "C"), hxtest::atomline(1.9, 0, 0, "Fe"),
+                                                hxtest::atomline(3.8, 0, 0, "C")},
+                                         {hxtest::bondline(1, 2, 1), hxtest::bondline(2, 3, 1)}, "", "", "3D");
+    hxtest::result r = hxtest::run("halvex -d no3d -o t=mol2", in);
+    EXPECT_THAT(r.out, HasSubstr("   2 Fe2            1.9000     0.0000     0.0000 Du      \n"));
+    EXPECT_THAT(r.msg, HasSubstr("WARNING wsyb2(): 1 unknown SYBYL atom type(s)\n"));
+    for (const char *fmt : {"mol2", "mol"}) {
+        r = hxtest::run(std::string("halvex -d no3d -o t=") + fmt + ",nodummies", in);
+        EXPECT_EQ(r.out, "") << fmt;
+        EXPECT_THAT(r.msg, HasSubstr(std::string("WARNING ") + (fmt[3] == '2' ? "wsyb2" : "wsyb") +
+                                     "(): Skipping record due to lacking SYBYL atom types\n"));
+        EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 0 converted\n")) << fmt;
+    }
+    // Last: "xelement" stays on for the later calls of the process.
+    r = hxtest::run("halvex -d no3d -o t=mol2,xelement,nodummies", in);
+    EXPECT_THAT(r.out, HasSubstr("   2 Fe2            1.9000     0.0000     0.0000 Fe      \n"));
+}
+
+TEST(Mol2Writer, RecordsWithout3dAreRefused)
+{
+    const std::string in = hxtest::sdrec("flat", {hxtest::atomline(0, 0, 0, "C"), hxtest::atomline(1.5, 0, 0, "O")},
+                                         {hxtest::bondline(1, 2, 1)}, "", "", "2D");
+    for (const char *fmt : {"mol2", "mol"}) {
+        const hxtest::result r = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, in);
+        EXPECT_EQ(r.out, "") << fmt;
+        EXPECT_THAT(r.msg, HasSubstr(std::string("ERROR ") + (fmt[3] == '2' ? "wsyb2" : "wsyb") +
+                                     "(): No 3D coordinates given. Can't write MOLFILE\n"));
+        EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 0 converted\n")) << fmt;
+    }
+}
+
+// With "m2l" an isotope is named by its mass instead of its position.
+TEST(Mol2Writer, IsotopeMassAsAtomName)
+{
+    std::vector<std::string> atoms;
+    for (int i = 0; i < 5; ++i) atoms.push_back(hxtest::atomline(1.5 * i, 0.2 * (i % 2), 0, "C"));
+    std::vector<std::string> bonds;
+    for (int i = 1; i < 5; ++i) bonds.push_back(hxtest::bondline(i, i + 1, 1));
+    const std::string in = hxtest::sdrec("c13", atoms, bonds, "M  ISO  1   5  13\n", "", "3D");
+    for (const char *fmt : {"mol2", "mol"}) {
+        const std::string opt = std::string("halvex -d no3d,wh -o t=") + fmt;
+        EXPECT_THAT(hxtest::run(opt + ",m2l", in).out, HasSubstr(fmt[3] == '2' ? " C13  " : "C13\n")) << fmt;
+        EXPECT_THAT(hxtest::run(opt, in).out, HasSubstr(fmt[3] == '2' ? " C5  " : "C5\n")) << fmt;
+    }
+}
+
+TEST(MolWriter, RecordOfA3dSdRecord)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=mol", hxtest::ethanol3d("ethanol"));
+    EXPECT_EQ(r.out, "   9 MOL          ethanol                                               0\n"
+                     "   1   1  -0.8883   0.1670  -0.0273C1\n"
+                     "   2   1   0.4658  -0.5116  -0.0368C2\n"
+                     "   3   8   1.4311   0.3229   0.5867O3\n"
+                     "   4  13  -0.8284   1.1587  -0.4831H4\n"
+                     "   5  13  -1.6036  -0.4187  -0.6069H5\n"
+                     "   6  13  -1.2759   0.2999   0.9882H6\n"
+                     "   7  13   0.8010  -0.6960  -1.0616H7\n"
+                     "   8  13   0.3658  -1.4908   0.4399H8\n"
+                     "   9  13   1.5324   1.1686   0.1244H9\n"
+                     "   8 MOL\n"
+                     "   1   1   2            1\n   2   1   4            1\n   3   1   5            1\n"
+                     "   4   1   6            1\n   5   2   3            1\n   6   2   7            1\n"
+                     "   7   2   8            1\n   8   3   9            1\n"
+                     "   0 MOL\n");
+}
+
+// A record with partial charges written by the MOL writer in place.
+class MolCharges : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hxtest::run("halvex -d no3d", hxtest::ethanol3d("load"));  // the engine's tables
+        in_[0] = '\0';
+        hx::engine::opentxt(in_);
+        hx::bputs = hx::engine::mbputs;
+        hx::tprintf = hx::engine::nolog;
+    }
+    void TearDown() override
+    {
+        hx::engine::freetxt();
+        hx::proplist.clear();
+        hx::xyz.clear();
+    }
+    // The charge block of the MOL record of a chain of n carbons with charges q.
+    static std::string charges(int n, const std::vector<double> &q)
+    {
+        if (hxtest::smilesmol(std::string(static_cast<size_t>(n), 'C')) != 2) return "unread";
+        hx::xyz.clear();
+        for (int i = 0; i < n; ++i) hx::xyz.push_back({1.5 * i, 0.0, 0.0});
+        hx::proplist.clear();
+        hx::propnode &p = hx::proplist.emplace_front();
+        std::snprintf(p.pkey, sizeof p.pkey, "QSYBYL");
+        p.ptype = 2;
+        p.pcount = n;
+        p.preal = q;
+        hx::formats::wsyb(1);
+        char *out = nullptr, *msg = nullptr;
+        hx::engine::gettxt(&out, &msg);
+        const std::string text = out != nullptr ? out : "";
+        const size_t at = text.rfind(" MOL\n", text.size() - 6);
+        return at == std::string::npos ? text : text.substr(at - 4);
+    }
+    char in_[1];
+};
+
+TEST_F(MolCharges, SevenAtomsGiveTwoLines)
+{
+    EXPECT_EQ(charges(7, {0.1, -0.2, 0.29, 0.0, -0.0001, 1.0, -0.29}),
+              "   2 MOL\n"
+              "   4  1000 -2000  2900     0    -1  7.0000  0.0000\n"
+              "   4 10000 -2900     0     0     0  0.0000  0.0000\n");
+}
+
+TEST_F(MolCharges, ThreeAtomsGiveOneFilledLine)
+{
+    EXPECT_EQ(charges(3, {0.4567, -0.1234, 0.3}),
+              "   1 MOL\n"
+              "   4  4567 -1234  3000     0     0  0.0000  0.0000\n");
+}
+
+TEST_F(MolCharges, TwelveAtomsCountThirdLineZero)
+{
+    const std::string block = charges(12, std::vector<double>(12, 0.0));
+    EXPECT_THAT(block, HasSubstr("   4     0     0     0     0     0 12.0000  0.0000\n"));
+    EXPECT_THAT(block, HasSubstr("   4     0     0     0     0     0  8.0000  0.0000\n"));
+    EXPECT_THAT(block, HasSubstr("   4     0     0     0     0     0  0.0000  0.0000\n"));
+}
+
+// RDKit and Open Babel read the written MOL2 records with the atoms, bonds,
+// coordinates and formal charges of the SD records of the same models
+// (MMFF94 and Platinum structures and models built here).
+TEST(Mol2Peers, PeersReadTheWrittenRecordsAsTheSdRecords)
+{
+    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    const std::string in = hxtest::fixture("formats/data/mol2_peers.sdf");
+    ASSERT_FALSE(in.empty());
+    const hxtest::result sd = hxtest::run("halvex -d no3d", in);
+    const hxtest::result m2 = hxtest::run("halvex -d no3d -o t=mol2", in);
+    int status = 0;
+    const std::string report = hxtest::checkwith("tests/formats/mol2_peers.py", "mol2", sd.out, m2.out, status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr("80 checked, 0 problems")) << report;
+}
+
+}  // namespace
