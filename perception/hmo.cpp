@@ -284,7 +284,7 @@ void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::
     }
 }
 
-void hmopisys(int sys, std::vector<double> &hmobo, int geomonly)
+void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom))
 {
     // Atoms (ascending) and bond rows (list order) of the system: from the
     // grouping of hmoboord, else from a scan of the molecule.
@@ -325,7 +325,8 @@ void hmopisys(int sys, std::vector<double> &hmobo, int geomonly)
         bl.push_back(std::move(r));
     }
 
-    if (geomonly && !trace.x && std::none_of(atoms.begin(), atoms.end(), [](const hmoatom &r) { return tetracand(r); }))
+    if (georead != nullptr && !trace.x && !trace.g &&
+        std::none_of(atoms.begin(), atoms.end(), [&](const hmoatom &r) { return tetracand(r) && georead(r.atom); }))
         return;
     hmosym(atoms, bl);
 
@@ -361,7 +362,7 @@ void hmopisys(int sys, std::vector<double> &hmobo, int geomonly)
     }
 }
 
-void hmoboord(int geomonly)
+void hmoboord(int (*georead)(int atom))
 {
     if (curmol == nullptr) return;
     meso();
@@ -382,7 +383,7 @@ void hmoboord(int geomonly)
         if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
     }
     grouped = true;
-    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo, geomonly);
+    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo, georead);
     grouped = false;
     groups.clear();
 }

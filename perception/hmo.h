@@ -31,16 +31,18 @@ struct hmobond {
 
 // meso, then every pi system through hmopisys; hmobo and bondtyp are made
 // anew for the bond list of curmol. The set-up that runs it writes the
-// BONPROP trace dump (formats::wctxhmo) right after it. With geomonly, only
-// the geometry types are wanted: see hmopisys.
-void hmoboord(int geomonly = 0);
+// BONPROP trace dump (formats::wctxhmo) right after it. With georead, the
+// caller wants only the geometry types that georead names: see hmopisys.
+void hmoboord(int (*georead)(int atom) = nullptr);
 
 // One pi system (systems of fewer than two atoms are skipped); the bond
-// orders go into hmobo by bond-list position. With geomonly, a system
-// without a lone-pair atom that hmotetra could reset is not solved (its
-// bond orders stay 0): its constants are still looked up, with their
-// messages, and its geometry types are what solving it would leave.
-void hmopisys(int sys, std::vector<double> &hmobo, int geomonly = 0);
+// orders go into hmobo by bond-list position. With georead (1 for an atom
+// whose geometry type the caller reads), a system without such an atom
+// among those that hmotetra may reset is not solved: its bond orders and
+// bond types stay 0, its constants are still looked up (with their
+// messages), and the geometry types the caller reads are those solving it
+// would leave.
+void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom) = nullptr);
 
 // Alpha and beta of the Hueckel matrix, from the standard values; key
 // receives the lookup key. A missing constant is reported and replaced.

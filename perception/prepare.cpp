@@ -41,10 +41,11 @@ void perceive(mol *m)
 namespace {
 
 // The work arrays made anew and the perception steps up to the planarity
-// corrections. For lean, the caller wants the geometry types and flags
-// only (the SYBYL typing): the topological distances are left out and the
-// HMO solves only the pi systems that can change a geometry type.
-void setupwork(void (*hmodump)(), bool lean = false)
+// corrections. With georead, the caller reads only the geometry types that
+// georead names and the flags (the SYBYL typing): the topological distances
+// are left out and the HMO solves only the pi systems that can change one of
+// those geometry types.
+void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
 {
     freework();
     if (curmol == nullptr) return;
@@ -60,7 +61,7 @@ void setupwork(void (*hmodump)(), bool lean = false)
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
-    if (!lean && curmol->nat <= tdistmaxatoms)
+    if (georead == nullptr && curmol->nat <= tdistmaxatoms)
         tdist = topdist();
     else
         tdist.clear();
@@ -68,7 +69,7 @@ void setupwork(void (*hmodump)(), bool lean = false)
     for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
     engine::setlabel();
     initgeom();
-    hmoboord(lean ? 1 : 0);
+    hmoboord(georead);
     if (trace.x && hmodump != nullptr) hmodump();
     corrplan();
 }
@@ -83,26 +84,26 @@ void prepperc(void (*hmodump)())
     initster(1);
 }
 
-int typsetup(int skiptest, int withcpgeom, bool lean)
+int typsetup(int skiptest, int withcpgeom, int (*georead)(int))
 {
     // The arrays of this record's 3D build serve the writer as they are;
     // arrays sized for another molecule are left over and made anew.
     const bool current = curmol != nullptr && geotyp.size() == static_cast<size_t>(curmol->nat) + 1 &&
                          hmobo.size() == bonds.size();
     if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
-    setupwork(nullptr, lean);
+    setupwork(nullptr, georead);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;
 }
 
-int sybtyp()
+int sybtyp(int (*georead)(int))
 {
-    return typsetup(1, 1, true);
+    return typsetup(1, 1, georead);
 }
 
-int sybtyp2()
+int sybtyp2(int (*georead)(int))
 {
-    return typsetup(1, 1, true);
+    return typsetup(1, 1, georead);
 }
 
 int maetyp()
