@@ -174,18 +174,17 @@ private:
         const double x = v * 10000.0;
         const double r = std::round(x);
         if (std::fabs(x - r) > 0.4999) return false;
-        unsigned long long n = static_cast<unsigned long long>(std::fabs(r));
-        char d[24];
-        int k = 0;
-        do {
-            d[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0 || k < 5);
-        len = 0;
-        if (std::signbit(v)) b[len++] = '-';
-        while (k > 4) b[len++] = d[--k];
-        b[len++] = '.';
-        while (k > 0) b[len++] = d[--k];
+        const auto n = static_cast<unsigned long long>(std::fabs(r));
+        const auto f = static_cast<unsigned>(n % 10000);
+        char *p = b;
+        if (std::signbit(v)) *p++ = '-';
+        p = std::to_chars(p, p + 24, n / 10000).ptr;
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + f / 1000);
+        *p++ = static_cast<char>('0' + f / 100 % 10);
+        *p++ = static_cast<char>('0' + f / 10 % 10);
+        *p++ = static_cast<char>('0' + f % 10);
+        len = static_cast<int>(p - b);
         return true;
     }
     void pad(const char *b, size_t len, int width)

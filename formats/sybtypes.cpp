@@ -392,13 +392,11 @@ int sybatyp(int a)
     }
 }
 
-int sybylbt(int a, int b)
+namespace {
+
+// Bond type of the bond a-b whose atoms have the types ta and tb of sybatyp.
+int bondtype(int a, int b, int ta, int tb)
 {
-    if (!isatom(a) || !isatom(b) || engine::bondidx(a, b) < 0) {
-        tprintf("ERROR sybylbt(): Atoms %d and %d are not bonded\n", a, b);
-        return 0;
-    }
-    const int ta = sybatyp(a), tb = sybatyp(b);
     if (marked(a) && marked(b) && barom(a, b) && inarring6(a, b)) return syb::BAR;
     if (ta == syb::OCO2 || tb == syb::OCO2) return syb::BAR;
     if (sybcatar && ((ta == syb::NPL3 && tb == syb::CCAT) || (ta == syb::CCAT && tb == syb::NPL3))) return syb::BAR;
@@ -410,6 +408,17 @@ int sybylbt(int a, int b)
     }
 }
 
+}  // namespace
+
+int sybylbt(int a, int b)
+{
+    if (!isatom(a) || !isatom(b) || engine::bondidx(a, b) < 0) {
+        tprintf("ERROR sybylbt(): Atoms %d and %d are not bonded\n", a, b);
+        return 0;
+    }
+    return bondtype(a, b, sybatyp(a), sybatyp(b));
+}
+
 void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp)
 {
     if (curmol == nullptr) return;
@@ -417,7 +426,13 @@ void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp)
     btyp.assign(bonds.size(), 0);
     markar6();
     for (int a = 1; a <= curmol->nat; ++a) atyp[static_cast<size_t>(a)] = sybatyp(a);
-    for (size_t r = 0; r < bonds.size(); ++r) btyp[r] = sybylbt(bonds[r].a, bonds[r].b);
+    // The atom types just made are those sybylbt would make again for each bond.
+    for (size_t r = 0; r < bonds.size(); ++r) {
+        const int a = bonds[r].a, b = bonds[r].b;
+        btyp[r] = isatom(a) && isatom(b) && engine::bondidx(a, b) >= 0
+                      ? bondtype(a, b, atyp[static_cast<size_t>(a)], atyp[static_cast<size_t>(b)])
+                      : sybylbt(a, b);
+    }
     sybnitro(atyp, btyp);
     if (!xyz.empty() && checkn) sybchkn(atyp);
     if (sybchg) sybcorr(atyp, btyp);

@@ -35,6 +35,9 @@ struct hmobond {
 // caller wants only the geometry types that georead names: see hmopisys.
 void hmoboord(int (*georead)(int atom) = nullptr);
 
+// 1 when hmoboord(georead) solves some pi system (always, without georead).
+int hmosolves(int (*georead)(int atom));
+
 // One pi system (systems of fewer than two atoms are skipped); the bond
 // orders go into hmobo by bond-list position. With georead (1 for an atom
 // whose geometry type the caller reads), a system without such an atom

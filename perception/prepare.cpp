@@ -43,8 +43,8 @@ namespace {
 // The work arrays made anew and the perception steps up to the planarity
 // corrections. With georead, the caller reads only the geometry types that
 // georead names and the flags (the SYBYL typing): the topological distances
-// are left out and the HMO solves only the pi systems that can change one of
-// those geometry types.
+// are left out, the HMO solves only the pi systems that can change one of
+// those geometry types, and the symmetry classes are made only for them.
 void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
 {
     freework();
@@ -61,14 +61,27 @@ void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
-    if (georead == nullptr && curmol->nat <= tdistmaxatoms)
-        tdist = topdist();
-    else
+    if (georead == nullptr) {
+        if (curmol->nat <= tdistmaxatoms)
+            tdist = topdist();
+        else
+            tdist.clear();
+        symclass(1);
+        for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
+        engine::setlabel();
+        initgeom();
+    } else {
         tdist.clear();
-    symclass(1);
-    for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
-    engine::setlabel();
-    initgeom();
+        // The geometry types and the symmetry classes do not read what the
+        // other makes, so the classes, which only a solved pi system reads,
+        // can wait until the geometry types show whether one is solved.
+        engine::setlabel();
+        initgeom();
+        if (hmosolves(georead)) {
+            symclass(1);
+            for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
+        }
+    }
     hmoboord(georead);
     if (trace.x && hmodump != nullptr) hmodump();
     corrplan();
