@@ -303,7 +303,7 @@ int m2atoms(int n, const char *name, const char *chgtype)
 int m2bonds(int n)
 {
     newbondids();
-    bondids.reserve(static_cast<size_t>(std::min(n, 4096)));
+    bondids.reserve(static_cast<size_t>(std::clamp(n, 0, 4096)));
     for (int s = 1; s <= n; ++s) {
         if (!nextline(line)) {
             tprintf("ERROR rsyb2(): Can't read bond in line %lu\n", lineno);
