@@ -4,8 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/ctedit.h"
@@ -130,6 +135,79 @@ TEST(Mol2Writer, IsotopeMassAsAtomName)
         EXPECT_THAT(hxtest::run(opt + ",m2l", in).out, HasSubstr(fmt[3] == '2' ? " C13  " : "C13\n")) << fmt;
         EXPECT_THAT(hxtest::run(opt, in).out, HasSubstr(fmt[3] == '2' ? " C5  " : "C5\n")) << fmt;
     }
+}
+
+// Atom types per record and bonds (atom pair, lower number first, with type)
+// of the ATOM and BOND blocks of a MOL2 text.
+struct typedrecord {
+    std::vector<std::string> atoms;
+    std::set<std::tuple<int, int, std::string>> bonds;
+};
+
+std::vector<typedrecord> tripostypes(const std::string &text)
+{
+    std::vector<typedrecord> recs;
+    std::istringstream in(text);
+    std::string line;
+    std::string block;
+    while (std::getline(in, line)) {
+        if (line.rfind("@<TRIPOS>", 0) == 0) {
+            block = line.substr(9);
+            if (block == "MOLECULE") recs.emplace_back();
+            continue;
+        }
+        std::istringstream f(line);
+        if (recs.empty() || line.empty() || line[0] == '#') continue;
+        if (block == "ATOM") {
+            std::string id, name, x, y, z, type;
+            if (f >> id >> name >> x >> y >> z >> type) recs.back().atoms.push_back(type);
+        } else if (block == "BOND") {
+            int id = 0, a = 0, b = 0;
+            std::string type;
+            if (f >> id >> a >> b >> type) recs.back().bonds.insert({std::min(a, b), std::max(a, b), type});
+        }
+    }
+    return recs;
+}
+
+// A Kekule benzene typed C.2 with single and double bonds: types the typing
+// of the writer would give as C.ar and ar.
+std::string kekulebenzene()
+{
+    std::string s = "@<TRIPOS>MOLECULE\nkekule\n12 12 0 0 0\nSMALL\nNO_CHARGES\n\n\n@<TRIPOS>ATOM\n";
+    for (int k = 0; k < 12; ++k) {
+        const double a = 3.14159265358979 / 3 * (k % 6), r = k < 6 ? 1.39 : 2.47;
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%d %s%d %.4f %.4f 0.0000 %s\n", k + 1, k < 6 ? "C" : "H", k % 6 + 1,
+                      r * std::cos(a), r * std::sin(a), k < 6 ? "C.2" : "H");
+        s += buf;
+    }
+    s += "@<TRIPOS>BOND\n";
+    for (int k = 0; k < 6; ++k) {
+        s += std::to_string(2 * k + 1) + " " + std::to_string(k + 1) + " " + std::to_string((k + 1) % 6 + 1) +
+             (k % 2 == 0 ? " 2\n" : " 1\n");
+        s += std::to_string(2 * k + 2) + " " + std::to_string(k + 1) + " " + std::to_string(k + 7) + " 1\n";
+    }
+    return s;
+}
+
+TEST(Mol2Writer, TriposTypesOfTheInputAreWrittenUnchanged)
+{
+    const std::string in = hxtest::fixture("formats/fixtures/obabel_sample.mol2") + kekulebenzene();
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mol2 -o t=mol2", in);
+    EXPECT_THAT(r.msg, HasSubstr("\n13 record(s) read, 13 converted\n"));
+    const std::vector<typedrecord> want = tripostypes(in), got = tripostypes(r.out);
+    ASSERT_EQ(want.size(), 13u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(got[k].atoms, want[k].atoms) << "record " << k + 1;
+        EXPECT_EQ(got[k].bonds, want[k].bonds) << "record " << k + 1;
+    }
+    // The same benzene through SD, without its types, is typed afresh.
+    const hxtest::result sd = hxtest::run("halvex -d no3d -i t=mol2 -o t=sdf", kekulebenzene());
+    const std::vector<typedrecord> typed = tripostypes(hxtest::run("halvex -d no3d -o t=mol2", sd.out).out);
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].atoms[0], "C.ar");
 }
 
 TEST(MolWriter, RecordOfA3dSdRecord)
