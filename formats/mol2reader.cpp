@@ -597,7 +597,8 @@ int m2finish()
     sybooneg();
     sybnneg();
     sybperceive();
-    std::snprintf(provline, provlinelen, "SYBYL      MOL2                    %s   %s", username, modtime);
+    // The user name and time of the head may together overrun the line: cut at its room.
+    copytext(provline, provlinelen, std::string("SYBYL      MOL2                    ") + username + "   " + modtime);
     if (sybdudisc && ndummy != 0) {
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");
         return 1;
