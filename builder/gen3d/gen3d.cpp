@@ -402,6 +402,14 @@ int dupconf(double, int serial, int &dupidx)
     return 1;
 }
 
+void resetbuild()
+{
+    freeisolist();
+    newstore();
+    curchoice.clear();
+    nhadd = 0;
+}
+
 int isomers(int i)
 {
     if (!drvopt.stgon) return i == 0 ? 1 : 0;

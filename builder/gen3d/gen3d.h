@@ -19,6 +19,10 @@ inline unsigned long confstat[101] = {};
 // whose table would pass 1 GiB, is refused before it is set up.
 constexpr int maxbuildatoms = 16384;
 
+// The 3D build's part of the per-record reset: the isomer list, the stored
+// conformations with their energies and the count of added hydrogens.
+void resetbuild();
+
 int isomers(int i);  // 1 while the i-th isomer is made current
 int gen3d();         // 1 built
 int gen3d1();        // one connected structure

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/callstate.h"
 #include "engine/core/workarrays.h"
 
 namespace hx::engine {
@@ -102,6 +103,15 @@ void freecur()
     nring = 0;
     bonds.clear();
     nbond = 0;
+}
+
+void resetmol()
+{
+    freecur();
+    xy.clear();
+    xyz.clear();
+    freework();
+    modified = 0;
 }
 
 }  // namespace hx::engine

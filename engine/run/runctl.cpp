@@ -176,6 +176,14 @@ int halvex(int argc, char **argv)
     return 1;
 }
 
+void resetrecord()
+{
+    resetmol();
+    perception::freexl();
+    formats::ctxrecend();
+    builder::resetbuild();
+}
+
 int dorecord()
 {
     const int ctxpass = genopt.intype == fctx && genopt.outtype == fctx;
@@ -188,6 +196,7 @@ int dorecord()
                         (g.recf && g.rect && g.recf <= k && k <= g.rect) || (g.rect && !g.recf && k <= g.rect);
 
     if (rdmol == nullptr) return 0;
+    resetrecord();
     // What the CTX reader kept for the record (its INTCOORD values) ends with it.
     struct recdone {
         ~recdone() { formats::ctxrecend(); }

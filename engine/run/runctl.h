@@ -15,6 +15,13 @@ namespace hx::engine {
 
 int halvex(int argc, char **argv);
 void resetopt();
+// Makes the engine ready for a new record: what one record leaves behind
+// (the molecule and its lists, coordinates and work arrays, the property
+// list, the CTX reader's kept values, the 3D build's isomers and
+// conformations) is released, each layer's part by its own routine. The
+// record loop calls it before each record; a test may call it to start from
+// a clean engine.
+void resetrecord();
 int dorecord();
 void prepmol();
 // Writes the current record or its conformations; false when the writer

@@ -16,6 +16,7 @@
 #include "engine/core/mol.h"
 #include "engine/core/stdval.h"
 #include "engine/core/workarrays.h"
+#include "engine/run/runctl.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"
@@ -28,9 +29,11 @@
 
 namespace hxtest {
 
-// Standard values loaded, messages captured.
+// A clean engine (nothing left of an earlier molecule), standard values
+// loaded, messages captured.
 inline void icinit()
 {
+    hx::engine::resetrecord();
     hx::cpstdval();
     said.clear();
     hx::tprintf = keepsaid;

@@ -15,6 +15,7 @@
 #include "engine/core/mol.h"
 #include "engine/core/workarrays.h"
 #include "engine/run/options.h"
+#include "engine/run/runctl.h"
 #include "perception/aromaticity.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"
@@ -57,8 +58,11 @@ int bondswith(int bit)
 // Until the SMILES reader is built in, these tests have no molecules.
 class Pisystems : public ::testing::Test {
 protected:
+    // Each test starts from a clean engine and an empty message log.
     void SetUp() override
     {
+        engine::resetrecord();
+        said.clear();
         if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
     }
 };
