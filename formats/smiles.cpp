@@ -146,7 +146,7 @@ int rsmiles(int process, int)
     size_t end = start;
     while (end < line.size() && !isspacech(line[end])) ++end;
     const int r = smilesct(std::string_view(line).substr(start, end - start));
-    if (r == 2 && curmol != nullptr) {
+    if (r == rdct && curmol != nullptr) {
         size_t p = end;
         while (p < line.size() && isblank(line[p])) ++p;
         size_t q = line.size();

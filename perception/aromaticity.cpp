@@ -32,7 +32,7 @@ void prring(const char *head, const int *ra, int size)
 
 bool trig(int a)
 {
-    return geotyp[ix(a)] == 3 || npi[ix(a)] != 0;
+    return geotyp[ix(a)] == geosp2 || npi[ix(a)] != 0;
 }
 
 }  // namespace

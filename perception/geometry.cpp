@@ -124,7 +124,7 @@ int pielem(int a)
     if (!isatom(a)) return 0;
     switch (curmol->at(a).sy) {
     case 5: case 6: case 7: case 8: case 9: case 14: case 15: case 16: case 17: case 35: case 53:
-        return ix(a) < geotyp.size() && geotyp[ix(a)] <= 4;
+        return ix(a) < geotyp.size() && geotyp[ix(a)] <= geosp3;
     default:
         return 0;
     }
@@ -187,7 +187,7 @@ void pielec()
             const int b = x.nb[j];
             if (b == 0 || !realnb(b)) continue;
             const bool unsat = engine::nconn(b) + curmol->at(b).ha < 4 && npi[ix(b)] == 1;
-            const bool empty = geotyp[ix(b)] == 3 && npi[ix(b)] == 0;
+            const bool empty = geotyp[ix(b)] == geosp2 && npi[ix(b)] == 0;
             keep = unsat || empty;
         }
         if (!keep) curmol->at(i).mark = 1;
@@ -195,7 +195,7 @@ void pielec()
     for (int i = 1; i <= n; ++i)
         if (curmol->at(i).mark) npi[ix(i)] = 0;
     for (int i = 1; i <= n; ++i)
-        if (curmol->at(i).sy > 9 && npi[ix(i)] == 1 && geotyp[ix(i)] > 3) npi[ix(i)] = 0;
+        if (curmol->at(i).sy > 9 && npi[ix(i)] == 1 && geotyp[ix(i)] > geosp2) npi[ix(i)] = 0;
 }
 
 void pisys()
@@ -221,7 +221,7 @@ void pisys()
                 const int b = x.nb[j];
                 if (!isatom(b)) continue;
                 const atom &y = curmol->at(b);
-                if (y.mark || !pielem(b) || (npi[ix(b)] == 0 && geotyp[ix(b)] != 3)) continue;
+                if (y.mark || !pielem(b) || (npi[ix(b)] == 0 && geotyp[ix(b)] != geosp2)) continue;
                 if ((y.alabel & aanti) || (x.blabel[j] & banti)) continue;
                 curmol->at(b).mark = 1;
                 sys.push_back(b);
@@ -242,7 +242,7 @@ void pisys()
 void pitrig()
 {
     for (int i = 1; i <= curmol->nat; ++i)
-        if (pinum[ix(i)] != 0 && geotyp[ix(i)] == 4 && engine::nconn(i) < 4) geotyp[ix(i)] = 3;
+        if (pinum[ix(i)] != 0 && geotyp[ix(i)] == geosp3 && engine::nconn(i) < 4) geotyp[ix(i)] = geosp2;
 }
 
 void initgeom()

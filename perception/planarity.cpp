@@ -84,7 +84,7 @@ int anilinen(int a)
             if (na++ == 0) ar = b;
         } else if (y.sy == 1) {
             ++nh;
-        } else if (y.sy >= 0 && y.sy < nelem && (geoof(b) == 4 || geoof(b) == 1)) {
+        } else if (y.sy >= 0 && y.sy < nelem && (geoof(b) == geosp3 || geoof(b) == geoterm)) {
             if (ns == 0) s1 = b;
             if (ns == 1) s2 = b;
             ++ns;
@@ -124,11 +124,11 @@ int nclass(int a)
         if (amiden(a)) return plamidn;
         if (sulfonn(a)) return sanpyr ? plsulfnpy : plsulfn;
         if (const int c = anilinen(a)) return c;
-        if (geoof(a) == 3 && nconn(a) >= 3 && onlysingle(a) && engine::isbridgh(a)) return plbridgn;
+        if (geoof(a) == geosp2 && nconn(a) >= 3 && onlysingle(a) && engine::isbridgh(a)) return plbridgn;
         return 0;
     }
     case 6: {
-        if (geoof(a) != 3 || doubles(a, 8, 16) != 1) return 0;
+        if (geoof(a) != geosp2 || doubles(a, 8, 16) != 1) return 0;
         for (int b : x.nb)
             if (isatom(b) && amiden(b)) return plamidc;
         return 0;

@@ -10,6 +10,7 @@
 #include "engine/core/linbuf.h"
 #include "engine/core/mol.h"
 #include "engine/core/trace.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/ringperception.h"
 #include "rings/secstruct.h"
@@ -49,7 +50,7 @@ void onering3()
     bool anys = false;
     for (int i = 0; i < n; ++i) {
         const auto at = [&](int k) { return ra[static_cast<size_t>((k % n + n) % n)]; };
-        if (geoof(at(i)) != 3 || geoof(at(i + 1)) != 3) continue;
+        if (geoof(at(i)) != geosp2 || geoof(at(i + 1)) != geosp2) continue;
         s[static_cast<size_t>(i)] = perception::dbsign(lab(at(i - 1)), lab(at(i)), lab(at(i + 1)), lab(at(i + 2)));
         anys = anys || s[static_cast<size_t>(i)] != 0;
     }

@@ -338,7 +338,7 @@ int violations(const std::vector<std::array<signed char, 20>> &signs)
     const int n = curmol->nat;
     int count = 0;
     for (int a = 1; a <= n; ++a) {
-        if (geoof(a) > 3 && chkster(a)) count += 1;
+        if (geoof(a) > geosp2 && chkster(a)) count += 1;
         const atom &x = curmol->at(a);
         for (int k = 0; k < maxnb; ++k)
             if (x.nb[k] > a && x.bo[k] == 2 && builder::qualcist(a, x.nb[k])) count += 1;

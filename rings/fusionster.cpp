@@ -60,7 +60,7 @@ struct fusion {
     }
     bool strict() const
     {
-        return x.count > 2 || (x.count == 2 && (builder::geoof(f) > 4 || builder::geoof(d) > 4));
+        return x.count > 2 || (x.count == 2 && (builder::geoof(f) > geosp3 || builder::geoof(d) > geosp3));
     }
     int sign() const { return bridgesgn(r, p(), f, g) * bridgesgn(r, p(), d, e); }
 };

@@ -117,7 +117,7 @@ bool invpair(int a, int &b1, int &b2)
 
 int chkster(int a)
 {
-    if (builder::geoof(a) >= 5) return 0;
+    if (builder::geoof(a) >= geodsp3) return 0;
     std::vector<int> m;
     for (int b : curmol->at(a).nb)
         if (b != 0) m.push_back(b);

@@ -75,7 +75,7 @@ void applyconf(const symconf &c)
 int higeom()
 {
     for (int i = 1; i <= curmol->nat; ++i)
-        if (engine::nconn(i) > 1 && builder::geoof(i) > 4) return 1;
+        if (engine::nconn(i) > 1 && builder::geoof(i) > geosp3) return 1;
     return 0;
 }
 
@@ -117,7 +117,7 @@ int cumulchk()
 int stercheck()
 {
     for (int i = 1; i <= curmol->nat; ++i) {
-        if (builder::geoof(i) <= 3 || !chkster(i)) continue;
+        if (builder::geoof(i) <= geosp2 || !chkster(i)) continue;
         if (trace.r) tprintf("INFORMATION getconf(): Violated stereo descriptor at atom %d.\n", label(i));
         snap("Violated");
         return 0;
@@ -131,7 +131,7 @@ void pseudoatm(double factor, const char *title)
     if (trace.r) tprintf("   Putting pseudo atoms to bridge heads\n");
     const int n = curmol->nat;
     for (int i = 1; i <= n; ++i)
-        if (engine::nconn(i) == 3 && builder::geoof(i) == 4) addpseudo(i);
+        if (engine::nconn(i) == 3 && builder::geoof(i) == geosp3) addpseudo(i);
     putpseudo(1.0, factor);
     char buf[96];
     std::snprintf(buf, sizeof buf, "PseudoBefore_%s", title);

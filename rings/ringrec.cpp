@@ -176,7 +176,7 @@ int quinrule(const ringrec &r)
 {
     if (r.size != 6) return 0;
     for (int k = 0; k < 6; ++k)
-        if (curmol->at(r.members[k]).sy != 6 || builder::geoof(r.members[k]) != 3) return 0;
+        if (curmol->at(r.members[k]).sy != 6 || builder::geoof(r.members[k]) != geosp2) return 0;
     int first = -1, count = 0, apart = 0;
     for (int k = 0; k < 6; ++k) {
         if (engine::bndord(r.members[k], r.members[(k + 1) % 6]) != 2) continue;
@@ -304,7 +304,7 @@ int taoffset(const ringrec &cur, int a, int b, const ringrec &partner)
     // the two rings' neighbours of x seen along y-x.
     auto endoff = [](int y, int x, int pn, int cn) {
         if (pn == cn || pn == noringnbr || cn == noringnbr) return 0.0;
-        if (builder::geoof(x) == 3) return pi;
+        if (builder::geoof(x) == geosp2) return pi;
         return builder::ligtor(label(y), label(x), label(pn), label(cn));
     };
     double e = endoff(b, a, ringnbr(partner, a, b), ringnbr(cur, a, b));
@@ -338,7 +338,7 @@ int ispyrn(int a)
 {
     if (curmol == nullptr || a < 1 || a > curmol->nat) return 0;
     const atom &x = curmol->at(a);
-    if (builder::geoof(a) != 4 || x.st != 0 || engine::nconn(a) < 3) return 0;
+    if (builder::geoof(a) != geosp3 || x.st != 0 || engine::nconn(a) < 3) return 0;
     if (!(x.alabel & aring)) return 1;
     int inring = 0, outring = 0;
     for (int k = 0; k < maxnb; ++k) {

@@ -469,13 +469,13 @@ void planrang()
         const double target = (180.0 - 360.0 / n) * degrad;
         for (int k = 0; k < n; ++k) {
             const int a = r.members[k];
-            if (builder::geoof(a) >= 5) continue;
+            if (builder::geoof(a) >= geodsp3) continue;
             const int before = r.members[(k + n - 1) % n], after = r.members[k + 1];
             builder::setba(label(before), label(a), label(after), target, iccur);
         }
     }
     for (int i = 1; i <= curmol->nat; ++i)
-        if (engine::nconn(i) > 2 && builder::geoof(i) < 5) builder::optang(label(i));
+        if (engine::nconn(i) > 2 && builder::geoof(i) < geodsp3) builder::optang(label(i));
 }
 
 void ringtorcon()

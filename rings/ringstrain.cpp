@@ -8,6 +8,7 @@
 #include "builder/splitmol.h"
 #include "engine/core/ctquery.h"
 #include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 #include "perception/parity.h"
 #include "rings/ringrec.h"
 
@@ -75,7 +76,7 @@ void bondstrain(ringrec &r, int k)
     r.pitzp[k] = r.pitzm[k] = r.pitzp2[k] = r.pitzm2[k] = r.pitz0[k] = 0;
     if (r.planarb[k] != rbfree) return;
     bondatoms t(r, k);
-    if (builder::geoof(t.b) != 4 || invn(t.b)) t.swapends();
+    if (builder::geoof(t.b) != geosp3 || invn(t.b)) t.swapends();
     const int gb = builder::geoof(t.b), gc = builder::geoof(t.c);
     const std::vector<int> A = others(t.b, t.a, t.c);
     const std::vector<int> B = invn(t.c) ? std::vector<int>{} : others(t.c, t.d, t.b);
@@ -91,7 +92,7 @@ void bondstrain(ringrec &r, int k)
         const int s = ringof({x, z});
         double q = s >= 3 && s <= 6 ? 2.0 : 1.0;
         if (curmol->at(w).sy == 8) q *= 2.0;
-        if (builder::geoof(w) == 3) q *= 3.0;
+        if (builder::geoof(w) == geosp2) q *= 3.0;
         return q;
     };
     if (gb == 4)
@@ -137,19 +138,19 @@ void subhash(ringrec &r, int k)
 {
     r.hashp[k] = r.hashm[k] = 0;
     bondatoms t(r, k);
-    auto usable = [](int x) { return builder::geoof(x) == 4 && !invn(x); };
+    auto usable = [](int x) { return builder::geoof(x) == geosp3 && !invn(x); };
     if (!usable(t.b)) {
         if (!usable(t.c)) return;
         t.swapends();
-        if (!(builder::geoof(t.c) == 3 || invn(t.c))) return;
+        if (!(builder::geoof(t.c) == geosp2 || invn(t.c))) return;
     }
     std::vector<uint32_t> plus, minus;
     auto add = [&](int x, int s) {
         (s > 0 ? plus : minus).push_back(static_cast<uint32_t>(curmol->at(x).hash));
     };
-    if (builder::geoof(t.b) == 4)
+    if (builder::geoof(t.b) == geosp3)
         for (int x : others(t.b, t.a, t.c)) add(x, parity(t.b, x, t.a, t.c));
-    if (builder::geoof(t.c) == 4 && !invn(t.c))
+    if (builder::geoof(t.c) == geosp3 && !invn(t.c))
         for (int y : others(t.c, t.d, t.b)) add(y, parity(t.c, y, t.d, t.b));
     r.hashp[k] = xorspread(plus.data(), static_cast<int>(plus.size()));
     r.hashm[k] = xorspread(minus.data(), static_cast<int>(minus.size()));

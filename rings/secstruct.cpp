@@ -193,7 +193,7 @@ void arcchain(const sschain &c, const std::vector<int> &pos, const vec3 &g)
         vnorm(w, w);
         if (k == 0 && m >= 2 && engine::bndord(n1, e) == 2) s = -chaintorsgn(at(c.atoms[1]), e, n1) * mirror;
         double radial = arcradial * s * inout, normal = arcnormal * s;
-        if (geoof(e) == 3) {
+        if (geoof(e) == geosp2) {
             radial = arctrigonal * s * inout;
             normal = 0.0;
         }

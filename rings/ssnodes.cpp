@@ -11,6 +11,7 @@
 #include "engine/core/ctedit.h"
 #include "engine/core/elements.h"
 #include "engine/core/mol.h"
+#include "engine/core/workarrays.h"
 #include "perception/ringperception.h"
 #include "rings/secstruct.h"
 
@@ -338,7 +339,7 @@ void fixsternbr(int a, int oldnb, int newnb)
 {
     atom &x = curmol->at(a);
     if (x.st == 0) return;
-    if (geoof(a) <= 3) {
+    if (geoof(a) <= geosp2) {
         x.st = 0;
         return;
     }

@@ -78,7 +78,7 @@ void ordsubst(int u, int s, std::vector<nbbond> &l)
     for (size_t n = l.size(); n > 1; --n)
         for (size_t i = 0; i + 1 < n; ++i)
             if (less32(l[i + 1].value, l[i].value)) std::swap(l[i], l[i + 1]);
-    if (builder::geoof(s) != 4) return;
+    if (builder::geoof(s) != geosp3) return;
     // chirsubst.
     auto par = [&](int x, int y) { return perception::stparity(label(s), label(x), label(y), label(u)); };
     if (l.size() == 2) {

@@ -7,6 +7,7 @@ namespace hx {
 // Reader slot: 0 end of input, 1 not usable (or passed over), 2 connection
 // table, 3 connection table with 3D coordinates.
 using rdmol_t = int (*)(int process, int ctxpass);
+constexpr int rdend = 0, rdnone = 1, rdct = 2, rdct3d = 3;
 // Writer slot: flag is 0 only for the first write of a record whose input lines are kept.
 using wrmol_t = void (*)(int flag);
 

@@ -26,6 +26,12 @@ inline std::vector<std::array<signed char, 20>> stertri; // by label: ligand tri
 inline std::vector<int> tdist;    // nat x nat topological distances
 inline std::vector<int> hashcp;   // by atom: hash after the symmetry classes
 
+// Geometry types (geotyp): terminal, linear, trigonal planar, tetrahedral,
+// trigonal bipyramid, octahedron and the two five- and six-coordinate forms
+// that stereo descriptors give; 0 is none. Their order is used: a type above
+// geosp2 is non-planar, one above geosp3 has more than four ligands.
+constexpr int geoterm = 1, geosp = 2, geosp2 = 3, geosp3 = 4, geodsp3 = 5, geod2sp3 = 6, geos4 = 7, geosp5 = 8;
+
 // Geometry type of the atom labelled l; 0 for a label the table does not hold.
 inline int geooflabel(int l)
 {

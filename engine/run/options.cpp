@@ -26,36 +26,36 @@ int opterr = 1;
 // Formats for which a generic suboption makes sense: code, formats..., -1.
 constexpr int anyfmt = 11;
 const int inavail[][13] = {
-    {0, anyfmt, -1},
-    {1, fsdf, -1},
-    {3, fsdf, fsmiles, fmol, fmol2, -1},
-    {4, fsdf, -1},
-    {6, fsdf, -1},
-    {5, fmol2, -1},
-    {7, fmol2, -1},
-    {2, fsmiles, -1},
+    {isub::t, anyfmt, -1},
+    {isub::sdfi2n, fsdf, -1},
+    {isub::dummies, fsdf, fsmiles, fmol, fmol2, -1},
+    {isub::sdfict, fsdf, -1},
+    {isub::expandapo, fsdf, -1},
+    {isub::csdmol2, fmol2, -1},
+    {isub::xelement, fmol2, -1},
+    {isub::smilesname, fsmiles, -1},
 };
 const int outavail[][13] = {
-    {0, anyfmt, -1},
-    {1, anyfmt, -1},
-    {12, fsdf, -1},
-    {17, fsdf, -1},
-    {19, fsdf, -1},
-    {13, fmol, fmol2, -1},
-    {7, fmol, fmol2, -1},
-    {8, fmol, fmol2, -1},
-    {16, fmol2, -1},
-    {6, fmol, fmol2, -1},
-    {18, fmol2, -1},
-    {2, fpdb, -1},
-    {3, fpdb, -1},
-    {4, fpdb, -1},
-    {5, fpdb, -1},
-    {9, ftop, fdic, fcif, fpdb, fdyana, fmmod, fmae, -1},
-    {14, fpdb, fdyana, fmmod, fmae, fodb, -1},
-    {15, fpdb, fdyana, -1},
-    {10, ftop, fpar, -1},
-    {11, fdic, -1},
+    {osub::t, anyfmt, -1},
+    {osub::a, anyfmt, -1},
+    {osub::mdldb, fsdf, -1},
+    {osub::mdlcompact, fsdf, -1},
+    {osub::mdl3dparity, fsdf, -1},
+    {osub::gold, fmol, fmol2, -1},
+    {osub::m2l, fmol, fmol2, -1},
+    {osub::noccat, fmol, fmol2, -1},
+    {osub::fcharges, fmol2, -1},
+    {osub::nodummies, fmol, fmol2, -1},
+    {osub::xelement, fmol2, -1},
+    {osub::pdbatom, fpdb, -1},
+    {osub::pdbnoconect, fpdb, -1},
+    {osub::pdbludi, fpdb, -1},
+    {osub::pdbludilabel, fpdb, -1},
+    {osub::resnam, ftop, fdic, fcif, fpdb, fdyana, fmmod, fmae, -1},
+    {osub::resno, fpdb, fdyana, fmmod, fmae, fodb, -1},
+    {osub::keepnames, fpdb, fdyana, -1},
+    {osub::typchr, ftop, fpar, -1},
+    {osub::dicid, fdic, -1},
 };
 
 std::string infmtlist, outfmtlist;
@@ -77,10 +77,10 @@ int drvhandler(int code, char *value)
 {
     drvopt_t &d = drvopt;
     switch (code) {
-    case 1: d.addh = 1; d.nowh = 0; return 1;
-    case 5: d.rs = 1; return 1;
-    case 16: d.neu = 1; return 1;
-    case 11:
+    case dsub::wh: d.addh = 1; d.nowh = 0; return 1;
+    case dsub::rs: d.rs = 1; return 1;
+    case dsub::neu: d.neu = 1; return 1;
+    case dsub::flexx:
         d.flexx = 1;
         d.addh = 0;
         d.rc = 1;
@@ -96,12 +96,12 @@ int drvhandler(int code, char *value)
         wenergy = 1;
         if (hiddenok) flexxsyb = 1;
         return 1;
-    case 20: d.stgon = 1; return 1;
-    case 23: msc = intval(value); return 1;
-    case 21: msi = intval(value); msiset = 1; return 1;
-    case 22: preserve = 1; return 1;
-    case 2: d.rc = 1; return 1;
-    case 3: {
+    case dsub::stergen: d.stgon = 1; return 1;
+    case dsub::msc: msc = intval(value); return 1;
+    case dsub::msi: msi = intval(value); msiset = 1; return 1;
+    case dsub::preserve: preserve = 1; return 1;
+    case dsub::rc: d.rc = 1; return 1;
+    case dsub::mc: {
         int n = intval(value);
         if (n <= 0) return 0;
         d.mc = n;
@@ -109,21 +109,21 @@ int drvhandler(int code, char *value)
         d.cachemax = 4 * n;
         return 1;
     }
-    case 9: d.deon = 1; d.de = static_cast<float>(std::atof(value)); return 1;
-    case 10: d.toon = 1; d.timeout = std::atol(value); return 1;
-    case 7: d.flapn = 1; return 1;
-    case 8: d.sc = 1; d.rc = 1; return 1;
-    case 26: d.symoff = 1; return 1;
-    case 25: d.ringatom = intval(value); return 1;
-    case 24: d.names = 1; return 1;
-    case 6: d.r2d = 1; return 1;
-    case 4: d.nobad = 0; return 1;
-    case 14: d.no3d = 1; return 1;
-    case 17: d.ori = 1; return 1;
-    case 12: ow = 1; return 1;
-    case 13: amide = 1; return 1;
-    case 15: ster3d = 1; return 1;
-    case 19: d.ntypon = 1; return 1;
+    case dsub::de: d.deon = 1; d.de = static_cast<float>(std::atof(value)); return 1;
+    case dsub::timeout: d.toon = 1; d.timeout = std::atol(value); return 1;
+    case dsub::flapn: d.flapn = 1; return 1;
+    case dsub::sc: d.sc = 1; d.rc = 1; return 1;
+    case dsub::symoff: d.symoff = 1; return 1;
+    case dsub::ringatom: d.ringatom = intval(value); return 1;
+    case dsub::names: d.names = 1; return 1;
+    case dsub::r2d: d.r2d = 1; return 1;
+    case dsub::wb: d.nobad = 0; return 1;
+    case dsub::no3d: d.no3d = 1; return 1;
+    case dsub::ori: d.ori = 1; return 1;
+    case dsub::ow: ow = 1; return 1;
+    case dsub::amide: amide = 1; return 1;
+    case dsub::st3d: ster3d = 1; return 1;
+    case dsub::newtypes: d.ntypon = 1; return 1;
     default: return 0;
     }
 }
@@ -131,33 +131,33 @@ int drvhandler(int code, char *value)
 int hidhandler(int code, char *value)
 {
     switch (code) {
-    case 0: trace.r = 1; return 1;
-    case 1: trace.y = 1; return 1;
-    case 2: trace.f = 1; return 1;
-    case 3: trace.l = 1; return 1;
-    case 4: trace.g = 1; return 1;
-    case 5: trace.x = 1; return 1;
-    case 6: trace.c = 1; return 1;
-    case 7: trace.b = 1; return 1;
-    case 8: trace.a = 1; return 1;
-    case 9: trace.t = 1; return 1;
-    case 10: trace.i = 1; return 1;
-    case 11: trace.p = 1; return 1;
-    case 12: drvopt.q = 1; return 1;
-    case 13: drvopt.qchk = 0; return 1;
-    case 14: drvopt.v = 1; return 1;
-    case 15: drvopt.taopt = 0; return 1;
-    case 17: drvopt.rso = intval(value); return 1;
-    case 18: drvopt.reverseconf = 1; return 1;
-    case 19: drvopt.dup = 1; return 1;
-    case 20: drvopt.rcfg = 1; return 1;
-    case 21: drvopt.rms = static_cast<float>(std::atof(value)); return 1;
-    case 22: xplhalo = 1; return 1;
-    case 23: drvopt.addh = 0; return 1;
-    case 24: sanpyr = 1; return 1;
-    case 25: allster = 1; return 1;
-    case 26: pfchg = 1; return 1;
-    case 27: checkn = 1; return 1;
+    case hsub::r: trace.r = 1; return 1;
+    case hsub::y: trace.y = 1; return 1;
+    case hsub::f: trace.f = 1; return 1;
+    case hsub::l: trace.l = 1; return 1;
+    case hsub::g: trace.g = 1; return 1;
+    case hsub::x: trace.x = 1; return 1;
+    case hsub::c: trace.c = 1; return 1;
+    case hsub::b: trace.b = 1; return 1;
+    case hsub::a: trace.a = 1; return 1;
+    case hsub::t: trace.t = 1; return 1;
+    case hsub::i: trace.i = 1; return 1;
+    case hsub::p: trace.p = 1; return 1;
+    case hsub::q: drvopt.q = 1; return 1;
+    case hsub::w: drvopt.qchk = 0; return 1;
+    case hsub::v: drvopt.v = 1; return 1;
+    case hsub::o: drvopt.taopt = 0; return 1;
+    case hsub::rso: drvopt.rso = intval(value); return 1;
+    case hsub::reverseconf: drvopt.reverseconf = 1; return 1;
+    case hsub::dup: drvopt.dup = 1; return 1;
+    case hsub::rcfg: drvopt.rcfg = 1; return 1;
+    case hsub::rms: drvopt.rms = static_cast<float>(std::atof(value)); return 1;
+    case hsub::xplhalo: xplhalo = 1; return 1;
+    case hsub::nh: drvopt.addh = 0; return 1;
+    case hsub::sanpyr: sanpyr = 1; return 1;
+    case hsub::allster: allster = 1; return 1;
+    case hsub::pfchg: pfchg = 1; return 1;
+    case hsub::checkn: checkn = 1; return 1;
     default: return 0;
     }
 }
@@ -166,19 +166,19 @@ int inhandler(int code, char *value)
 {
     if (code < 0 || code >= 128 || !inok[code]) return 0;
     switch (code) {
-    case 0: {
+    case isub::t: {
         int c = fmtcode(value, infmts);
         if (c < 0) return 0;
         genopt.intype = c;
         return 1;
     }
-    case 1: return setbuf80(sdfi2n, value);
-    case 3: dummies = 1; return 1;
-    case 4: sdfict = 1; return 1;
-    case 6: expandapo = 1; return 1;
-    case 5: csdmol2 = 1; return 1;
-    case 7: ixelement = 1; return 1;
-    case 2: return 1;
+    case isub::sdfi2n: return setbuf80(sdfi2n, value);
+    case isub::dummies: dummies = 1; return 1;
+    case isub::sdfict: sdfict = 1; return 1;
+    case isub::expandapo: expandapo = 1; return 1;
+    case isub::csdmol2: csdmol2 = 1; return 1;
+    case isub::xelement: ixelement = 1; return 1;
+    case isub::smilesname: return 1;
     default: return 0;
     }
 }
@@ -187,31 +187,31 @@ int outhandler(int code, char *value)
 {
     if (code < 0 || code >= 128 || !outok[code]) return 0;
     switch (code) {
-    case 0: {
+    case osub::t: {
         int c = fmtcode(value, outfmts);
         if (c < 0) return 0;
         genopt.outtype = c;
         return 1;
     }
-    case 1: genopt.append = 1; return 1;
-    case 12: mdldb = 1; return 1;
-    case 17: mdlcompact = 1; return 1;
-    case 19: mdl3dparity = 1; return 1;
-    case 13: gold = 1; return 1;
-    case 7: m2l = 1; return 1;
-    case 8: noccat = 1; return 1;
-    case 16: fcharges = 1; return 1;
-    case 6: nodummies = 1; return 1;
-    case 18: oxelement = 1; return 1;
-    case 2: hetatm = 0; return 1;
-    case 3: pdbnoconect = 1; return 1;
-    case 4: pdbludi = 1; return 1;
-    case 5: pdbludilabel = 1; return 1;
-    case 9: return setbuf80(resnam, value);
-    case 14: resno = intval(value); return 1;
-    case 15: keepnames = 1; return 1;
-    case 10: return setbuf80(typchr, value);
-    case 11: dicid = intval(value); return 1;
+    case osub::a: genopt.append = 1; return 1;
+    case osub::mdldb: mdldb = 1; return 1;
+    case osub::mdlcompact: mdlcompact = 1; return 1;
+    case osub::mdl3dparity: mdl3dparity = 1; return 1;
+    case osub::gold: gold = 1; return 1;
+    case osub::m2l: m2l = 1; return 1;
+    case osub::noccat: noccat = 1; return 1;
+    case osub::fcharges: fcharges = 1; return 1;
+    case osub::nodummies: nodummies = 1; return 1;
+    case osub::xelement: oxelement = 1; return 1;
+    case osub::pdbatom: hetatm = 0; return 1;
+    case osub::pdbnoconect: pdbnoconect = 1; return 1;
+    case osub::pdbludi: pdbludi = 1; return 1;
+    case osub::pdbludilabel: pdbludilabel = 1; return 1;
+    case osub::resnam: return setbuf80(resnam, value);
+    case osub::resno: resno = intval(value); return 1;
+    case osub::keepnames: keepnames = 1; return 1;
+    case osub::typchr: return setbuf80(typchr, value);
+    case osub::dicid: dicid = intval(value); return 1;
     default: return 0;
     }
 }
@@ -219,9 +219,9 @@ int outhandler(int code, char *value)
 int trhandler(int code, char *value)
 {
     switch (code) {
-    case 0: genopt.trstderr = 1; return 1;
-    case 1: genopt.tron = 0; return 1;
-    case 2:
+    case tsub::s: genopt.trstderr = 1; return 1;
+    case tsub::n: genopt.tron = 0; return 1;
+    case tsub::tracefile:
         if (std::strlen(value) >= sizeof genopt.tracefile) return 0;
         std::snprintf(genopt.tracefile, sizeof genopt.tracefile, "%s", value);
         return 1;
@@ -234,9 +234,9 @@ int rnhandler(int code, char *value)
     long n = std::atol(value);
     if (n <= 0) return 0;
     switch (code) {
-    case 0: genopt.recn = n; return 1;
-    case 1: genopt.recf = n; return 1;
-    case 2: genopt.rect = n; return 1;
+    case nsub::n: genopt.recn = n; return 1;
+    case nsub::f: genopt.recf = n; return 1;
+    case nsub::t: genopt.rect = n; return 1;
     default: return 0;
     }
 }
@@ -278,62 +278,62 @@ const char *const halvexdescription[] = {
 optrow ownrows[2] = {
     {'d', "HALVEX driver options", drvhandler,
      {
-         {1, "wh", 0, "Write added hydrogen atoms"},
-         {5, "rs", 0, "Remove small fragments (counter ions, solvent molecules, etc.)"},
-         {16, "neu", 0, "Neutralize charges of [C,S,P]-[O-] and [NH+]"},
-         {11, "flexx", 0, "Set all parameters to interface to FlexX"},
-         {20, "stergen", 0, "Generate stereo isomers"},
-         {23, "msc", 1, "Set maximum number of processed stereo centers to <value> (-d stergen)"},
-         {21, "msi", 1, "Set maximum number of output stereoisomers to <value> (-d stergen)"},
-         {22, "preserve", 0, "Preserve defined stereo centers (-d stergen)"},
-         {2, "rc", 0, "Generate multiple ring conformations"},
-         {3, "mc", 1, "Set maximum number of conformations to <value> (-d rc)"},
-         {9, "de", 1, "Set energy window delta E for multiple conformations to <value> kJ/mol (-d rc)"},
-         {10, "timeout", 1, "Set timeout for multiple conformations to <value> ms (-d rc)"},
-         {7, "flapn", 0, "Flap pyramidal ring nitrogen in multiple conformations (-d rc)"},
-         {8, "sc", 0, "Generate multiple ring conformations \"simultaneously\" (-d rc)"},
-         {26, "symoff", 0, "Suppress symmetry check for conformations (-d rc)"},
-         {25, "ringatom", 1, "Denote ring system for conformation analysis by atom <value> (-d rc)"},
-         {24, "names", 0, "Append conformer/isomer count to compound names (-d rc,stergen)"},
-         {6, "r2d", 0, "Remove 2D records (failure cases) from the output"},
-         {4, "wb", 0, "Write also \"bad\" 3D models having close contacts"},
-         {14, "no3d", 0, "Suppress 3D generation process (file conversion only)"},
-         {17, "ori", 0, "Orient 3D structures according to their moments of inertia"},
-         {12, "ow", 0, "Override wedge symbols at stereo centers that have also the stereo flag set"},
-         {13, "amide", 0, "Generate amide bonds with configuration given in the input file"},
-         {15, "3dst", 0, "Force stereo descriptors from 3D structure given in the input file"},
-         {19, "newtypes", 0, "Generate new atom types, ignore any given type and aromaticity"},
+         {dsub::wh, "wh", 0, "Write added hydrogen atoms"},
+         {dsub::rs, "rs", 0, "Remove small fragments (counter ions, solvent molecules, etc.)"},
+         {dsub::neu, "neu", 0, "Neutralize charges of [C,S,P]-[O-] and [NH+]"},
+         {dsub::flexx, "flexx", 0, "Set all parameters to interface to FlexX"},
+         {dsub::stergen, "stergen", 0, "Generate stereo isomers"},
+         {dsub::msc, "msc", 1, "Set maximum number of processed stereo centers to <value> (-d stergen)"},
+         {dsub::msi, "msi", 1, "Set maximum number of output stereoisomers to <value> (-d stergen)"},
+         {dsub::preserve, "preserve", 0, "Preserve defined stereo centers (-d stergen)"},
+         {dsub::rc, "rc", 0, "Generate multiple ring conformations"},
+         {dsub::mc, "mc", 1, "Set maximum number of conformations to <value> (-d rc)"},
+         {dsub::de, "de", 1, "Set energy window delta E for multiple conformations to <value> kJ/mol (-d rc)"},
+         {dsub::timeout, "timeout", 1, "Set timeout for multiple conformations to <value> ms (-d rc)"},
+         {dsub::flapn, "flapn", 0, "Flap pyramidal ring nitrogen in multiple conformations (-d rc)"},
+         {dsub::sc, "sc", 0, "Generate multiple ring conformations \"simultaneously\" (-d rc)"},
+         {dsub::symoff, "symoff", 0, "Suppress symmetry check for conformations (-d rc)"},
+         {dsub::ringatom, "ringatom", 1, "Denote ring system for conformation analysis by atom <value> (-d rc)"},
+         {dsub::names, "names", 0, "Append conformer/isomer count to compound names (-d rc,stergen)"},
+         {dsub::r2d, "r2d", 0, "Remove 2D records (failure cases) from the output"},
+         {dsub::wb, "wb", 0, "Write also \"bad\" 3D models having close contacts"},
+         {dsub::no3d, "no3d", 0, "Suppress 3D generation process (file conversion only)"},
+         {dsub::ori, "ori", 0, "Orient 3D structures according to their moments of inertia"},
+         {dsub::ow, "ow", 0, "Override wedge symbols at stereo centers that have also the stereo flag set"},
+         {dsub::amide, "amide", 0, "Generate amide bonds with configuration given in the input file"},
+         {dsub::st3d, "3dst", 0, "Force stereo descriptors from 3D structure given in the input file"},
+         {dsub::newtypes, "newtypes", 0, "Generate new atom types, ignore any given type and aromaticity"},
          {0, nullptr, 0, nullptr},
      }},
     {'#', "Hidden options", hidhandler,
      {
-         {0, "r", 0, "Trace rings"},
-         {1, "y", 0, "Trace X-ray TA statistics"},
-         {2, "f", 0, "Write fragments to trace file"},
-         {3, "l", 0, "Trace large rings"},
-         {4, "g", 0, "Trace atomic geometries"},
-         {5, "x", 0, "Trace HMO calculation"},
-         {6, "c", 0, "Trace CT routines"},
-         {7, "b", 0, "Trace BL's"},
-         {8, "a", 0, "Trace BA's"},
-         {9, "t", 0, "Trace longest paths + initial TA's"},
-         {10, "i", 0, "Trace internal coordinates"},
-         {11, "p", 0, "Trace the geometry optimizer"},
-         {12, "q", 0, "Suppress conformational analysis"},
-         {13, "w", 0, "Suppress quality check"},
-         {14, "v", 0, "Valence check"},
-         {15, "o", 0, "Suppress TA optimization"},
-         {17, "rso", 1, "Ring system only: CA for ring system <value> only"},
-         {18, "reverseconf", 0, "Reverse output of multiple conformations"},
-         {19, "dup", 0, "Allow duplicate conformations"},
-         {20, "rcfg", 0, "Read cfg files stdval.ctx and rings.ctx (cwd or which(halvex))"},
-         {21, "rms", 1, "RMS for similar ring conformations (default: 0.3 A)"},
-         {22, "xplhalo", 0, "XPLOR halogen patch for atom types (par/top)"},
-         {23, "nh", 0, "Suppress addition of hydrogen atoms"},
-         {24, "sanpyr", 0, "Set geometry of sulfonamide nitrogen atoms to pyramidal (!default: planar)"},
-         {25, "allster", 0, "Stereo descriptors for all sp3 centers"},
-         {26, "pfchg", 0, "Sybyl MOL2: \"partial\" formal charges"},
-         {27, "checkn", 0, "Sybyl MOL2: check N.3 vs. N.pl3 from 3D coordinates (-d no3d)"},
+         {hsub::r, "r", 0, "Trace rings"},
+         {hsub::y, "y", 0, "Trace X-ray TA statistics"},
+         {hsub::f, "f", 0, "Write fragments to trace file"},
+         {hsub::l, "l", 0, "Trace large rings"},
+         {hsub::g, "g", 0, "Trace atomic geometries"},
+         {hsub::x, "x", 0, "Trace HMO calculation"},
+         {hsub::c, "c", 0, "Trace CT routines"},
+         {hsub::b, "b", 0, "Trace BL's"},
+         {hsub::a, "a", 0, "Trace BA's"},
+         {hsub::t, "t", 0, "Trace longest paths + initial TA's"},
+         {hsub::i, "i", 0, "Trace internal coordinates"},
+         {hsub::p, "p", 0, "Trace the geometry optimizer"},
+         {hsub::q, "q", 0, "Suppress conformational analysis"},
+         {hsub::w, "w", 0, "Suppress quality check"},
+         {hsub::v, "v", 0, "Valence check"},
+         {hsub::o, "o", 0, "Suppress TA optimization"},
+         {hsub::rso, "rso", 1, "Ring system only: CA for ring system <value> only"},
+         {hsub::reverseconf, "reverseconf", 0, "Reverse output of multiple conformations"},
+         {hsub::dup, "dup", 0, "Allow duplicate conformations"},
+         {hsub::rcfg, "rcfg", 0, "Read cfg files stdval.ctx and rings.ctx (cwd or which(halvex))"},
+         {hsub::rms, "rms", 1, "RMS for similar ring conformations (default: 0.3 A)"},
+         {hsub::xplhalo, "xplhalo", 0, "XPLOR halogen patch for atom types (par/top)"},
+         {hsub::nh, "nh", 0, "Suppress addition of hydrogen atoms"},
+         {hsub::sanpyr, "sanpyr", 0, "Set geometry of sulfonamide nitrogen atoms to pyramidal (!default: planar)"},
+         {hsub::allster, "allster", 0, "Stereo descriptors for all sp3 centers"},
+         {hsub::pfchg, "pfchg", 0, "Sybyl MOL2: \"partial\" formal charges"},
+         {hsub::checkn, "checkn", 0, "Sybyl MOL2: check N.3 vs. N.pl3 from 3D coordinates (-d no3d)"},
          {0, nullptr, 0, nullptr},
      }},
 };
@@ -341,52 +341,52 @@ optrow ownrows[2] = {
 optrow genrows[4] = {
     {'i', "Input file", inhandler,
      {
-         {0, "t", 1, nullptr},  // help text: the input format list
-         {1, "sdfi2n", 1, "Copy data item <value> to name (sdf)"},
-         {3, "dummies", 0, "Allow dummy atom types (smiles/sdf/mol/mol2)"},
-         {4, "sdfict", 0, "Ignore E/Z configurations from 2D coordinates (sdf)"},
-         {6, "expandapo", 0, "Expand attachment points \"M  APO\" (sdf)"},
-         {5, "csdmol2", 0, "Allow CSD MOL2 extensions (mol2)"},
-         {7, "xelement", 0, "Allow extra elements (mol2)"},
-         {2, "smilesname", 0, nullptr},
+         {isub::t, "t", 1, nullptr},  // help text: the input format list
+         {isub::sdfi2n, "sdfi2n", 1, "Copy data item <value> to name (sdf)"},
+         {isub::dummies, "dummies", 0, "Allow dummy atom types (smiles/sdf/mol/mol2)"},
+         {isub::sdfict, "sdfict", 0, "Ignore E/Z configurations from 2D coordinates (sdf)"},
+         {isub::expandapo, "expandapo", 0, "Expand attachment points \"M  APO\" (sdf)"},
+         {isub::csdmol2, "csdmol2", 0, "Allow CSD MOL2 extensions (mol2)"},
+         {isub::xelement, "xelement", 0, "Allow extra elements (mol2)"},
+         {isub::smilesname, "smilesname", 0, nullptr},
          {0, nullptr, 0, nullptr},
      }},
     {'o', "Output file", outhandler,
      {
-         {0, "t", 1, nullptr},  // help text: the output format list
-         {1, "a", 0, "Append output to output file"},
-         {12, "mdldb", 0, "Write additional data fields in SDFiles for MDL databases (sdf)"},
-         {17, "mdlcompact", 0, "Write compact SDFiles (sdf)"},
-         {19, "mdl3dparity", 0, "Add atom stereo parities (sdf)"},
-         {13, "gold", 0, "Assign atom and bond types required by GOLD (mol/mol2)"},
-         {7, "m2l", 0, "Add isotopic mass labels to atom names (mol/mol2)"},
-         {8, "noccat", 0, "Suppress automatic amidinium conversion to C.cat (mol/mol2)"},
-         {16, "fcharges", 0, "Write formal charges into the partial charge column (mol2)"},
-         {6, "nodummies", 0, "Suppress writing of records with dummy atoms (mol/mol2)"},
-         {18, "xelement", 0, "Allow extra elements (mol2)"},
-         {2, "pdbatom", 0, "Write ATOM instead of HETATM keyword (pdb)"},
-         {3, "pdbnoconect", 0, "Skip CONECT statements (pdb)"},
-         {4, "pdbludi", 0, "Create input file for Ludi fragment database (pdb)"},
-         {5, "pdbludilabel", 0, "Generate unique labels for Ludi fragments (pdb)"},
-         {9, "resnam", 1, "Set residue name to <value> (pdb/mmod/mae/top/dic/cif/odb/dyana)"},
-         {14, "resno", 1, "Set residue number to <value> (pdb/mmod/mae/dyana)"},
-         {15, "keepnames", 0, "Keep any given atom names (pdb/dyana)"},
-         {10, "typchr", 1, "Set atom type character(s) to <value> (top/par)"},
-         {11, "dicid", 1, "Set group ID number to <value> (dic)"},
+         {osub::t, "t", 1, nullptr},  // help text: the output format list
+         {osub::a, "a", 0, "Append output to output file"},
+         {osub::mdldb, "mdldb", 0, "Write additional data fields in SDFiles for MDL databases (sdf)"},
+         {osub::mdlcompact, "mdlcompact", 0, "Write compact SDFiles (sdf)"},
+         {osub::mdl3dparity, "mdl3dparity", 0, "Add atom stereo parities (sdf)"},
+         {osub::gold, "gold", 0, "Assign atom and bond types required by GOLD (mol/mol2)"},
+         {osub::m2l, "m2l", 0, "Add isotopic mass labels to atom names (mol/mol2)"},
+         {osub::noccat, "noccat", 0, "Suppress automatic amidinium conversion to C.cat (mol/mol2)"},
+         {osub::fcharges, "fcharges", 0, "Write formal charges into the partial charge column (mol2)"},
+         {osub::nodummies, "nodummies", 0, "Suppress writing of records with dummy atoms (mol/mol2)"},
+         {osub::xelement, "xelement", 0, "Allow extra elements (mol2)"},
+         {osub::pdbatom, "pdbatom", 0, "Write ATOM instead of HETATM keyword (pdb)"},
+         {osub::pdbnoconect, "pdbnoconect", 0, "Skip CONECT statements (pdb)"},
+         {osub::pdbludi, "pdbludi", 0, "Create input file for Ludi fragment database (pdb)"},
+         {osub::pdbludilabel, "pdbludilabel", 0, "Generate unique labels for Ludi fragments (pdb)"},
+         {osub::resnam, "resnam", 1, "Set residue name to <value> (pdb/mmod/mae/top/dic/cif/odb/dyana)"},
+         {osub::resno, "resno", 1, "Set residue number to <value> (pdb/mmod/mae/dyana)"},
+         {osub::keepnames, "keepnames", 0, "Keep any given atom names (pdb/dyana)"},
+         {osub::typchr, "typchr", 1, "Set atom type character(s) to <value> (top/par)"},
+         {osub::dicid, "dicid", 1, "Set group ID number to <value> (dic)"},
          {0, nullptr, 0, nullptr},
      }},
     {'t', "Trace", trhandler,
      {
-         {0, "s", 0, "Write trace output to stderr"},
-         {1, "n", 0, "Suppress trace output"},
-         {2, "tracefile", 1, "Set tracefile name to <value>"},
+         {tsub::s, "s", 0, "Write trace output to stderr"},
+         {tsub::n, "n", 0, "Suppress trace output"},
+         {tsub::tracefile, "tracefile", 1, "Set tracefile name to <value>"},
          {0, nullptr, 0, nullptr},
      }},
     {'n', "Record number", rnhandler,
      {
-         {0, "n", 1, "Process only record <value>"},
-         {1, "f", 1, "Process all records from <value>"},
-         {2, "t", 1, "Process all records to <value>"},
+         {nsub::n, "n", 1, "Process only record <value>"},
+         {nsub::f, "f", 1, "Process all records from <value>"},
+         {nsub::t, "t", 1, "Process all records to <value>"},
          {0, nullptr, 0, nullptr},
      }},
 };

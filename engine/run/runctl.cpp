@@ -79,8 +79,8 @@ int halvex(int argc, char **argv)
     t0run = 0;
     setvers(3.1f, 90, "09.03.2004");
     hiddenok = 1;
-    genopt.intype = 1;
-    genopt.outtype = 1;
+    genopt.intype = fsdf;
+    genopt.outtype = fsdf;
     elapsed(&t0run);
     if (ncalls == 1) initprog(argv[0]);
     tprintf("HALVEX API\n");
@@ -202,12 +202,12 @@ int dorecord()
         ~recdone() { formats::ctxrecend(); }
     } done;
     const int r = rdmol(process, ctxpass);
-    if (r == 0) return 0;
+    if (r == rdend) return 0;
     if ((g.recn && g.recn < k) || (g.rect && g.rect < k)) return 0;
     nread += 1;
     ludirec += 1;
-    if (r == 1 && range && !process) return 2;
-    if (r == 1 || curmol == nullptr || curmol->nat == 0 || !perception::correct(drvopt.v)) {
+    if (r == rdnone && range && !process) return 2;
+    if (r == rdnone || curmol == nullptr || curmol->nat == 0 || !perception::correct(drvopt.v)) {
         tprintf("\n### RECORD no.: %2lu discarded ##################\n", nread);
         tprintf("   Insufficient structural information\n");
         putfail();
