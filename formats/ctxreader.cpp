@@ -58,6 +58,7 @@ char identtxt[identlen];
 char nametxt[namemax + 1];
 int seenatoms = 0, seenbonds = 0, seencoo = 0;
 int molset = 0;       // MOLECULS has set up the record's molecule
+int molatoms = 0;     // atoms the MOLECULS block counts
 int echoster = 0, echohgeo = 0, echohist = 0;
 std::vector<std::string> coolines;  // the 3DCOORD block as read
 
@@ -297,8 +298,10 @@ int rctxmol(const header &h, int e)
         n = 0;
     }
     engine::freemol(curmol);
-    curmol = engine::newmol(n);
-    curmol->nat = n;
+    // The atoms are made as the ATOMS lines give them: a count that no lines
+    // follow costs no memory.
+    curmol = engine::newmol(0);
+    molatoms = n;
     curmol->nfrag = static_cast<int>(first.size());
     curmol->ffirst = first;
     curmol->flast = last;
@@ -316,7 +319,7 @@ int rctxmol(const header &h, int e)
 
 int rctxatom(const header &h, int e)
 {
-    const int n = natoms();
+    const int n = molatoms;
     if (h.n2 != n) {
         tprintf("ERROR rctxatom(): MOLECULS and ATOMS differ\n");
         return 0;
@@ -329,6 +332,8 @@ int rctxatom(const header &h, int e)
         int v[5] = {};
         for (int &x : v)
             if (!s.i(x)) break;
+        if (i >= curmol->room()) curmol->atoms.resize(std::max(2 * curmol->atoms.size(), static_cast<size_t>(i) + 1));
+        curmol->nat = std::max(curmol->nat, i);
         atom &a = curmol->at(i);
         a.la = v[0];
         a.sy = v[1];

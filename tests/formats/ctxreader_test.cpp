@@ -420,6 +420,18 @@ TEST_F(CtxRead, RecordsAndResults)
     EXPECT_EQ(curmol->at(1).sy, 0);
 }
 
+// A MOLECULS count that the record's lines do not back makes no atoms: the
+// molecule holds the ATOMS lines given.
+TEST_F(CtxRead, AtomsAreMadeAsTheirLinesAreRead)
+{
+    read(" /MOLECULS     1    1\n  1  1 90000\n /ATOMS    90000 90000\n    1    6  4    0    0\n"
+         "    2    8  4    0    0\n /END 0 0\n");
+    ASSERT_NE(curmol, nullptr);
+    EXPECT_EQ(curmol->nat, 2);
+    EXPECT_LT(curmol->room(), 100);
+    EXPECT_EQ(curmol->at(2).sy, 8);
+}
+
 TEST_F(CtxRead, BlockContents)
 {
     const std::string rec =
