@@ -43,6 +43,7 @@ constexpr double epsx = 0.3;        // of every other element
 constexpr double hugeenergy = 1e7;  // above it contacts are counted instead
 constexpr double contactcost = 1000.0;
 constexpr double contactfac = 0.75;
+constexpr double heavycost = 100.0;  // a crowded pair of heavy atoms
 // Squared distances of a clash: both hydrogen, one hydrogen, none.
 constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
 constexpr int neardist = 3;  // bonds within which atoms neither clash nor repel
@@ -115,6 +116,13 @@ struct crowdpair {
     int hasbest = 0;
 };
 
+// The distance below which atoms i and j with the radii ri and rj are
+// crowded.
+double crowdlimit(int i, int j, double ri, double rj)
+{
+    return (bare(i) && bare(j) ? heavyshare : crowdshare) * (ri + rj);
+}
+
 // Pairs of atoms more than neardist bonds apart that are closer than the
 // share of their radii.
 std::vector<std::array<int, 2>> crowded(perception::topdists &dist)
@@ -126,7 +134,7 @@ std::vector<std::array<int, 2>> crowded(perception::topdists &dist)
     std::vector<std::array<int, 2>> close;
     closepairs(heavyshare * 2.0 * rmax, [&](int i, int j) {
         if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
-        const double lim = (bare(i) && bare(j) ? heavyshare : crowdshare) * (rad[static_cast<size_t>(i)] + rad[static_cast<size_t>(j)]);
+        const double lim = crowdlimit(i, j, rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
         if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
     });
     return close;
@@ -134,12 +142,23 @@ std::vector<std::array<int, 2>> crowded(perception::topdists &dist)
 
 }  // namespace
 
+int nheavycrowd(double *depth)
+{
+    if (depth != nullptr) *depth = 0.0;
+    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return 0;
+    perception::topdists dist;
+    int count = 0;
+    for (const auto &[i, j] : crowded(dist)) {
+        if (ishyd(i) || ishyd(j)) continue;
+        count += 1;
+        if (depth != nullptr) *depth += crowdlimit(i, j, hradius(i), hradius(j)) - dist3(pt(i), pt(j));
+    }
+    return count;
+}
+
 bool heavycrowd()
 {
-    if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return false;
-    perception::topdists dist;
-    const std::vector<std::array<int, 2>> close = crowded(dist);
-    return std::any_of(close.begin(), close.end(), [](const std::array<int, 2> &p) { return !ishyd(p[0]) && !ishyd(p[1]); });
+    return nheavycrowd() > 0;
 }
 
 double hradius(int a)
@@ -397,6 +416,15 @@ private:
         const float coef = static_cast<float>(repeps(i) * repeps(j)) * r6 * r6;
         return coef / p6(static_cast<int>(std::floor(10.0 * d2)));
     }
+    // Two heavy atoms crowded as rotbonds counts them: the soft repulsion
+    // alone lets a torsion preference of a few units keep two oxygens at
+    // 2.0 A, which no real conformation has.
+    double crowdcost(int i, int j, double d2) const
+    {
+        if (ishyd(i) || ishyd(j)) return 0.0;
+        const double lim = crowdlimit(i, j, rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
+        return d2 < lim * lim ? heavycost : 0.0;
+    }
     int mode;
     std::vector<cfbond> node;
     // By atom: radius (negative: no repulsion), whether a bond of the
@@ -592,7 +620,7 @@ double analysis::repulsion() const
     }
     std::sort(near.begin(), near.end());
     double e = 0.0;
-    for (const nearpair &p : near) e += term(p.i, p.j, p.d2);
+    for (const nearpair &p : near) e += term(p.i, p.j, p.d2) + crowdcost(p.i, p.j, p.d2);
     return e;
 }
 
@@ -607,7 +635,7 @@ double analysis::allpairs() const
             if (!moves[static_cast<size_t>(i)] && !moves[static_cast<size_t>(j)]) continue;
             if (rad[static_cast<size_t>(j)] < 0.0 || !far(td, i, j)) continue;
             const double d2 = sqdist3(pt(i), pt(j));
-            if (d2 < repcut2) e += term(i, j, d2);
+            if (d2 < repcut2) e += term(i, j, d2) + crowdcost(i, j, d2);
         }
     }
     return e;

@@ -27,7 +27,9 @@ constexpr int maxgroup = 6;  // bonds of one systematic search
 // flag 1, 1 for every bond on a path between crowded atoms that can relieve
 // them. nullopt when no pair is crowded.
 std::optional<std::vector<int>> rotbonds(int flag);
-// True when two heavy atoms are crowded.
+// The crowded pairs of two heavy atoms, with the sum of their distances
+// short of the crowding limit in depth; heavycrowd: there is one.
+int nheavycrowd(double *depth = nullptr);
 bool heavycrowd();
 
 // Modes of confanal.

@@ -20,6 +20,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/vecmath.h"
 #include "engine/core/workarrays.h"
+#include "rings/pseudoff.h"
 
 namespace hx::builder {
 
@@ -28,6 +29,8 @@ namespace {
 constexpr double biphmin = 0.6981317007977319;  // 40 degrees
 constexpr double rightang = 90.0 * degrad;
 constexpr double crowdfac = 0.75;  // contacts still crowded after the refinement
+// Largest model the relaxation takes on: its set-up visits every atom pair.
+constexpr int relaxmax = 300;
 
 const vec3 &pt(int a)
 {
@@ -59,6 +62,45 @@ bondpairs markedbonds(const std::vector<int> &flags)
         if (static_cast<size_t>(r) < flags.size() && flags[static_cast<size_t>(r)])
             list.push_back({bonds[static_cast<size_t>(r)].a, bonds[static_cast<size_t>(r)].b});
     return list;
+}
+
+// Every stereo centre and double bond still built with its sense and no
+// internal coordinate heavily distorted; prints nothing.
+bool stereokept()
+{
+    const tprintf_t saved = tprintf;
+    tprintf = engine::nolog;
+    bool ok = !chkgeom();
+    for (int a = 1; ok && a <= curmol->nat; ++a) {
+        if (qualster(a)) ok = false;
+        const atom &x = curmol->at(a);
+        for (int k = 0; ok && k < maxnb; ++k)
+            if (x.nb[k] > a && x.nb[k] <= curmol->nat && x.bo[k] == 2 && qualcist(a, x.nb[k])) ok = false;
+    }
+    tprintf = saved;
+    return ok;
+}
+
+// Heavy atoms that no turn of a bond separates (across an amide, between
+// groups on neighbouring ring atoms, between rings) need bond angles and ring
+// shapes to give a little: the pseudo force field of the ring builder, with
+// its repulsion, relaxes the whole model. Its model stays when no more heavy
+// pairs are crowded, by less in all, and the stereo holds.
+void relax()
+{
+    double before = 0.0;
+    const int left = nheavycrowd(&before);
+    if (left == 0 || curmol->nat > relaxmax) return;
+    if (trace.y) tprintf("\nINFORMATION rrefine(): Relaxing %d crowded pair(s) of heavy atoms\n", left);
+    const std::vector<vec3> given = xyz;
+    // The restraints of the last big ring system's joins belong to its own
+    // atom numbers.
+    const int restraints = ringconf::nrstr;
+    ringconf::nrstr = 0;
+    ringconf::rgeo(1);
+    ringconf::nrstr = restraints;
+    double after = 0.0;
+    if (xyz.size() != given.size() || nheavycrowd(&after) > left || after >= before || !stereokept()) xyz = given;
 }
 
 }  // namespace
@@ -173,6 +215,7 @@ int rrefine(int taopt)
                 useful.push_back({bonds[s].a, bonds[s].b});
         }
         toropt(useful);
+        relax();
     }
     const int n = ncontact(crowdfac);
     if (n == 0) return 1;

@@ -188,6 +188,59 @@ TEST(Rrefine, AnArylEtherCrowdedOnlyByHydrogensKeepsItsPlanarTorsion)
     EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
 }
 
+// Shortest distance between two heavy atoms more than three bonds apart.
+double closestfar(const hxtest::sdrecord &r)
+{
+    const size_t n = r.atoms.size();
+    std::vector<std::vector<int>> nb(n);
+    for (const hxtest::sdbond &b : r.bonds) {
+        nb[static_cast<size_t>(b.a - 1)].push_back(b.b - 1);
+        nb[static_cast<size_t>(b.b - 1)].push_back(b.a - 1);
+    }
+    double best = 1e9;
+    for (size_t i = 0; i < n; ++i) {
+        if (r.atoms[i].el == "H") continue;
+        // The atoms within three bonds of i.
+        std::vector<int> depth(n, -1);
+        std::vector<int> todo{static_cast<int>(i)};
+        depth[i] = 0;
+        for (size_t head = 0; head < todo.size(); ++head) {
+            const int x = todo[head];
+            if (depth[static_cast<size_t>(x)] == 3) continue;
+            for (int y : nb[static_cast<size_t>(x)])
+                if (depth[static_cast<size_t>(y)] < 0) {
+                    depth[static_cast<size_t>(y)] = depth[static_cast<size_t>(x)] + 1;
+                    todo.push_back(y);
+                }
+        }
+        for (size_t j = i + 1; j < n; ++j)
+            if (r.atoms[j].el != "H" && depth[j] < 0)
+                best = std::min(best, hxtest::sddist(r, static_cast<int>(i) + 1, static_cast<int>(j) + 1));
+    }
+    return best;
+}
+
+TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
+{
+    // Records whose refined models kept two heavy atoms at 1.85 to 2.10 A:
+    // the urea oxygen against the fluorines of a crowded carbon, sulfonamide
+    // oxygens against a peri nitro group, a ring carbon against the nitrogen
+    // of the neighbouring ring, and the furan oxygen of an aurone against its
+    // carbonyl oxygen.
+    std::istringstream in(hxtest::fixture("builder/gen3d/fixtures/heavycontact.smi"));
+    int seen = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        SCOPED_TRACE(line);
+        const auto recs = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", line + "\n").out);
+        ASSERT_EQ(recs.size(), 1u);
+        ASSERT_GT(recs[0].atoms.size(), 0u);
+        EXPECT_GT(closestfar(recs[0]), 2.2);
+        seen += 1;
+    }
+    EXPECT_EQ(seen, 4);
+}
+
 TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
 {
     std::istringstream in(hxtest::fixture("builder/gen3d/fixtures/crowded.smi"));
