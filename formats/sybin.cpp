@@ -9,6 +9,7 @@
 #include "engine/core/mol.h"
 #include "engine/core/proplist.h"
 #include "engine/core/trace.h"
+#include "perception/prepare.h"
 #include "perception/ringperception.h"
 
 namespace hx::formats {
@@ -124,13 +125,7 @@ void sybperceive()
     mol *m = curmol;
     if (m == nullptr) return;
     engine::bondlist();
-    for (int i = 1; i <= m->nat; ++i) m->at(i).ha = 0;
-    if (m->implicih == 1) {
-        engine::implhall();
-        engine::fefromchg();
-    } else if (m->implicih == 0) {
-        engine::chgfromfe();
-    }
+    perception::hcharges(m);
     if (trace.c && trace.fp != nullptr) {
         perception::pratoms(trace.fp);
         if (trace.r || trace.l) perception::prrings(trace.fp);

@@ -17,13 +17,11 @@
 
 namespace hx::perception {
 
-void perceive(mol *m)
+void hcharges(mol *m)
 {
     if (m == nullptr) return;
     mol *kept = curmol;
     curmol = m;
-    engine::bondlist();
-    ringset(1);
     for (int i = 1; i <= m->nat; ++i) m->at(i).ha = 0;
     if (m->implicih == 1) {
         engine::implhall();
@@ -31,6 +29,17 @@ void perceive(mol *m)
     } else if (m->implicih == 0) {
         engine::chgfromfe();
     }
+    curmol = kept;
+}
+
+void perceive(mol *m)
+{
+    if (m == nullptr) return;
+    mol *kept = curmol;
+    curmol = m;
+    engine::bondlist();
+    ringset(1);
+    hcharges(m);
     curmol = kept;
     if (trace.c && trace.fp != nullptr) {
         pratoms(trace.fp);

@@ -7,6 +7,12 @@
 
 namespace hx::perception {
 
+// The hydrogen and charge step of perceive for m, whose bond list is the
+// current one: the implicit hydrogen counts cleared; where m's hydrogens are
+// implicit, each count made anew and the free electrons from the charges;
+// where they are explicit, the charges from the free electrons.
+void hcharges(mol *m);
+
 // Bond list, rings, implicit hydrogens and charges of m; the current
 // molecule stays current, the bond and ring lists become those of m.
 void perceive(mol *m);
