@@ -203,10 +203,9 @@ void initta()
     };
     auto dup = [&](int a, int b, int c, int d) { return made.count({a, b, c, d}) != 0; };
     auto st = [](int a) { return curmol->at(a).st; };
-    // The torsion-library records of this molecule are made after the table;
-    // the ones present now belong to the previous set-up, so the defaults
-    // here do without them.
-    constexpr bool nolib = false;
+    // The torsion-library records of this molecule are made before the
+    // table, so the defaults read them.
+    constexpr bool uselib = true;
 
     for (int r = 0; r < nb; ++r) {
         const int i = bonds[static_cast<size_t>(r)].a, j = bonds[static_cast<size_t>(r)].b;
@@ -236,7 +235,7 @@ void initta()
                     row.set = 1;
                 }
             } else {
-                v = deftor1(g, p, p2, f, 0.0, nolib);
+                v = deftor1(g, p, p2, f, 0.0, uselib);
             }
             row.cur = row.std = static_cast<float>(v);
             row.set0 = row.set;
@@ -250,7 +249,7 @@ void initta()
                 v = st(i) >= 0 ? 180.0 * degrad : 0.0;
                 row.set = st(i) != 0 ? 1 : 0;
             } else {
-                v = deftor1(e, i, j, f0, 0.0, nolib);
+                v = deftor1(e, i, j, f0, 0.0, uselib);
             }
             row.cur = row.std = static_cast<float>(v);
             row.set0 = row.set;

@@ -12,6 +12,8 @@
 #include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/longpaths.h"
+#include "builder/torlib.h"
+#include "builder/torpot.h"
 #include "builder/torsetup.h"
 #include "engine/core/ctedit.h"
 #include "engine/core/ctquery.h"
@@ -191,6 +193,24 @@ TEST_F(TorSetup, DefaultRulesByGeometry)
     EXPECT_NEAR(deftor(2, 3, 4, 5, 0.0) / degrad, 135.0, 1e-9);
     geotyp.at(4) = 5;
     EXPECT_NEAR(deftor(2, 3, 4, 5, 0.0) / degrad, 180.0, 1e-9);
+}
+
+TEST_F(TorSetup, DefaultsReadTheTorsionRecordsOfTheMolecule)
+{
+    // 3-Methylbutan-1-ol: each row's default is its record's preferred
+    // angle seen from the row's pair (C1-C2-C4-C5 comes out gauche), not
+    // the plain 180 degrees of a bond without a record.
+    hxtest::icsetup("CC(C)CCO", false);
+    goodtor();
+    initta();
+    int fromlib = 0;
+    for (const tarow &x : tatab) {
+        double want = 0.0;
+        if (!reftor(x.a, x.b, x.c, x.d, want, 0.0)) continue;
+        EXPECT_NEAR(off(x.cur, want / degrad), 0.0, 1e-3) << x.a << "-" << x.b << "-" << x.c << "-" << x.d;
+        if (std::fabs(off(x.cur, 180.0)) > 1.0) fromlib += 1;
+    }
+    EXPECT_GT(fromlib, 0);
 }
 
 TEST_F(TorSetup, StrbondsTurnsExocyclicBonds)
