@@ -31,6 +31,7 @@ constexpr double axisangle2d = 90.0;     // smallest angle of a drawn axis, degr
 constexpr double tiny = 1e-18;
 constexpr double closeedge = 0.1;        // an edge this close to the centre is not tested
 constexpr double mincos = 0.5;
+constexpr double straightbend = 1e-4;  // closer to a drawn line than this share of its length: on it
 constexpr int hashbits = 0x6;            // bits of bdir that mark a hashed wedge
 constexpr int hydrogen = 1;
 
@@ -239,12 +240,24 @@ int c2fix(int a, int n, int *lig, int *sense)
     return 4;
 }
 
+// Two ligands on a straight line through the centre and the third off it:
+// the centre moves half-way away from the third ligand, unless the drawing
+// bends the line towards the third ligand; then it moves half-way towards
+// it. Crossing the line would read the drawing as its mirror image.
 void c2move(vec3 &c, const vec3 pts[3])
 {
+    static constexpr int pairs[3][2] = {{1, 2}, {0, 2}, {0, 1}};  // the pair outside the third
     double widest;
     const int third = thirdofwidest(c, pts, widest);
     if (widest < straightangle) return;
-    for (size_t k = 0; k < 2; ++k) c[k] += -0.5 * (pts[third][k] - c[k]);
+    const vec3 &p = pts[pairs[third][0]], &q = pts[pairs[third][1]], &t = pts[third];
+    const double dx = q[0] - p[0], dy = q[1] - p[1];
+    const double sidec = dx * (c[1] - p[1]) - dy * (c[0] - p[0]);
+    const double sidet = dx * (t[1] - p[1]) - dy * (t[0] - p[0]);
+    // Bends below this share of the line length are rounding of the written coordinates.
+    const bool bent = std::fabs(sidec) >= straightbend * (dx * dx + dy * dy);
+    const double towards = bent && (sidec > 0) == (sidet > 0) ? 0.5 : -0.5;
+    for (size_t k = 0; k < 2; ++k) c[k] += towards * (t[k] - c[k]);
 }
 
 int c2tetra(int a, int n, const int *lig, const int *sense)

@@ -135,6 +135,20 @@ TEST_F(Stereo2d, ThreeLigandsOnAStraightLineMoveTheCentre)
     ASSERT_TRUE(perceived(tshape(-0.5)));  // drawn where the repair puts it
     EXPECT_EQ(said, "");
     EXPECT_EQ(st(1), moved);
+    ASSERT_TRUE(perceived(tshape(0.5)));
+    const int bentup = st(1);
+    EXPECT_EQ(bentup, -moved);
+    // A line drawn slightly bent keeps the side of the centre it is drawn
+    // on: the repair must not carry the centre across it.
+    struct row {
+        double cy;
+        int want;
+    } rows[] = {{0.02, bentup}, {-0.02, moved}, {0.00001, moved}};
+    for (const row &w : rows) {
+        ASSERT_TRUE(perceived(tshape(w.cy)));
+        EXPECT_THAT(said, HasSubstr("WARNING clcster2(): Trying to correct by moving the central atom\n")) << w.cy;
+        EXPECT_EQ(st(1), w.want) << w.cy;
+    }
 }
 
 TEST_F(Stereo2d, AWedgeBetweenTwoCentresServesItsNarrowEnd)

@@ -109,6 +109,26 @@ TEST(Gen3dShape, DoubleBondsKeepTheirConfiguration)
     }
 }
 
+TEST(Gen3dShape, CentreDrawnNearlyOnALineKeepsItsConfiguration)
+{
+    // TAFXIH (MMFF94 suite) as RDKit draws it: at C3 the plain bonds to C1
+    // and C4 make 176.5 degrees, bent towards the hashed Br17; the implicit
+    // hydrogen faces the viewer. In the experimental structure
+    // (C1 - C3) . ((C4 - C3) x (Br17 - C3)) is +3.2.
+    const hxtest::result res =
+        hxtest::run("halvex -i t=sdf -d wh", hxtest::fixture("builder/gen3d/fixtures/tafxih_wedge.sdf"));
+    EXPECT_THAT(res.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+    const auto recs = hxtest::sdrecords(res.out);
+    ASSERT_EQ(recs.size(), 1u);
+    const sdrecord &r = recs[0];
+    ASSERT_GE(r.atoms.size(), 17u);
+    ASSERT_EQ(r.atoms[16].el, "Br");
+    const auto at = [&](int i) { return r.atoms[static_cast<size_t>(i - 1)].p; };
+    const double vol = hxtest::sddot(hxtest::sdsub(at(1), at(3)),
+                                     hxtest::sdcross(hxtest::sdsub(at(4), at(3)), hxtest::sdsub(at(17), at(3))));
+    EXPECT_GT(vol, 1.0);
+}
+
 TEST(Gen3dShape, TripleBondsAndCumulenesAreLinear)
 {
     const sdrecord yne = buildone("CC#CC");
