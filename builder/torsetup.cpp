@@ -61,24 +61,6 @@ const std::vector<int> &distances(std::vector<int> &local)
     return local;
 }
 
-// lib = false leaves the torsion-library records out.
-double deftor1(int a, int b, int c, int d, double tol, bool lib)
-{
-    if (!isbonded(b, c)) return 180.0 * degrad;
-    if (geoof(c) < geoof(b)) {
-        std::swap(a, d);
-        std::swap(b, c);
-    }
-    const int gc = geoof(c);
-    if (gc > 4) return gc > 5 ? ang135 : 180.0 * degrad;
-    double ang = 0.0;
-    if (lib && reftor(a, b, c, d, ang, tol)) return ang;
-    const int sum = geoof(b) + gc;
-    if (sum == 6) return perception::dbsign(a, b, c, d) == -1 ? 0.0 : 180.0 * degrad;
-    if (sum == 7) return sp2sp3tor(a, b, c, d);
-    return 180.0 * degrad;
-}
-
 // Reference search at atom i of the bond i-j: e the plain reference; g the
 // reference past a linear chain, with p the chain end it sits on and q the
 // axis atom next to p.
@@ -101,6 +83,23 @@ void refsearch(int i, int j, int &e, int &g, int &p, int &q)
 }
 
 }  // namespace
+
+double deftor(int a, int b, int c, int d, double tol)
+{
+    if (!isbonded(b, c)) return 180.0 * degrad;
+    if (geoof(c) < geoof(b)) {
+        std::swap(a, d);
+        std::swap(b, c);
+    }
+    const int gc = geoof(c);
+    if (gc > 4) return gc > 5 ? ang135 : 180.0 * degrad;
+    double ang = 0.0;
+    if (reftor(a, b, c, d, ang, tol)) return ang;
+    const int sum = geoof(b) + gc;
+    if (sum == 6) return perception::dbsign(a, b, c, d) == -1 ? 0.0 : 180.0 * degrad;
+    if (sum == 7) return sp2sp3tor(a, b, c, d);
+    return 180.0 * degrad;
+}
 
 int tadup(int a, int b, int c, int d)
 {
@@ -145,11 +144,6 @@ void lintrip(int &axis, int &centre, int &ref)
         }
         passed.push_back(centre);
     }
-}
-
-double deftor(int a, int b, int c, int d, double tol)
-{
-    return deftor1(a, b, c, d, tol, true);
 }
 
 double sp2sp3tor(int a, int b, int c, int d)
@@ -205,7 +199,6 @@ void initta()
     auto st = [](int a) { return curmol->at(a).st; };
     // The torsion-library records of this molecule are made before the
     // table, so the defaults read them.
-    constexpr bool uselib = true;
 
     for (int r = 0; r < nb; ++r) {
         const int i = bonds[static_cast<size_t>(r)].a, j = bonds[static_cast<size_t>(r)].b;
@@ -235,7 +228,7 @@ void initta()
                     row.set = 1;
                 }
             } else {
-                v = deftor1(g, p, p2, f, 0.0, uselib);
+                v = deftor(g, p, p2, f, 0.0);
             }
             row.cur = row.std = static_cast<float>(v);
             row.set0 = row.set;
@@ -249,7 +242,7 @@ void initta()
                 v = st(i) >= 0 ? 180.0 * degrad : 0.0;
                 row.set = st(i) != 0 ? 1 : 0;
             } else {
-                v = deftor1(e, i, j, f0, 0.0, uselib);
+                v = deftor(e, i, j, f0, 0.0);
             }
             row.cur = row.std = static_cast<float>(v);
             row.set0 = row.set;
