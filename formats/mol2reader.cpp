@@ -55,6 +55,12 @@ char modtime[256] = {};
 // Counts of the molecule head.
 int natin = 0, nbondin = 0, nsetin = 0;
 
+// Atoms whose formal charge the record states (UNITY_ATOM_ATTR), 1 at the
+// atom row; and the rows of atom ids that are not their row numbers.
+std::vector<char> given;
+std::unordered_map<int, int> atompos;
+bool atomposmade = false;
+
 bool nextline(std::string &l)
 {
     if (hasheld) {
@@ -238,6 +244,9 @@ int m2atoms(int n, const char *name, const char *chgtype)
         rows.push_back(std::move(r));
     }
     if (n < 1) return 0;
+    given.assign(static_cast<size_t>(n) + 1, 0);
+    atompos.clear();
+    atomposmade = false;
     curmol = engine::newmol(n);
     curmol->nat = n;
     copytext(curmol->name, namelen, name);
@@ -485,6 +494,80 @@ void m2rotb()
     }
 }
 
+// The row of the atom with the given id; 0 when the molecule has none.
+int m2atomrow(int id)
+{
+    if (id >= 1 && id <= curmol->nat && curmol->at(id).la == id) return id;
+    if (!atomposmade) {
+        for (int i = curmol->nat; i >= 1; --i) atompos[curmol->at(i).la] = i;
+        atomposmade = true;
+    }
+    const auto f = atompos.find(id);
+    return f == atompos.end() ? 0 : f->second;
+}
+
+// An integer that fills the word.
+bool wholeint(std::string_view w, int &v)
+{
+    const char *p = w.data(), *end = w.data() + w.size();
+    if (p < end && *p == '+') ++p;
+    const auto r = std::from_chars(p, end, v);
+    return r.ec == std::errc() && r.ptr == end && p < end;
+}
+
+// Formal charges beyond this are no atom's.
+constexpr int maxcharge = 15;
+
+// The atom attributes: blocks of a line "atom id, count" and count lines
+// "name value". A "charge" gives the atom's formal charge; other names are
+// passed over. A malformed block is reported and left out as a whole; after
+// a malformed block head, so are the lines up to the next one.
+void m2attrs()
+{
+    bool lost = false;  // after a malformed block head: lines up to the next head
+    while (m2nextln(line)) {
+        const unsigned long head = lineno;
+        sybscan s(line);
+        int id = 0, count = 0;
+        if (!s.integer(id) || !s.integer(count) || count < 0) {
+            if (!lost) tprintf("ERROR rsyb2(): Error parsing atom attributes in line %lu\n", head);
+            lost = true;
+            continue;
+        }
+        lost = false;
+        bool ok = true, haschg = false;
+        int chg = 0;
+        for (int k = 0; k < count; ++k) {
+            if (!m2nextln(line)) {
+                ok = false;
+                break;
+            }
+            sybscan a(line);
+            std::string_view name, value;
+            if (!a.word(name) || !sybupeq(name, "CHARGE")) continue;
+            int v = 0;
+            if (!a.word(value) || !wholeint(value, v) || v < -maxcharge || v > maxcharge) {
+                ok = false;
+                continue;
+            }
+            chg = v;
+            haschg = true;
+        }
+        if (!ok) {
+            tprintf("ERROR rsyb2(): Error parsing atom attributes in line %lu\n", head);
+            continue;
+        }
+        if (!haschg) continue;
+        const int row = m2atomrow(id);
+        if (row == 0) {
+            tprintf("ERROR rsyb2(): Atom attributes of unknown atom %d in line %lu\n", id, head);
+            continue;
+        }
+        curmol->at(row).ch = chg;
+        given[static_cast<size_t>(row)] = 1;
+    }
+}
+
 void m2o2aro()
 {
     if (!pfchg || proplist.empty() || proplist.front().ptype != 2) return;
@@ -571,6 +654,20 @@ int m2finish()
     m->ffirst.assign(1, 1);
     m->flast.assign(1, m->nat);
     if (engine::reordcoo()) sybreorderq();
+    // The stated charges move with their atoms; the normalisation reads
+    // them for the time of this record.
+    sybgiven.clear();
+    if (std::find(given.begin(), given.end(), 1) != given.end()) {
+        sybgiven.assign(given.size(), 0);
+        for (int i = 1; i <= m->nat; ++i) {
+            const int la = m->at(i).la;
+            if (la >= 1 && la <= m->nat) sybgiven[static_cast<size_t>(i)] = given[static_cast<size_t>(la)];
+        }
+    }
+    struct clearafter {
+        ~clearafter() { sybgiven.clear(); }
+    } clear;
+    const std::vector<char> *stated = sybgiven.empty() ? nullptr : &sybgiven;
     m->implicih = 1;
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
     engine::bondlist();
@@ -581,13 +678,13 @@ int m2finish()
     sybnplus();
     sybperceive();
     sybccat();
-    perception::nitrofix();
+    perception::nitrofix(stated);
     sybcoo();
     sybpo4();
     sybso4();
     if (sybtermon) sybterm();
     sybperceive();
-    if (!perception::covabo()) {
+    if (!perception::covabo(stated)) {
         tprintf("ERROR rsyb2(): Can't convert aromatic system\n");
         if (sybaroerr) {
             tprintf("WARNING rsyb2(): Discarding record due to aroerr\n");
@@ -665,6 +762,11 @@ int rsyb2(int process, int)
                 tprintf("ERROR rsyb2(): Can't read rotatable bonds before atoms and bonds\n");
             else
                 m2rotb();
+        } else if (istripos(line, "UNITY_ATOM_ATTR")) {
+            if (!atoms)
+                tprintf("ERROR rsyb2(): Can't read atom attributes before atoms\n");
+            else
+                m2attrs();
         }
     }
     if (!atoms || !bondsread) return 1;

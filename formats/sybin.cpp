@@ -43,6 +43,13 @@ bool readreal(const char *&p, const char *end, double &v)
 
 }  // namespace
 
+std::vector<char> sybgiven;
+
+bool sybfixed(int a)
+{
+    return a >= 1 && static_cast<size_t>(a) < sybgiven.size() && sybgiven[static_cast<size_t>(a)] != 0;
+}
+
 size_t sybbody(const std::string &l)
 {
     size_t n = l.size();
@@ -136,7 +143,8 @@ void sybpchg()
 {
     if (curmol == nullptr) return;
     for (int i = 1; i <= curmol->nat; ++i)
-        if (curmol->at(i).sy == 15 && engine::nconn(i) == 4 && engine::valsum(i) == 4) curmol->at(i).ch = 1;
+        if (curmol->at(i).sy == 15 && engine::nconn(i) == 4 && engine::valsum(i) == 4 && !sybfixed(i))
+            curmol->at(i).ch = 1;
 }
 
 void sybreorderq()

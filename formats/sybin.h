@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hx::formats {
 
@@ -38,6 +39,13 @@ struct sybscan {
 // changes bond orders, charges and aromatic flags, never which atoms are
 // bonded, so the rings found before it stay those of the molecule.
 void sybperceive();
+// The atoms of curmol whose formal charge the input states (the MOL2 record
+// UNITY_ATOM_ATTR), 1 at the atom number; empty when it states none. The
+// normalisation leaves these charges as they are and fits the bonds and
+// charges of the groups it sets up around them.
+extern std::vector<char> sybgiven;
+bool sybfixed(int a);
+
 // Phosphorus with four connections and four bonds: a phosphonium cation.
 void sybpchg();
 // The partial charges of the record moved with its atoms after reordcoo put

@@ -1,5 +1,7 @@
 #include "formats/sybnorm.h"
 
+#include <utility>
+
 #include "data/sybtab.h"
 #include "engine/core/ctedit.h"
 #include "engine/core/ctquery.h"
@@ -9,6 +11,7 @@
 #include "engine/core/optblocks.h"
 #include "engine/core/ringlist.h"
 #include "engine/core/ringquery.h"
+#include "formats/sybin.h"
 #include "perception/bflag.h"
 
 namespace hx::formats {
@@ -55,6 +58,29 @@ void unbarom(int a, int b)
 bool isterm(int a, int el)
 {
     return at(a).sy == el && nconn(a) == 1;
+}
+
+// The input states the atom's charge, and it is c.
+bool fixedas(int a, int c)
+{
+    return sybfixed(a) && at(a).ch == c;
+}
+
+// May take the charge c in a group that the normalisation sets up.
+bool takes(int a, int c)
+{
+    return !sybfixed(a) || at(a).ch == c;
+}
+
+// Of the atoms o[0..n-1] other than skip: the first whose charge the input
+// states as c, else the first whose charge it does not state; 0 when none.
+int pick(const int *o, int n, int c, int skip)
+{
+    for (int k = 0; k < n; ++k)
+        if (o[k] != skip && fixedas(o[k], c)) return o[k];
+    for (int k = 0; k < n; ++k)
+        if (o[k] != skip && !sybfixed(o[k])) return o[k];
+    return 0;
 }
 
 }  // namespace
@@ -120,7 +146,7 @@ void sybnarom()
 {
     for (int i = 1; i <= nat(); ++i) {
         const atom &n = at(i);
-        if (n.sy != nitrogen || n.ch != 0) continue;
+        if (n.sy != nitrogen || n.ch != 0 || sybfixed(i)) continue;
         const int nc = nconn(i);
         // A nitrogen with four single bonds under a neutral type (N.pl3,
         // N.3, N.am, as some writers type ammonium and N-oxide nitrogens)
@@ -134,12 +160,13 @@ void sybnarom()
 void sybnplus()
 {
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).sy != nitrogen || engine::valsum(i) != 4 || nconn(i) != 2 || at(i).ch != 0) continue;
+        if (at(i).sy != nitrogen || engine::valsum(i) != 4 || nconn(i) != 2 || at(i).ch != 0 || sybfixed(i))
+            continue;
         setcf(i, 1, 0);
         at(i).ra = 0;
         for (int k = 0; k < maxnb; ++k) {
             const int x = at(i).nb[k];
-            if (x <= 0 || nconn(x) != 1 || at(x).ch != 0) continue;
+            if (x <= 0 || nconn(x) != 1 || at(x).ch != 0 || sybfixed(x)) continue;
             const int el = at(x).sy, vs = engine::valsum(x);
             if (el == nitrogen && vs == 2) {
                 setcf(x, -1, 4);
@@ -158,21 +185,29 @@ void sybccat()
 {
     if (curmol == nullptr || curmol->intypset != 1) return;
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).intyp != syb::C2 || nconn(i) != 3 || engine::valsum(i) != 3) continue;
+        if (at(i).intyp != syb::C2 || nconn(i) != 3 || engine::valsum(i) != 3 || sybfixed(i)) continue;
         setcf(i, 1, 0);
         at(i).ra = 0;
     }
     for (int j = 1; j <= nat(); ++j) {
         if (!(at(j).intyp == syb::CCAT || (at(j).intyp == syb::C2 && at(j).ch == 1))) continue;
-        int found = 0;
+        int npl[maxnb], n = 0;
         for (int k = 0; k < maxnb; ++k) {
             const int x = at(j).nb[k];
-            if (x <= 0 || at(x).intyp != syb::NPL3 || !(at(j).blabel[k] & barom)) continue;
-            if (found++ == 0) {
+            if (x > 0 && at(x).intyp == syb::NPL3 && (at(j).blabel[k] & barom)) npl[n++] = x;
+        }
+        // The double bond goes to the nitrogen whose +1 the input states;
+        // to none when it states the carbon's charge as not 0.
+        const int dbl = sybfixed(j) && at(j).ch != 0 ? 0 : pick(npl, n, 1, 0);
+        int found = 0;
+        for (int k = 0; k < n; ++k) {
+            const int x = npl[k];
+            ++found;
+            if (x == dbl) {
                 engine::setbond(j, x, 2);
                 setcf(x, 1, 0);
             } else {
-                setcf(x, 0, 2);
+                setcf(x, sybfixed(x) ? at(x).ch : 0, 2);
             }
             at(x).ra = 0;
             unbarom(j, x);
@@ -181,7 +216,7 @@ void sybccat()
         unarom(j);
         // A carbon whose bonds already sum to four (its double bond given)
         // is no cation.
-        setcf(j, found || engine::valsum(j) == 4 ? 0 : 1, 0);
+        setcf(j, sybfixed(j) ? at(j).ch : (found || engine::valsum(j) == 4 ? 0 : 1), 0);
         at(j).ra = 0;
     }
 }
@@ -189,14 +224,17 @@ void sybccat()
 void sybcoo()
 {
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).sy != carbon || nconn(i) != 3) continue;
-        int b = 0, a = 0;
-        for (int k = 0; k < maxnb && a == 0; ++k) {
+        if (at(i).sy != carbon || nconn(i) != 3 || !takes(i, 0)) continue;
+        int o[maxnb], n = 0;
+        for (int k = 0; k < maxnb; ++k) {
             const int x = at(i).nb[k];
-            if (x <= 0 || !isterm(x, oxygen)) continue;
-            (b == 0 ? b : a) = x;
+            if (x > 0 && isterm(x, oxygen)) o[n++] = x;
         }
-        if (a == 0) continue;
+        if (n < 2) continue;
+        // b the C=O, a the O-: the first two oxygens, unless the input
+        // states which is which.
+        const int b = pick(o, n, 0, 0), a = pick(o, n, -1, b);
+        if (b == 0 || a == 0) continue;
         engine::setbond(i, b, 2);
         setcf(b, 0, 4);
         engine::setbond(i, a, 1);
@@ -213,15 +251,21 @@ void sybcoo()
 void sybpo4()
 {
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).sy != phosphorus || nconn(i) <= 3) continue;
-        int o[3] = {0, 0, 0};  // c, b, a
+        if (at(i).sy != phosphorus || nconn(i) <= 3 || !takes(i, 0)) continue;
+        int o[3] = {0, 0, 0};
         int n = 0;
         for (int k = 0; k < maxnb && n < 3; ++k) {
             const int x = at(i).nb[k];
             if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
         }
         if (n < 2) continue;
-        const int c = o[0], b = o[1], a = o[2];
+        // c the P=O, b and a the O-, in slot order unless the input states
+        // which oxygen is neutral.
+        const int c = pick(o, n, 0, 0);
+        int b = 0, a = 0;
+        for (int k = 0; k < n; ++k)
+            if (o[k] != c) (b == 0 ? b : a) = o[k];
+        if (c == 0 || !takes(b, -1) || (a != 0 && !takes(a, -1))) continue;
         engine::setbond(i, c, 2);
         setcf(c, 0, 4);
         engine::setbond(i, b, 1);
@@ -244,15 +288,26 @@ void sybpo4()
 void sybso4()
 {
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).sy != sulphur || nconn(i) <= 3) continue;
-        int o[3] = {0, 0, 0};  // c, b, a
+        if (at(i).sy != sulphur || nconn(i) <= 3 || !takes(i, 0)) continue;
+        int o[3] = {0, 0, 0};
         int n = 0;
         for (int k = 0; k < maxnb && n < 3; ++k) {
             const int x = at(i).nb[k];
             if (x > 0 && isterm(x, oxygen) && at(i).bo[k] == 1) o[n++] = x;
         }
         if (n < 3) continue;
-        const int c = o[0], b = o[1], a = o[2];
+        // c and b the S=O, a the O-: the third oxygen unless the input
+        // states which one is the anion.
+        int a = o[2];
+        for (int k = 0; k < 3; ++k)
+            if (fixedas(o[k], -1)) {
+                a = o[k];
+                break;
+            }
+        int c = 0, b = 0;
+        for (int x : o)
+            if (x != a) (c == 0 ? c : b) = x;
+        if (!takes(a, -1) || !takes(c, 0) || !takes(b, 0)) continue;
         engine::setbond(i, c, 2);
         setcf(c, 0, 4);
         engine::setbond(i, b, 2);
@@ -274,7 +329,7 @@ void sybooneg()
     for (int i = 1; i <= nat(); ++i) {
         const int t = at(i).intyp;
         if (t != syb::OCO2 && t != syb::O2 && t != syb::O3 && t != syb::S3) continue;
-        if (nconn(i) != 1 || engine::valsum(i) != 1 || at(i).ch != 0) continue;
+        if (nconn(i) != 1 || engine::valsum(i) != 1 || at(i).ch != 0 || sybfixed(i)) continue;
         setcf(i, -1, 6);
         at(i).ra = 0;
     }
@@ -286,7 +341,7 @@ void sybnneg()
     for (int i = 1; i <= nat(); ++i) {
         const int t = at(i).intyp;
         if (t != syb::N3 && t != syb::NPL3 && t != syb::N2) continue;
-        if (nconn(i) != 2 || engine::valsum(i) != 2 || at(i).ch != 0) continue;
+        if (nconn(i) != 2 || engine::valsum(i) != 2 || at(i).ch != 0 || sybfixed(i)) continue;
         setcf(i, -1, 4);
         at(i).ra = 0;
     }
@@ -308,12 +363,15 @@ void sybterm()
             if (x > 0 && x != i && (at(x).alabel & aarom) && nconn(x) == 1) m = x;
         }
         if (m == 0) continue;
-        unarom(i);
+        // The double bond goes away from an end whose charge the input states.
+        int e = i;
+        if (sybfixed(m) && at(m).ch != 0 && !(sybfixed(e) && at(e).ch != 0)) std::swap(e, m);
+        unarom(e);
         unarom(k);
         unarom(m);
-        unbarom(i, k);
+        unbarom(e, k);
         unbarom(k, m);
-        engine::setbond(i, k, 1);
+        engine::setbond(e, k, 1);
         engine::setbond(k, m, 2);
     }
 }

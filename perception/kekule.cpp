@@ -46,6 +46,7 @@ struct covwork {
     std::vector<int> vnum;                 // matching vertex of each atom, -1 = none
     long steps = 0;                        // search steps spent on the current system
     bool over = false;                     // the current system has used up covlimit
+    const std::vector<char> *given = nullptr;  // atoms whose charge the input states
 };
 
 covwork cw;
@@ -69,6 +70,18 @@ using sweepqueue = std::priority_queue<sweepkey, std::vector<sweepkey>, std::gre
 sweepkey nextvisit(int p, int j, int x) { return {x > j ? p : p + 1, x}; }
 
 bool valid(int s) { return curmol != nullptr && s >= 1 && s <= cw.nsys; }
+
+bool isgiven(const std::vector<char> *given, int a)
+{
+    return given != nullptr && a >= 1 && static_cast<size_t>(a) < given->size() && (*given)[static_cast<size_t>(a)] != 0;
+}
+
+// The charge of typed SYBYL input comes from its types and their
+// normalisation, unless the input states it for this atom.
+bool typedchg(int a)
+{
+    return curmol->intypset == 1 && !isgiven(cw.given, a);
+}
 
 void tick()
 {
@@ -273,6 +286,10 @@ void covnoxid(int n)
     if (curmol->intypset != 1) {
         const int cn = a.ch, co = at(oxy).ch;
         if (carb != 0 || !((cn == 0 && co == 0) || (cn == 1 && co == -1))) return;
+    } else if ((!typedchg(n) && a.ch != 1) || (!typedchg(oxy) && at(oxy).ch != -1) ||
+               (carb != 0 && !typedchg(carb))) {
+        // A charge that the input states is the molecule's own.
+        return;
     }
     a.ch = 1;
     at(oxy).ch = -1;
@@ -289,7 +306,7 @@ void covamide(int n)
     // A charged nitrogen of typed SYBYL input got its charge from the
     // normalisation and is neutral in the amide; a charge that other input
     // gives is the molecule's own, and the nitrogen stays in the system.
-    if (a.ch != 0 && curmol->intypset != 1) return;
+    if (a.ch != 0 && !typedchg(n)) return;
     for (int k = 0; k < maxnb; ++k) {
         const int c = a.nb[k];
         if (c <= 0 || !(a.blabel[k] & barom)) continue;
@@ -515,14 +532,16 @@ int covsolve(int s)
     return done;
 }
 
-int covabo()
+int covabo(const std::vector<char> *given)
 {
     covpeak = 0;
     if (curmol == nullptr) return 1;
+    cw.given = given;
     covsyst();
     int failed = 0;
     for (int s = 1; s <= cw.nsys; ++s)
         if (!covsolve(s)) ++failed;
+    cw.given = nullptr;
     if (failed > 0) {
         tprintf("ERROR covabo(): error(s) in %d separate system(s) (of %d)\n", failed, cw.nsys);
         return 0;
@@ -530,7 +549,7 @@ int covabo()
     return 1;
 }
 
-void nitrofix()
+void nitrofix(const std::vector<char> *given)
 {
     if (curmol == nullptr) return;
     // SYBYL input lists its hydrogens as atoms: a count computed for it says
@@ -562,7 +581,10 @@ void nitrofix()
         for (int k = 0; k < maxnb; ++k)
             if (k != kb && k != ka && n.nb[k] > 0 && n.bo[k] != 1) rest = false;
         if (!rest) continue;
-        const int b = n.nb[kb], a = n.nb[ka];
+        int b = n.nb[kb], a = n.nb[ka];
+        // The anion is the oxygen whose charge the input does not state as 0.
+        if (isgiven(given, a)) std::swap(a, b);
+        if (isgiven(given, a) || (isgiven(given, i) && n.ch != 1)) continue;
         engine::setbond(i, b, 2);
         at(b).ch = 0;
         at(b).fe = 4;

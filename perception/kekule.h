@@ -13,8 +13,10 @@ struct covent {
 using covlist = std::vector<covent>;  // newest entry last
 
 // 1 when every aromatic system of curmol got a Kekule structure, 0 when at
-// least one failed (its message printed).
-int covabo();
+// least one failed (its message printed). given, when not null, is 1 at the
+// number of each atom whose formal charge the input states: the N-oxide and
+// amide rewrites leave those charges as they are.
+int covabo(const std::vector<char> *given = nullptr);
 
 // Search steps (atoms looked at) that one system may take before it is
 // solved by maximum matchings instead; far above what real molecules need.
@@ -22,8 +24,9 @@ extern long covlimit;
 // Most search steps that any system of the last covabo call took.
 extern long covpeak;
 
-// Rewrites every nitro group of curmol as N+(=O)O-.
-void nitrofix();
+// Rewrites every nitro group of curmol as N+(=O)O-; not one that would
+// change a charge that given (as for covabo) marks as stated.
+void nitrofix(const std::vector<char> *given = nullptr);
 
 // Steps of covabo; they share the per-call working data of covabo.
 void covsyst();

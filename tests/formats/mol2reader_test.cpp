@@ -86,6 +86,161 @@ TEST(Mol2Reader, RdkitReadsTheOpenBabelRecordsAsTheirSmiles)
     rmdir(tmpl);
 }
 
+TEST(Mol2Reader, FormalChargesOfUnityAtomAttrHold)
+{
+    // Open Babel writes charge-separated groups and ions with their charges
+    // in UNITY_ATOM_ATTR (before the bonds); the atom types alone give other
+    // charges or none.
+    const std::string in = hxtest::fixture("formats/fixtures/obabel_charges.mol2");
+    ASSERT_FALSE(in.empty());
+    const hxtest::result r = hxtest::run(tomdl, in);
+    EXPECT_THAT(r.msg, HasSubstr("\n8 record(s) read, 8 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 8u);
+    const struct {
+        const char *name;
+        size_t atoms;
+        const char *charges;  // the ions stand after the atoms of the first fragment
+    } want[] = {
+        {"C[S+2]([O-])([O-])[O-]", 8, "2:2 3:-1 4:-1 5:-1"},
+        {"CO[P+]([O-])([O-])[O-]", 9, "3:1 4:-1 5:-1 6:-1"},
+        {"C[S+2]([O-])([O-])c1ccccc1", 18, "2:2 3:-1 4:-1"},
+        {"C[S+2]([O-])([O-])[N-]c1ccccn1", 18, "2:2 3:-1 4:-1 5:-1"},
+        {"CC(=O)[O-].[Na+]", 8, "4:-1 8:1"},
+        {"C[NH3+].[Cl-]", 9, "2:1 9:-1"},
+        {"c1nn[n-]n1.[K+]", 7, "4:-1 7:1"},
+        {"NC(=[NH2+])N", 10, "3:1"},
+    };
+    for (size_t k = 0; k < out.size(); ++k) {
+        const hxtest::sdmol &m = out[k];
+        EXPECT_EQ(m.name, want[k].name);
+        EXPECT_EQ(m.charges(), want[k].charges) << m.name;
+        // Hydrogens follow from the stated charges: none is added to an ion,
+        // to the S+2 or to the ring anion.
+        EXPECT_EQ(m.sym.size() - 1, want[k].atoms) << m.name;
+    }
+    // The charge-separated groups keep their single bonds.
+    for (int o : {3, 4, 5}) EXPECT_EQ(out[0].order(2, o), 1);
+    EXPECT_EQ(out[4].order(2, 3), 2);
+    EXPECT_EQ(out[4].order(2, 4), 1);
+}
+
+TEST(Mol2Reader, StatedChargesDecideTheGroupsOfTheNormalisation)
+{
+    // Groups written with SYBYL types and ar bonds, as other writers give
+    // them: the stated charge keeps its atom, and the group's double bond
+    // and other charges are placed around it.
+    const std::string acetate = mol2rec("a", {{"C1", "C.3"}, {"C2", "C.2"}, {"O1", "O.co2"}, {"O2", "O.co2"}},
+                                        {{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}});
+    const std::string guan = mol2rec("g", {{"C1", "C.cat"}, {"N1", "N.pl3"}, {"N2", "N.pl3"}, {"N3", "N.pl3"}},
+                                     {{1, 2, "ar"}, {1, 3, "ar"}, {1, 4, "ar"}});
+    const std::string sulfonate = mol2rec(
+        "s", {{"C1", "C.3"}, {"S1", "S.3"}, {"O1", "O.co2"}, {"O2", "O.co2"}, {"O3", "O.co2"}},
+        {{1, 2, "1"}, {2, 3, "1"}, {2, 4, "1"}, {2, 5, "1"}});
+    const std::string phosphate =
+        mol2rec("p", {{"C1", "C.3"}, {"O1", "O.3"}, {"P1", "P.3"}, {"O2", "O.co2"}, {"O3", "O.co2"}, {"O4", "O.co2"}},
+                {{1, 2, "1"}, {2, 3, "1"}, {3, 4, "ar"}, {3, 5, "ar"}, {3, 6, "ar"}});
+    const std::string nitro = mol2rec("n", {{"C1", "C.3"}, {"N1", "N.pl3"}, {"O1", "O.2"}, {"O2", "O.2"}},
+                                      {{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}});
+    const auto attrs = [](std::initializer_list<std::pair<int, int>> l) {
+        std::string t = "@<TRIPOS>UNITY_ATOM_ATTR\n";
+        for (const auto &[a, c] : l) t += std::to_string(a) + " 1\ncharge " + std::to_string(c) + "\n";
+        return t;
+    };
+    const struct {
+        std::string in;
+        const char *charges;
+        std::vector<std::pair<int, int>> doubles;  // bonds of order 2
+    } cases[] = {
+        {acetate, "4:-1", {{2, 3}}},  // without a statement: as the types give it
+        {acetate + attrs({{3, -1}}), "3:-1", {{2, 4}}},
+        {guan, "2:1", {{1, 2}}},
+        {guan + attrs({{4, 1}}), "4:1", {{1, 4}}},
+        {guan + attrs({{1, 1}}), "1:1", {}},
+        {sulfonate, "5:-1", {{2, 3}, {2, 4}}},
+        {sulfonate + attrs({{3, -1}}), "3:-1", {{2, 4}, {2, 5}}},
+        {sulfonate + attrs({{2, 2}, {3, -1}, {4, -1}, {5, -1}}), "2:2 3:-1 4:-1 5:-1", {}},
+        {phosphate, "5:-1 6:-1", {{3, 4}}},
+        {phosphate + attrs({{4, -1}, {5, -1}}), "4:-1 5:-1", {{3, 6}}},
+        {nitro, "2:1 4:-1", {{2, 3}}},
+        {nitro + attrs({{3, 0}}), "2:1 4:-1", {{2, 3}}},
+        {nitro + attrs({{4, 0}}), "2:1 3:-1", {{2, 4}}},
+    };
+    for (const auto &c : cases) {
+        const hxtest::result r = hxtest::run(tomdl, c.in);
+        EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << c.in;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 1u) << c.in << r.msg;
+        EXPECT_EQ(out[0].charges(), c.charges) << c.in;
+        std::vector<std::pair<int, int>> dbl;
+        for (const auto &[ab, o] : out[0].bo)
+            if (o == 2) dbl.push_back(ab);
+        EXPECT_EQ(dbl, c.doubles) << c.in;
+    }
+}
+
+TEST(Mol2Reader, MalformedAtomAttributesAreReportedAndLeftOut)
+{
+    // Water and a sodium ion; the tail starts in line 15.
+    const std::string rec = mol2rec("w", {{"O1", "O.3"}, {"H1", "H"}, {"H2", "H"}, {"NA", "Na"}},
+                                    {{1, 2, "1"}, {1, 3, "1"}});
+    const std::string head = "@<TRIPOS>UNITY_ATOM_ATTR\n", sodium = "4 1\ncharge 1\n";
+    std::string early = rec;
+    early.insert(early.find("@<TRIPOS>ATOM"), head + sodium);
+    std::string ids = rec;
+    for (const char *a : {"      1 O1", "      2 H1", "      3 H2", "      4 NA"}) {
+        const size_t p = ids.find(a);
+        ids.replace(p, 7, "     " + std::to_string(10 * (a[6] - '0')) + " ");
+    }
+    const struct {
+        std::string in;
+        const char *message;  // "" none
+        const char *charges;
+    } cases[] = {
+        {rec + head + sodium, "", "4:1"},
+        {rec + head + "1 1\ncharge -1.5\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge 99\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        // One message for a block whose head is lost; reading goes on at the next head.
+        {rec + head + "x 1\ncharge -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "12 1\ncharge -1\n" + sodium, "ERROR rsyb2(): Atom attributes of unknown atom 12 in line 16\n",
+         "4:1"},
+        {rec + head + sodium + "1 2\ncharge -1\n@<TRIPOS>SUBSTRUCTURE\n",
+         "ERROR rsyb2(): Error parsing atom attributes in line 18\n", "4:1"},
+        {rec + head + sodium + "1 3\ncharge -1\n", "ERROR rsyb2(): Error parsing atom attributes in line 18\n", "4:1"},
+        {rec + head + "4 1\n# a comment\ncharge 1\n", "ERROR rsyb2(): Error parsing atom attributes in line 16\n", ""},
+        // Other attributes are passed over; the name is case-blind.
+        {rec + head + "4 2\ncolor 3\nCHARGE 1\n", "", "4:1"},
+        {rec + "@<TRIPOS>UNITY_ATOM_ATTR_X\n" + sodium, "", ""},
+        {rec + "# @<TRIPOS>UNITY_ATOM_ATTR\n" + sodium, "", ""},
+        {early, "ERROR rsyb2(): Can't read atom attributes before atoms\n", ""},
+        // Ids are the atom ids of the ATOM record.
+        {ids + head + "40 1\ncharge 1\n", "", "4:1"},
+        {ids + head + "4 1\ncharge 1\n", "ERROR rsyb2(): Atom attributes of unknown atom 4 in line 16\n", ""},
+    };
+    for (const auto &c : cases) {
+        // The next record states nothing and reads as without the record.
+        const hxtest::result r = hxtest::run(tomdl, c.in + rec);
+        if (c.message[0] != '\0')
+            EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.in;
+        else
+            EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << c.in;
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n")) << c.in;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 2u) << c.in << r.msg;
+        EXPECT_EQ(out[0].charges(), c.charges) << c.in;
+        EXPECT_EQ(out[1].charges(), "") << c.in;
+    }
+    // Only the molecule the record belongs to takes its charges.
+    const hxtest::result two = hxtest::run(tomdl, rec + head + sodium + rec + head + "1 1\ncharge -1\n");
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(two.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].charges(), "4:1");
+    EXPECT_EQ(out[1].charges(), "1:-1");
+}
+
 TEST(Mol2Reader, DummyAtomTypesAndUnknownTypes)
 {
     const auto rec = [](const char *name, const char *type) {

@@ -46,8 +46,9 @@ int elcode(const std::string &sym)
 // Skeleton: atom tokens are element symbols, lower case for aromatic atoms,
 // then "H" or "H<n>" for a hydrogen count given in brackets and "+" or "-";
 // bond tokens are "i:j" (aromatic), "i-j", "i=j". Builds curmol like a reader
-// and runs nitrofix and covabo; returns covabo's result.
-int build(const std::string &atoms, const std::string &bonds, int intypset = 0)
+// and runs nitrofix and covabo; returns covabo's result. given: atoms whose
+// charge the input states, handed to both.
+int build(const std::string &atoms, const std::string &bonds, int intypset = 0, std::vector<int> stated = {})
 {
     engine::freecur();
     msgs.clear();
@@ -93,8 +94,11 @@ int build(const std::string &atoms, const std::string &bonds, int intypset = 0)
     for (int i = 1; i <= n; ++i)
         if (!(curmol->at(i).alabel & ahcnt)) engine::implh(i);
     engine::fefromchg();
-    perception::nitrofix();
-    return perception::covabo();
+    std::vector<char> given;
+    if (!stated.empty()) given.assign(static_cast<size_t>(n) + 1, 0);
+    for (int a : stated) given[static_cast<size_t>(a)] = 1;
+    perception::nitrofix(given.empty() ? nullptr : &given);
+    return perception::covabo(given.empty() ? nullptr : &given);
 }
 
 int doubles(int i)
@@ -303,6 +307,44 @@ TEST(Kekule, NOxideAndRingAmideStepsKeepChargesThatTheInputGives)
         }
         for (const auto &[i, ch] : c.ch) EXPECT_EQ(curmol->at(i).ch, ch) << "charge of " << i;
         for (const auto &[i, fe] : c.fe) EXPECT_EQ(curmol->at(i).fe, fe) << "free electrons of " << i;
+        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(engine::bndord(a, b), bo) << a << "-" << b;
+    }
+}
+
+TEST(Kekule, ChargesThatSybylInputStatesStayThroughTheRewrites)
+{
+    // SYBYL input whose record states some charges: the N-oxide, ring-amide
+    // and nitro rewrites keep them as they treat the charges of other input.
+    const char *const fail = "ERROR covabo(): Unambigeous bond assignment failed for system 1\n"
+                             "ERROR covabo(): error(s) in 1 separate system(s) (of 1)\n";
+    const struct {
+        const char *name, *atoms, *bonds;
+        std::vector<int> given;
+        int result;
+        const char *msgs;
+        std::vector<std::pair<int, int>> ch;        // atom, charge afterwards
+        std::vector<std::tuple<int, int, int>> bo;  // bond and its order afterwards
+    } cases[] = {
+        // Not stated, the N-oxide takes its single bond, and the ring then has no Kekule structure.
+        {"O=[n+] not stated", "n+ c c n c c O C", "1:2 2:3 3:4 4:5 5:6 6:1 1=7 4-8", {}, 0, fail,
+         {{1, 1}, {7, -1}}, {{1, 7, 1}}},
+        {"O=[n+] stated", "n+ c c n c c O C", "1:2 2:3 3:4 4:5 5:6 6:1 1=7 4-8", {1, 7}, 1, "",
+         {{1, 1}, {4, 0}, {7, 0}}, {{1, 7, 2}, {2, 3, 2}, {5, 6, 2}}},
+        {"N+ and O- stated", "n+ c c c c c o-", "1:2 2:3 3:4 4:5 5:6 6:1 1:7", {1, 7}, 1, "", {{1, 1}, {7, -1}},
+         {{1, 7, 1}}},
+        {"ring amide N+ stated", "C n+ c c c c c O", "1-2 2:3 3:4 4:5 5:6 6:7 7:2 7=8", {2}, 0, fail, {{2, 1}},
+         {{7, 8, 2}}},
+        {"nitro", "C N O O", "1-2 2=3 2=4", {}, 1, "", {{2, 1}, {3, 0}, {4, -1}}, {{2, 3, 2}, {2, 4, 1}}},
+        {"nitro, the second O stated neutral", "C N O O", "1-2 2=3 2=4", {4}, 1, "", {{2, 1}, {3, -1}, {4, 0}},
+         {{2, 3, 1}, {2, 4, 2}}},
+        {"nitro, both O stated neutral", "C N O O", "1-2 2=3 2=4", {3, 4}, 1, "", {{2, 0}, {3, 0}, {4, 0}},
+         {{2, 3, 2}, {2, 4, 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(c.atoms, c.bonds, 1, c.given), c.result);
+        EXPECT_EQ(msgs, c.msgs);
+        for (const auto &[i, ch] : c.ch) EXPECT_EQ(curmol->at(i).ch, ch) << "charge of " << i;
         for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(engine::bndord(a, b), bo) << a << "-" << b;
     }
 }
