@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +168,69 @@ TEST(RingStereo, ImpossibleBridgeheadsFailTheRecord)
     EXPECT_EQ(build("-d wh", "[C@H]12CC[C@@H](C2)CC1 good", &msg).size(), 1u);
 }
 
+TEST(RingStereo, BicyclononaneBridgeheadsBuildOnlyWhenBothPointOutOfTheCage)
+{
+    // Bicyclo[3.3.1] systems with a nitrogen in or beside a bridge: each pair
+    // is the closable configuration and the one that would turn a bridgehead
+    // ligand into the cage (an in,out bicycle), the latter given by records
+    // like the benzomorphans below.
+    const struct {
+        const char *good, *bad;
+        std::vector<int> cage, heads;
+        const char *error;
+    } cases[] = {
+        // pentazocine (2R,6R,11R); the bad one is its 6S epimer
+        {"C[C@H]1[C@H]2Cc3ccc(O)cc3[C@]1(C)CCN2CC=C(C)C", "C[C@H]1[C@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CC=C(C)C",
+         {2, 3, 4, 5, 11, 12, 14, 15, 16}, {3, 12}, "bridge 4- -14 (half-defined)\n                4-2-14\n"},
+        {"C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CCNCc4ccccc4", "C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@]1(C)CCN2CCNCc4ccccc4",
+         {2, 3, 4, 5, 11, 12, 14, 15, 16}, {3, 12}, "bridge 4- -14 (half-defined)\n                4-2-14\n"},
+        {"C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CCN4CCCCCC4", "C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@]1(C)CCN2CCN4CCCCCC4",
+         {2, 3, 4, 5, 11, 12, 14, 15, 16}, {3, 12}, "bridge 4- -14 (half-defined)\n                4-2-14\n"},
+        // 2-aza, 3-aza and 9-aza (the nitrogen is the one-atom bridge)
+        {"C[C@]12NCC[C@@H](C2)CCC1", "C[C@]12NCC[C@H](C2)CCC1", {2, 3, 4, 5, 6, 7, 8, 9, 10}, {2, 6},
+         "bridge 2- -6 (half-defined)\n                2-8-6\n"},
+        {"C[C@@]12CNC[C@H](C2)CCC1", "C[C@@]12CNC[C@@H](C2)CCC1", {2, 3, 4, 5, 6, 7, 8, 9, 10}, {2, 6},
+         "bridge 2- -6 (half-defined)\n                2-8-6\n"},
+        {"C[C@H]1C[C@H]2CCC[C@@H]1N2C", "C[C@H]1C[C@@H]2CCC[C@@H]1N2C", {2, 3, 4, 5, 6, 7, 8, 9}, {4, 8},
+         "bridge 5- -10 (half-defined)\n                5-12-10\n"},
+    };
+    for (const auto &c : cases) {
+        std::string msg;
+        const auto recs = build("-d wh", std::string(c.good) + " good", &msg);
+        ASSERT_EQ(recs.size(), 1u) << c.good << msg;
+        const sdrecord &r = recs[0];
+        // The relaxed cage may stretch a bond a little off its standard length.
+        EXPECT_GE(hxtest::worststdbond(r, c.good), 0.0) << c.good;
+        EXPECT_LT(hxtest::worststdbond(r, c.good), 0.05) << c.good;
+        // The table counts heavy atoms in SMILES order; the record puts the
+        // hydrogens of bracket atoms among them.
+        std::vector<int> heavy;
+        for (size_t i = 0; i < r.atoms.size(); ++i)
+            if (r.atoms[i].el != "H") heavy.push_back(static_cast<int>(i) + 1);
+        std::vector<int> cage;
+        for (int a : c.cage) cage.push_back(heavy.at(static_cast<size_t>(a - 1)));
+        std::array<double, 3> mid{0.0, 0.0, 0.0};
+        for (int a : cage)
+            for (int k = 0; k < 3; ++k) mid[k] += r.atoms[static_cast<size_t>(a - 1)].p[k] / static_cast<double>(cage.size());
+        for (int n : c.heads) {
+            const int h = heavy.at(static_cast<size_t>(n - 1));
+            // The ligand off the cage at each bridgehead points away from its middle.
+            int exo = 0;
+            for (const auto &b : r.bonds) {
+                const int o = b.a == h ? b.b : b.b == h ? b.a : 0;
+                if (o != 0 && std::find(cage.begin(), cage.end(), o) == cage.end()) exo = o;
+            }
+            ASSERT_NE(exo, 0) << c.good;
+            const auto &p = r.atoms[static_cast<size_t>(h - 1)].p;
+            const auto u = hxtest::sdsub(r.atoms[static_cast<size_t>(exo - 1)].p, p), v = hxtest::sdsub(mid, p);
+            EXPECT_LT(hxtest::sddot(u, v) / std::sqrt(hxtest::sddot(u, u) * hxtest::sddot(v, v)), -0.8)
+                << c.good << " bridgehead " << n;
+        }
+        EXPECT_TRUE(build("-d wh", std::string(c.bad) + " bad", &msg).empty()) << c.bad;
+        EXPECT_THAT(msg, HasSubstr(std::string("\nERROR allcis(): No suited stereo descriptors for ") + c.error)) << c.bad;
+        EXPECT_THAT(msg, HasSubstr("1 record(s) read, 0 converted\n")) << c.bad;
+    }
+}
 TEST(RingStereo, RdkitReadsTheMarkedConfigurations)
 {
     if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";

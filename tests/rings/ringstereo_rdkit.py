@@ -34,6 +34,20 @@ REFERENCES = [
     "CCCN1[C@@H]2CC[C@H]1C[C@@H](C2)N(c3ccccc3)c4ccc(cc4)C(=O)N(CC)CC",
     "CC1(C)N=C(N)N=C(N)N1c2cccc(OC[C@@]34C[C@@H]5C[C@@H](C[C@@H](C5)C3)C4)c2",
     "COc1ccc(cc1OC)[C@@]2(C[C@H]3C[C@H](C[C@H]3C2)C(=O)O)C#N",
+    # bicyclo[3.3.1] cages with a nitrogen in or beside a bridge: pentazocine,
+    # its enantiomer and 11-epimer, two 3-substituted benzomorphans, 2-, 3-
+    # and 9-aza cages; and morphine with its enantiomer
+    "C[C@H]1[C@H]2Cc3ccc(O)cc3[C@]1(C)CCN2CC=C(C)C",
+    "C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CC=C(C)C",
+    "C[C@@H]1[C@H]2Cc3ccc(O)cc3[C@]1(C)CCN2CC=C(C)C",
+    "C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CCNCc4ccccc4",
+    "C[C@@H]1[C@@H]2Cc3ccc(O)cc3[C@@]1(C)CCN2CCN4CCCCCC4",
+    "C[C@]12NCC[C@@H](C2)CCC1",
+    "C[C@@]12CNC[C@H](C2)CCC1",
+    "CN1C[C@@H]2CCC[C@](C)(C1)C2",
+    "C[C@H]1C[C@H]2CCC[C@@H]1N2C",
+    "CN1CC[C@]23c4c5ccc(O)c4O[C@H]2[C@@H](O)C=C[C@H]3[C@H]1C5",
+    "CN1CC[C@@]23c4c5ccc(O)c4O[C@@H]2[C@H](O)C=C[C@@H]3[C@@H]1C5",
     # big rings
     "CC[C@@H]1[C@@]([C@@H]([C@H](C(=O)[C@@H](C[C@@]([C@@H]([C@H]([C@@H]([C@H](C(=O)O1)C)O[C@H]2C[C@@]([C@H]([C@@H](O2)C)O)(C)OC)C)O[C@H]3[C@@H]([C@H](C[C@H](O3)C)N(C)C)O)(C)O)C)C)O)(C)O",
     "CC[C@H]1C(=O)N(CC(=O)N([C@H](C(=O)N[C@H](C(=O)N([C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N1)[C@@H]([C@H](C)C/C=C/C)O)C)C(C)C)C)CC(C)C)C)CC(C)C)C)C)C)CC(C)C)C)C(C)C)CC(C)C)C)C",
