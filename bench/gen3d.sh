@@ -5,8 +5,7 @@
 # with hydrogens by "halvex -i t=smiles -d wh" and by RDKit's ETKDG (AddHs +
 # EmbedMolecule) in the same run. Prints molecules per second of both and
 # their ratio, and the peak memory of halvex for each set and for four copies
-# of it, with the part that is not the input and output texts the engine
-# call holds; for the ring sample also the ten slowest records of halvex
+# of it (the command streams, so it should not grow); for the ring sample also the ten slowest records of halvex
 # (processor time per record, from its "Elapsed time" lines) beside RDKit's
 # time for the same molecule.
 #
@@ -47,7 +46,7 @@ PY
 # then the peak memory for the set and for four copies of it. Sets n and
 # hxrate, prints its lines.
 run_halvex() {
-  local set=$1 best= s t0 t1 kb1 kb4 out1 out4 in1 built
+  local set=$1 best= s t0 t1 kb1 kb4 built
   n=$(wc -l < "$work/$set.smi")
   for _ in 1 2 3 4; do cat "$work/$set.smi"; done > "$work/${set}4.smi"
   for _ in 1 2 3; do
@@ -59,16 +58,12 @@ run_halvex() {
   done
   kb1=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
   built=$(grep -c '^\$\$\$\$' "$work/out.sdf" || true)
-  out1=$(stat -c %s "$work/out.sdf")
   (cd "$work" && /usr/bin/time -v -o time4.txt "$hx" -i t=smiles -d wh -t n "${set}4.smi" out4.sdf 2>/dev/null)
   kb4=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time4.txt")
-  out4=$(stat -c %s "$work/out4.sdf")
-  in1=$(stat -c %s "$work/$set.smi")
   hxrate=$(calc "$n / $best")
   printf 'halvex  %7.2f s  %8.0f molecules/s  (%d of %d written)\n' "$best" "$hxrate" "$built" "$n"
-  printf 'halvex peak memory: %.1f MB for %d molecules, %.1f MB for %d; without the input and output texts %.1f MB and %.1f MB\n' \
-    "$(calc "$kb1 / 1024")" "$n" "$(calc "$kb4 / 1024")" "$((4 * n))" \
-    "$(calc "($kb1 * 1024 - $in1 - $out1) / 1048576")" "$(calc "($kb4 * 1024 - 4 * $in1 - $out4) / 1048576")"
+  printf 'halvex peak memory: %.1f MB for %d molecules, %.1f MB for %d\n' \
+    "$(calc "$kb1 / 1024")" "$n" "$(calc "$kb4 / 1024")" "$((4 * n))"
 }
 
 echo "input: $(wc -l < "$work/acyclic.smi") acyclic molecules"
