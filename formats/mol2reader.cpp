@@ -510,7 +510,10 @@ int m2atomrow(int id)
 bool wholeint(std::string_view w, int &v)
 {
     const char *p = w.data(), *end = w.data() + w.size();
-    if (p < end && *p == '+') ++p;
+    if (p < end && *p == '+') {
+        ++p;
+        if (p < end && *p == '-') return false;  // "+-1" is no number
+    }
     const auto r = std::from_chars(p, end, v);
     return r.ec == std::errc() && r.ptr == end && p < end;
 }

@@ -202,6 +202,8 @@ TEST(Mol2Reader, MalformedAtomAttributesAreReportedAndLeftOut)
         {rec + head + "1 1\ncharge -1.5\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
         {rec + head + "1 1\ncharge 99\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
         {rec + head + "1 1\ncharge\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge +-1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "4 1\ncharge +1\n", "", "4:1"},
         // One message for a block whose head is lost; reading goes on at the next head.
         {rec + head + "x 1\ncharge -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
         {rec + head + "1 -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},

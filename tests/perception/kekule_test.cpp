@@ -46,7 +46,7 @@ int elcode(const std::string &sym)
 // Skeleton: atom tokens are element symbols, lower case for aromatic atoms,
 // then "H" or "H<n>" for a hydrogen count given in brackets and "+" or "-";
 // bond tokens are "i:j" (aromatic), "i-j", "i=j". Builds curmol like a reader
-// and runs nitrofix and covabo; returns covabo's result. given: atoms whose
+// and runs nitrofix and covabo; returns covabo's result. stated: atoms whose
 // charge the input states, handed to both.
 int build(const std::string &atoms, const std::string &bonds, int intypset = 0, std::vector<int> stated = {})
 {
