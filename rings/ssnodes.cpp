@@ -165,7 +165,7 @@ void ringchains(const int *ra, int n)
 
 void threenodes(int *ra, int n)
 {
-    if (countnodes(ra, n) > 2) return;
+    if (countnodes(ra, n) >= minnodes) return;
     if (countnodes(ra, n) == 0) curmol->at(ra[0]).mark = nodemark;
     if (countnodes(ra, n) < 2) {
         startatnode(ra, n);
