@@ -6,13 +6,13 @@
 
 #include "builder/ictables.h"
 #include "builder/intcoord.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/stdval.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/stdval.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 
 namespace hx::builder {
 

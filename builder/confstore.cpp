@@ -4,11 +4,11 @@
 #include <span>
 #include <utility>
 
-#include "engine/core/linbuf.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/superpose.h"
-#include "engine/core/trace.h"
-#include "engine/core/vecmath.h"
+#include "core/linbuf.h"
+#include "core/optblocks.h"
+#include "core/superpose.h"
+#include "core/trace.h"
+#include "core/vecmath.h"
 
 namespace hx::builder {
 

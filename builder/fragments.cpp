@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/mol.h"
 #include "perception/structcheck.h"
 
 namespace hx::builder {

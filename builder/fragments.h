@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::builder {
 

@@ -1,7 +1,7 @@
 // The internal-coordinate tables and their hand-over to freework.
 #include "builder/ictables.h"
 
-#include "engine/core/workarrays.h"
+#include "core/workarrays.h"
 
 namespace hx {
 

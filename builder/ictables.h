@@ -1,7 +1,7 @@
 // The internal-coordinate tables of the 3D build of the current molecule:
 // bond lengths, bond angles and torsions, filled by the set-up of the
 // builder, read and changed by the builders above it, emptied by freework
-// (engine/core/mol.h) with the other work arrays.
+// (core/mol.h) with the other work arrays.
 #pragma once
 
 #include <vector>
@@ -53,7 +53,7 @@ extern int nta;
 extern unsigned tatabgen;  // changes whenever the torsion rows are made anew
 
 // Empties the three tables with their counts and moves tatabgen on; freework
-// calls it through engine/core/workarrays.h.
+// calls it through core/workarrays.h.
 void freeictab();
 
 }  // namespace hx

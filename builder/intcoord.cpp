@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "builder/ictables.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
 #include "perception/parity.h"
 
 namespace hx::builder {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder/ictables.h"
-#include "engine/core/workarrays.h"
+#include "core/workarrays.h"
 #include "formats/ctxread.h"
 
 namespace hx::builder {
@@ -52,7 +52,7 @@ int tarowof(int b, int c);
 int blrowof(int a, int b);
 
 // Geometry type of atom a of curmol, read by its label; 0 when unknown
-// (engine/core/workarrays.h).
+// (core/workarrays.h).
 using hx::geoof;
 
 // Torsional offset between the ligands p and q of b seen along b-x.

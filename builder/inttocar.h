@@ -8,7 +8,7 @@
 // Angles in radians, lengths in angstrom.
 #pragma once
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::builder {
 

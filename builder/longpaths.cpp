@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 
 namespace hx::builder {
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/clock.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/exit.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/sorting.h"
-#include "engine/core/superpose.h"
-#include "engine/core/vecmath.h"
+#include "core/clock.h"
+#include "core/ctedit.h"
+#include "core/exit.h"
+#include "core/linbuf.h"
+#include "core/sorting.h"
+#include "core/superpose.h"
+#include "core/vecmath.h"
 #include "perception/ringperception.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "engine/core/elements.h"
-#include "engine/core/jacobi.h"
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
+#include "core/elements.h"
+#include "core/jacobi.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
 
 namespace hx::builder {
 

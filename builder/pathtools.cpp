@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
 
 namespace hx::builder {
 

@@ -1,8 +1,8 @@
 // Path search between two atoms, angle normalisation, ring-bond and
 // neighbourhood tests and the fixed random generator of the optimisers. The
 // three-vector operations vdot, vcross and vecdiff are in
-// engine/core/vecmath.h, the byte-block exchange memswap in
-// engine/core/sorting.h.
+// core/vecmath.h, the byte-block exchange memswap in
+// core/sorting.h.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/core/workarrays.h"
+#include "core/workarrays.h"
 
 namespace hx::builder {
 

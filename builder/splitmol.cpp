@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "builder/fragments.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/optblocks.h"
+#include "core/ringquery.h"
+#include "core/workarrays.h"
 #include "perception/ringperception.h"
 
 namespace hx::builder {

@@ -1,13 +1,13 @@
 // Ring-system pieces of the 3D build: each ring system of curmol with its
 // directly bonded atoms becomes a molecule of its own, built as a list of
-// 3D ring conformations (builder/gen3d/ringsystems.h) that the driver then
+// 3D ring conformations (gen3d/ringsystems.h) that the driver then
 // combines.
 #pragma once
 
 #include <vector>
 
 #include "builder/confstore.h"
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::builder {
 

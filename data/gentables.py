@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the element tables (elements.cpp, valtab.cpp, primes.cpp) from
 elements.txt and valtab.txt. Run from any directory: python3 data/gentables.py
-The test tests/engine/core/elements_test.cpp parses the same texts and compares
+The test tests/core/elements_test.cpp parses the same texts and compares
 them with the compiled tables."""
 import os
 import re

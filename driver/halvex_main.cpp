@@ -11,7 +11,7 @@
 #include "driver/cmdline.h"
 #include "driver/instream.h"
 #include "driver/output.h"
-#include "engine/run/mtext.h"
+#include "engine/mtext.h"
 
 int main(int argc, char **argv)
 {

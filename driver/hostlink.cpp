@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "driver/hexwords.h"
-#include "engine/core/exit.h"
-#include "engine/core/memory.h"
-#include "engine/run/mtext.h"
+#include "core/exit.h"
+#include "core/memory.h"
+#include "engine/mtext.h"
 
 namespace hx::driver {
 

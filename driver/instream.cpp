@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/linbuf.h"
+#include "core/linbuf.h"
 
 namespace hx::driver {
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/core/exit.h"
-#include "engine/run/mtext.h"
-#include "engine/run/options.h"
-#include "engine/run/runctl.h"
+#include "core/exit.h"
+#include "engine/mtext.h"
+#include "engine/options.h"
+#include "engine/runctl.h"
 
 namespace hx::driver {
 

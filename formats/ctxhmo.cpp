@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/core/mol.h"
-#include "engine/core/trace.h"
-#include "engine/core/tracefile.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/trace.h"
+#include "core/tracefile.h"
+#include "core/workarrays.h"
 #include "formats/ctxwrite.h"
 
 namespace hx::formats {

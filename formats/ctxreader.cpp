@@ -19,12 +19,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/callstate.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/proplist.h"
+#include "core/callstate.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/proplist.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "perception/structcheck.h"

@@ -2,7 +2,7 @@
 // the program stamp line and the date texts that several writers print.
 #pragma once
 
-#include "engine/core/linbuf.h"
+#include "core/linbuf.h"
 
 namespace hx::formats {
 

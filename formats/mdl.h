@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/linbuf.h"
+#include "core/linbuf.h"
 #include "formats/fieldtext.h"
 
 namespace hx::formats {

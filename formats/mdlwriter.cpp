@@ -9,14 +9,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/callstate.h"
-#include "engine/core/elements.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/progword.h"
-#include "engine/core/workarrays.h"
+#include "core/callstate.h"
+#include "core/elements.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/progword.h"
+#include "core/workarrays.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"

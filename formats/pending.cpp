@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
 #include "formats/formats.h"
 
 namespace hx::formats {

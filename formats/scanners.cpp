@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/linbuf.h"
+#include "core/linbuf.h"
 
 namespace hx::formats {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <span>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/sorting.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/ringlist.h"
+#include "core/sorting.h"
 #include "formats/smiles.h"
 #include "perception/bflag.h"
 #include "perception/kekule.h"

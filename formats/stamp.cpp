@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/core/callstate.h"
-#include "engine/core/progword.h"
+#include "core/callstate.h"
+#include "core/progword.h"
 #include "formats/ctxwrite.h"
 
 namespace hx::formats {

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/proplist.h"
-#include "engine/core/trace.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/proplist.h"
+#include "core/trace.h"
 #include "perception/prepare.h"
 #include "perception/ringperception.h"
 

@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "data/sybtab.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/ringquery.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringlist.h"
+#include "core/ringquery.h"
 #include "formats/sybin.h"
 #include "perception/bflag.h"
 

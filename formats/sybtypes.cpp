@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringlist.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "perception/geometry.h"
 
 namespace hx::formats {

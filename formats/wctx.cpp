@@ -1,10 +1,10 @@
 // CTX record writer: every block of the current record, in record order.
 #include <cstdlib>
 
-#include "engine/core/callstate.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/callstate.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"

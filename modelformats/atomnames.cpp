@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "data/elements.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/mol.h"
 
 namespace hx::modelformats {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 
 namespace hx::modelformats {
 

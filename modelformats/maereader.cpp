@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/callstate.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/callstate.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "formats/scanners.h"
 #include "modelformats/maestro.h"
 #include "modelformats/modelformats.h"

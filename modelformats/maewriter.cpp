@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/maestro.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "data/mmodtab.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "formats/scanners.h"
 #include "modelformats/modelformats.h"
 

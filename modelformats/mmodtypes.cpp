@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "data/mmodtab.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "modelformats/fixedcolumns.h"
 #include "perception/prepare.h"
 

@@ -3,9 +3,9 @@
 // its coordinates and its name.
 #include <cstdio>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/fixedcolumns.h"
 #include "modelformats/mmodtypes.h"

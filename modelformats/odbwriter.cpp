@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/modelformats.h"

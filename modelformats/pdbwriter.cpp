@@ -3,11 +3,11 @@
 // program, a title line and the atom lines alone.
 #include <cstdio>
 
-#include "engine/core/callstate.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/progword.h"
+#include "core/callstate.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/progword.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/fixedcolumns.h"

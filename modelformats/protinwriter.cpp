@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elements.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/elements.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"

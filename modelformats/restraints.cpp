@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/atomclass.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/atomclass.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/ringlist.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 
 namespace hx::modelformats {
 

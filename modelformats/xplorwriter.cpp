@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elements.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/keytext.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
+#include "core/elements.h"
+#include "core/fmtslots.h"
+#include "core/keytext.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/modelformats.h"

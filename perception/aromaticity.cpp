@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/ringlist.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/bflag.h"
 
 namespace hx::perception {

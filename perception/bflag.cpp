@@ -1,6 +1,6 @@
 #include "perception/bflag.h"
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::perception {
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <unordered_set>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::perception {
 

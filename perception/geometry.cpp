@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/ringquery.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/aromaticity.h"
 
 namespace hx::perception {

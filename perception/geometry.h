@@ -1,6 +1,6 @@
 // Geometry types, pi electrons and pi systems of the current molecule. The
 // results go to the work arrays geotyp, npi, pinum and npisys
-// (engine/core/workarrays.h), indexed by atom position.
+// (core/workarrays.h), indexed by atom position.
 #pragma once
 
 namespace hx::perception {

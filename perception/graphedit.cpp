@@ -2,7 +2,7 @@
 // search: bond list without freeing, bond and atom removal, block copies.
 #include <cstring>
 
-#include "engine/core/memory.h"
+#include "core/memory.h"
 #include "perception/ringperception.h"
 
 namespace hx::perception {

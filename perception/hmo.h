@@ -1,6 +1,6 @@
 // Hueckel (HMO) bond orders of the pi systems of the current molecule: the
 // pi bond order hmobo and the bond type bondtyp of every bond
-// (engine/core/workarrays.h), with the trace print-outs of the calculation.
+// (core/workarrays.h), with the trace print-outs of the calculation.
 #pragma once
 
 #include <string>

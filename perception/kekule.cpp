@@ -17,10 +17,10 @@
 #include <queue>
 #include <utility>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "perception/bflag.h"
 #include "perception/matching.h"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/geometry.h"
 
 namespace hx::perception {

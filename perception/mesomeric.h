@@ -1,7 +1,7 @@
 // Mesomeric charge normalisation: the pi state (0, 1 or 2 pi electrons) of
 // every pi-system atom in a resonance form with the least formal charge.
 // Works on a copy of the current molecule; its only result is picontr
-// (engine/core/workarrays.h).
+// (core/workarrays.h).
 #pragma once
 
 namespace hx::perception {

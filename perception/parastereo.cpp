@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/memory.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/sorting.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/memory.h"
+#include "core/mol.h"
+#include "core/ringquery.h"
+#include "core/sorting.h"
 #include "perception/parity.h"
 #include "perception/sahash.h"
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/core/combinat.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/sorting.h"
-#include "engine/core/workarrays.h"
+#include "core/combinat.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/sorting.h"
+#include "core/workarrays.h"
 
 namespace hx::perception {
 

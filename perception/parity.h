@@ -1,5 +1,5 @@
 // Parities of ordered ligand triples and senses of double bonds, read from
-// the stereo tables stertab and stertri (engine/core/workarrays.h) that the
+// the stereo tables stertab and stertri (core/workarrays.h) that the
 // stereo set-up fills. Atom numbers here are labels, the numbers of the
 // whole molecule.
 //

@@ -6,15 +6,15 @@
 #include <cstddef>
 
 #include "data/sybtab.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringquery.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 
 namespace hx::perception {
 

@@ -1,6 +1,6 @@
 // Planarity corrections of nitrogen, phosphorus and amide bonds, and
 // geometry types taken from the input's atom types. Work on curmol and the
-// work arrays geotyp, bondtyp and hmobo (engine/core/workarrays.h); per-atom
+// work arrays geotyp, bondtyp and hmobo (core/workarrays.h); per-atom
 // arrays are indexed by the atom's label.
 #pragma once
 

@@ -2,11 +2,11 @@
 // the ones before it.
 #include "perception/prepare.h"
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"

@@ -1,9 +1,9 @@
 // Perception of a molecule before it is built or typed by a writer: bond
 // and ring lists with hydrogens and charges, then the perception half of the
-// geometry set-up, which fills the work arrays (engine/core/workarrays.h).
+// geometry set-up, which fills the work arrays (core/workarrays.h).
 #pragma once
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::perception {
 

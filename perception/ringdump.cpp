@@ -1,5 +1,5 @@
 // Trace print-outs of the current molecule: the ring list and the atom table.
-#include "engine/core/elements.h"
+#include "core/elements.h"
 #include "perception/ringperception.h"
 
 namespace hx::perception {

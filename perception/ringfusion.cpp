@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/ringlist.h"
+#include "core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/prepare.h"
 #include "perception/sahash.h"

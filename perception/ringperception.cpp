@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/ringquery.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/ringquery.h"
 #include "perception/cyclespace.h"
 
 namespace hx::perception {

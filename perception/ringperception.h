@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::perception {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "data/elements.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/memory.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/sorting.h"
+#include "core/ctquery.h"
+#include "core/memory.h"
+#include "core/mol.h"
+#include "core/ringquery.h"
+#include "core/sorting.h"
 #include "perception/parastereo.h"
 #include "perception/symmetry.h"
 

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <unordered_set>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/trace.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/trace.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"
 

@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/trace.h"
-#include "engine/core/vecmath.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/trace.h"
+#include "core/vecmath.h"
 #include "perception/parity.h"
 #include "perception/stereo3d.h"
 #include "perception/stereosetup.h"

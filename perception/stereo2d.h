@@ -11,7 +11,7 @@
 // descriptor wins, unless ow is set or the drawing looked suspicious.
 #pragma once
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::perception {
 

@@ -1,6 +1,6 @@
 // Stereo set-up of curmol for the 3D build: descriptors normalised, the
 // ligands of five- and six-coordinate centres ordered into axes, the stereo
-// tables stertab and stertri filled (engine/core/workarrays.h, indexed by label),
+// tables stertab and stertri filled (core/workarrays.h, indexed by label),
 // descriptors perceived from 2D or 3D coordinates, centres without
 // descriptor reported and trans double bonds in small rings made cis.
 //

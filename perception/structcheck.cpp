@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/exit.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/proplist.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/trace.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/exit.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/proplist.h"
+#include "core/ringlist.h"
+#include "core/ringquery.h"
+#include "core/trace.h"
 #include "perception/ringperception.h"
 
 namespace hx::perception {

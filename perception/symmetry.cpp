@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/exchange.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/sorting.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/exchange.h"
+#include "core/mol.h"
+#include "core/ringquery.h"
+#include "core/sorting.h"
 
 namespace hx::perception {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 
 namespace hx::perception {
 

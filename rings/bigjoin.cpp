@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "perception/topdist.h"
 #include "rings/fragdiv.h"
 #include "rings/nflip.h"

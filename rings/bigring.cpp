@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/ringperception.h"
 #include "rings/secstruct.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 #include "rings/bigmode.h"
 
 namespace hx::ringconf {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <deque>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/trace.h"
+#include "core/ctedit.h"
+#include "core/linbuf.h"
+#include "core/ringlist.h"
+#include "core/trace.h"
 #include "perception/ringperception.h"
 
 namespace hx::ringconf {

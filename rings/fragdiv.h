@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::ringconf {
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "builder/intcoord.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringlist.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringlist.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "perception/parity.h"
 
 namespace hx::ringconf {

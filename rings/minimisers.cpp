@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/core/trace.h"
+#include "core/linbuf.h"
+#include "core/trace.h"
 
 namespace hx::ringconf {
 

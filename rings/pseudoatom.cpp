@@ -1,7 +1,7 @@
 #include "rings/pseudoatom.h"
 
-#include "engine/core/ctedit.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/mol.h"
 
 namespace hx::ringconf {
 

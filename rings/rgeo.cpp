@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "builder/pathtools.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/trace.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/trace.h"
 #include "perception/ringperception.h"
 #include "rings/minimisers.h"
 #include "rings/pseudoff_state.h"

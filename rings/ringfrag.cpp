@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/trace.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringquery.h"
+#include "core/trace.h"
 #include "perception/ringperception.h"
 #include "rings/fusionster.h"
 #include "rings/ringfrag3d.h"

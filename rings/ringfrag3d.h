@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 #include "rings/symconf.h"
 
 namespace hx::ringconf {

@@ -5,7 +5,7 @@
 // of the 3D build are read and written through the atoms' labels.
 #pragma once
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 #include "rings/symconf.h"
 
 namespace hx::ringconf {

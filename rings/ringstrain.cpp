@@ -6,9 +6,9 @@
 
 #include "builder/intcoord.h"
 #include "builder/splitmol.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/parity.h"
 #include "rings/ringrec.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::ringconf {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 
 namespace hx::ringconf {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/ringperception.h"
 #include "rings/secstruct.h"
 

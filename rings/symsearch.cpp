@@ -8,11 +8,11 @@
 
 #include "builder/intcoord.h"
 #include "builder/pathtools.h"
-#include "engine/core/clock.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/trace.h"
+#include "core/clock.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/trace.h"
 #include "rings/symconf.h"
 #include "rings/templates.h"
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/datafile.h"
-#include "engine/core/elements.h"
-#include "engine/core/exchange.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/rounding.h"
-#include "engine/core/textcopy.h"
+#include "core/datafile.h"
+#include "core/elements.h"
+#include "core/exchange.h"
+#include "core/linbuf.h"
+#include "core/rounding.h"
+#include "core/textcopy.h"
 
 namespace hx::ringconf {
 

@@ -15,13 +15,13 @@
 #include <iterator>
 #include <string>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/stdval.h"
-#include "engine/run/mtext.h"
+#include "core/ctquery.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/stdval.h"
+#include "engine/mtext.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "perception/prepare.h"

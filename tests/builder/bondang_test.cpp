@@ -10,10 +10,10 @@
 #include "builder/bondang.h"
 #include "builder/ictables.h"
 #include "builder/intcoord.h"
-#include "engine/core/elements.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
-#include "engine/run/options.h"
+#include "core/elements.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
+#include "engine/options.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

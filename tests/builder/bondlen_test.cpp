@@ -10,9 +10,9 @@
 #include "builder/bondlen.h"
 #include "builder/ictables.h"
 #include "builder/intcoord.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/workarrays.h"
-#include "engine/run/options.h"
+#include "core/ctquery.h"
+#include "core/workarrays.h"
+#include "engine/options.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

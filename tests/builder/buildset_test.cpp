@@ -10,9 +10,9 @@
 #include "builder/intcoord.h"
 #include "builder/inttocar.h"
 #include "builder/quality.h"
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "tests/builder/icsetup.h"
 
 namespace {

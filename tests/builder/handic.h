@@ -12,9 +12,9 @@
 
 #include "builder/ictables.h"
 #include "builder/intcoord.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "tests/support/said.h"
 
 namespace hxtest {

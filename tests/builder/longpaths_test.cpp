@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "builder/longpaths.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/topdist.h"
 #include "tests/builder/chainmol.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "builder/orient.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "tests/builder/gen3d/refine_support.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "tests/gen3d/refine_support.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
 

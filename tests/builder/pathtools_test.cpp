@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builder/pathtools.h"
-#include "engine/core/sorting.h"
+#include "core/sorting.h"
 #include "perception/topdist.h"
 #include "tests/builder/chainmol.h"
 

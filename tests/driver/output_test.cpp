@@ -8,8 +8,8 @@
 #include <string>
 
 #include "driver/output.h"
-#include "engine/core/exit.h"
-#include "engine/run/runctl.h"
+#include "core/exit.h"
+#include "engine/runctl.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/callstate.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/proplist.h"
-#include "engine/run/mtext.h"
+#include "core/callstate.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/proplist.h"
+#include "engine/mtext.h"
 #include "formats/ctxread.h"
 #include "formats/formats.h"
 #include "perception/structcheck.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/run/mtext.h"
-#include "engine/run/options.h"
+#include "core/linbuf.h"
+#include "engine/mtext.h"
+#include "engine/options.h"
 
 namespace hxtest {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/run/registry.h"
-#include "engine/run/runctl.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "engine/registry.h"
+#include "engine/runctl.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "tests/formats/mdl_support.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/run/registry.h"
-#include "engine/run/runctl.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "engine/registry.h"
+#include "engine/runctl.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "formats/provline.h"

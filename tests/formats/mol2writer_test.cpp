@@ -13,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
-#include "engine/core/proplist.h"
-#include "engine/run/mtext.h"
+#include "core/ctedit.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
+#include "core/proplist.h"
+#include "engine/mtext.h"
 #include "formats/formats.h"
 #include "formats/sybtypes.h"
 #include "perception/prepare.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/mol.h"
-#include "engine/core/proplist.h"
+#include "core/mol.h"
+#include "core/proplist.h"
 #include "formats/formats.h"
 #include "formats/provline.h"
 #include "tests/formats/mdl_support.h"

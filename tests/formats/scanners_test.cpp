@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/linbuf.h"
+#include "core/linbuf.h"
 #include "formats/scanners.h"
 #include "tests/support/said.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/run/mtext.h"
-#include "engine/run/registry.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "engine/mtext.h"
+#include "engine/registry.h"
 #include "formats/formats.h"
 #include "formats/smiles.h"
 #include "tests/support/engine_run.h"

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <string>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/tracefile.h"
-#include "engine/run/help.h"
-#include "engine/run/mtext.h"
-#include "engine/run/runctl.h"
+#include "core/ctedit.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/tracefile.h"
+#include "engine/help.h"
+#include "engine/mtext.h"
+#include "engine/runctl.h"
 #include "formats/ctxwrite.h"
 #include "formats/formats.h"
 #include "formats/provline.h"

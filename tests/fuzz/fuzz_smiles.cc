@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/run/mtext.h"
+#include "engine/mtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/run/mtext.h"
+#include "engine/mtext.h"
 
 namespace hxfuzz {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "data/mmodtab.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "modelformats/mmodtypes.h"
 #include "perception/prepare.h"
 #include "tests/modelformats/model_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/mol.h"
+#include "core/fmtslots.h"
+#include "core/mol.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/modelformats.h"
 #include "tests/modelformats/model_support.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 #include "modelformats/restraints.h"
 #include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/aromaticity.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
 #include "perception/bflag.h"
 #include "perception/kekule.h"
 #include "tests/support/said.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
-#include "engine/run/options.h"
-#include "engine/run/runctl.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
+#include "engine/options.h"
+#include "engine/runctl.h"
 #include "perception/aromaticity.h"
 #include "perception/geometry.h"
 #include "perception/mesomeric.h"

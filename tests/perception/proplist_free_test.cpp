@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/proplist.h"
+#include "core/proplist.h"
 #include "perception/structcheck.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/stdval.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/stdval.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"

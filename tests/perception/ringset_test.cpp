@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/mol.h"
 #include "perception/ringperception.h"
 
 namespace hxtest {

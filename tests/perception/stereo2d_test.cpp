@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/fmtslots.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
+#include "core/ctquery.h"
+#include "core/fmtslots.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
 #include "tests/perception/stereo_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
 #include "tests/perception/stereo_support.h"
 #include "tests/support/engine_run.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fmtslots.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/stdval.h"
+#include "core/fmtslots.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/stdval.h"
 #include "formats/formats.h"
 #include "perception/prepare.h"
 #include "tests/formats/mdl_support.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/stdval.h"
-#include "engine/core/workarrays.h"
-#include "engine/run/options.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/stdval.h"
+#include "core/workarrays.h"
+#include "engine/options.h"
 #include "perception/geometry.h"
 #include "perception/hmo.h"
 #include "perception/planarity.h"

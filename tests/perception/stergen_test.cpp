@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctquery.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/memory.h"
-#include "engine/core/mol.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/ringquery.h"
-#include "engine/core/workarrays.h"
+#include "core/ctquery.h"
+#include "core/linbuf.h"
+#include "core/memory.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "core/ringquery.h"
+#include "core/workarrays.h"
 #include "perception/parastereo.h"
 #include "perception/prepare.h"
 #include "perception/ringfusion.h"

@@ -11,11 +11,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/combinat.h"
-#include "engine/core/mol.h"
-#include "engine/core/sorting.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/combinat.h"
+#include "core/mol.h"
+#include "core/sorting.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "perception/parity.h"
 
 namespace {

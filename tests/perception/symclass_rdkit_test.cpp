@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/core/mol.h"
-#include "engine/core/ringquery.h"
+#include "core/linbuf.h"
+#include "core/mol.h"
+#include "core/ringquery.h"
 #include "perception/symmetry.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ctedit.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/ctedit.h"
+#include "core/elements.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/ringperception.h"
 #include "perception/symmetry.h"
 #include "perception/topdist.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/topdist.h"
 #include "tests/perception/skelmol.h"
 

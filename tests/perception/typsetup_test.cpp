@@ -2,8 +2,8 @@
 // skipped when a build did, and the geometry types of typed input.
 #include <gtest/gtest.h>
 
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
 #include "perception/prepare.h"
 #include "tests/support/molfrom.h"
 

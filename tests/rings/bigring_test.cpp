@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/trace.h"
-#include "engine/core/vecmath.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/trace.h"
+#include "core/vecmath.h"
 #include "perception/ringperception.h"
 #include "rings/bigjoin.h"
 #include "rings/bigring.h"
@@ -25,7 +25,7 @@
 #include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
 #include "rings/secstruct.h"
-#include "tests/builder/gen3d/gen3d_support.h"
+#include "tests/gen3d/gen3d_support.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/run/options.h"
+#include "core/linbuf.h"
+#include "engine/options.h"
 #include "rings/minimisers.h"
 #include "tests/support/said.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/mol.h"
-#include "engine/core/vecmath.h"
+#include "core/mol.h"
+#include "core/vecmath.h"
 #include "tests/builder/icsetup.h"
 
 namespace hxtest {

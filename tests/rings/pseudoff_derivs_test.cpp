@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/mol.h"
+#include "core/mol.h"
 #include "rings/pseudoatom.h"
 #include "rings/pseudoff.h"
 #include "rings/pseudoff_state.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/mol.h"
-#include "engine/core/workarrays.h"
-#include "engine/run/options.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/mol.h"
+#include "core/workarrays.h"
+#include "engine/options.h"
 #include "perception/ringperception.h"
 #include "rings/bigmode.h"
 #include "rings/pseudoatom.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/optblocks.h"
-#include "engine/core/trace.h"
-#include "engine/core/workarrays.h"
+#include "core/optblocks.h"
+#include "core/trace.h"
+#include "core/workarrays.h"
 #include "rings/fusionster.h"
 #include "rings/ringrec.h"
 #include "rings/ringstrain.h"

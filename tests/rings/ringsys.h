@@ -10,16 +10,16 @@
 #include "builder/prepgeom.h"
 #include "builder/splitmol.h"
 #include "data/elements.h"
-#include "engine/core/ctedit.h"
-#include "engine/core/ctquery.h"
-#include "engine/core/elements.h"
-#include "engine/core/mol.h"
+#include "core/ctedit.h"
+#include "core/ctquery.h"
+#include "core/elements.h"
+#include "core/mol.h"
 #include "perception/prepare.h"
 #include "perception/ringperception.h"
 #include "rings/ringfrag.h"
 #include "rings/ringrec.h"
 #include "rings/templates.h"
-#include "tests/builder/gen3d/gen3d_support.h"
+#include "tests/gen3d/gen3d_support.h"
 
 namespace hxtest {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "builder/pathtools.h"
-#include "engine/core/optblocks.h"
-#include "engine/core/rounding.h"
-#include "engine/core/trace.h"
+#include "core/optblocks.h"
+#include "core/rounding.h"
+#include "core/trace.h"
 #include "rings/fusionster.h"
 #include "rings/ringrec.h"
 #include "rings/ringstrain.h"

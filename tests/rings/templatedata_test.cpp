@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "builder/intcoord.h"
-#include "engine/core/linbuf.h"
-#include "engine/core/vecmath.h"
-#include "engine/core/workarrays.h"
+#include "core/linbuf.h"
+#include "core/vecmath.h"
+#include "core/workarrays.h"
 #include "rings/ringskel.h"
 #include "rings/templates.h"
 #include "tests/rings/ringsys.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/elements.h"
-#include "engine/core/linbuf.h"
-#include "engine/run/mtext.h"
+#include "core/elements.h"
+#include "core/linbuf.h"
+#include "engine/mtext.h"
 #include "rings/templates.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/said.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <sstream>
 
-#include "engine/run/mtext.h"
+#include "engine/mtext.h"
 
 namespace hxtest {
 

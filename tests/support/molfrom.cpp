@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/core/linbuf.h"
-#include "engine/run/mtext.h"
+#include "core/linbuf.h"
+#include "engine/mtext.h"
 #include "formats/formats.h"
 
 namespace hxtest {

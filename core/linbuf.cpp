@@ -1,0 +1,191 @@
+#include "core/linbuf.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "core/exit.h"
+#include "core/optblocks.h"
+#include "core/trace.h"
+#include "core/tracefile.h"
+
+namespace hx {
+
+bgets_t bgets = fbgets;
+bputs_t bputs = fbputs;
+bputs_t eputs = feputs;
+tprintf_t tprintf = ftprintf;
+
+bool bgetline(std::string &line)
+{
+    static char chunk[linelen];
+    if (bgets(chunk) == nullptr) return false;
+    size_t n = std::strlen(chunk);
+    line.assign(chunk, n);
+    while (n == static_cast<size_t>(linelen - 1) && chunk[n - 1] != '\n') {
+        if (bgets(chunk) == nullptr) break;
+        n = std::strlen(chunk);
+        line.append(chunk, n);
+    }
+    return true;
+}
+
+namespace {
+
+// Formats into a 32768-byte buffer; longer texts grow a heap buffer instead
+// of being cut.
+struct formatted {
+    char small[linelen];
+    std::string big;
+    const char *text = small;
+    int len = 0;
+
+    formatted(const char *fmt, va_list ap)
+    {
+        va_list ap2;
+        va_copy(ap2, ap);
+        len = std::vsnprintf(small, sizeof small, fmt, ap);
+        if (len >= static_cast<int>(sizeof small)) {
+            big.resize(static_cast<size_t>(len) + 1);
+            std::vsnprintf(big.data(), big.size(), fmt, ap2);
+            text = big.c_str();
+        } else if (len < 0) {
+            small[0] = '\0';
+            len = 0;
+        }
+        va_end(ap2);
+    }
+};
+
+}  // namespace
+
+int bprintf(const char *fmt, ...)
+{
+    if (bputs == nullptr) {
+        errfile = "linbuf";
+        errline = __LINE__;
+        fatal("bputs() not defined");
+    }
+    va_list ap;
+    va_start(ap, fmt);
+    formatted f(fmt, ap);
+    va_end(ap);
+    bputs(f.text);
+    return f.len;
+}
+
+int bputtext(const char *text, int len)
+{
+    if (bputs == nullptr) {
+        errfile = "linbuf";
+        errline = __LINE__;
+        fatal("bputs() not defined");
+    }
+    bputs(text);
+    return len;
+}
+
+int eprintf(const char *fmt, ...)
+{
+    if (!genopt.tron) return 0;
+    if (eputs == nullptr) {
+        errfile = "linbuf";
+        errline = __LINE__;
+        fatal("eputs() not defined");
+    }
+    va_list ap;
+    va_start(ap, fmt);
+    formatted f(fmt, ap);
+    va_end(ap);
+    eputs(f.text);
+    return f.len;
+}
+
+char *fbgets(char *buf)
+{
+    if (infp == nullptr || std::fgets(buf, linelen, infp) == nullptr) return nullptr;
+    size_t n = std::strlen(buf);
+    if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') {
+        buf[n - 2] = '\n';
+        buf[n - 1] = '\0';
+    }
+    return buf;
+}
+
+int fbputs(const char *text)
+{
+    if (outfp == nullptr) return -1;
+    int r = std::fputs(text, outfp);
+    std::fflush(outfp);
+    return r;
+}
+
+int feputs(const char *text)
+{
+    if (trace.fp == nullptr) return 0;
+    int r = std::fputs(text, trace.fp);
+    std::fflush(trace.fp);
+    return r;
+}
+
+int ftputs(const char *text)
+{
+    if (engine::trcfp == nullptr) return 0;
+    int r = std::fputs(text, engine::trcfp);
+    std::fflush(engine::trcfp);
+    return r;
+}
+
+int ftprintf(const char *fmt, ...)
+{
+    if (trace.fp == nullptr) return 0;
+    va_list ap;
+    va_start(ap, fmt);
+    int r = std::vfprintf(trace.fp, fmt, ap);
+    va_end(ap);
+    std::fflush(trace.fp);
+    return r;
+}
+
+void fatal(const char *fmt, ...)
+{
+    std::fprintf(stderr, "ERROR in file %s, line %d\n", errfile, errline);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputs("   exiting...\n", stderr);
+    std::fflush(stderr);
+    hxexit(1);
+}
+
+void wctxbuff()
+{
+    if (bputs == nullptr) {
+        errfile = "wctxbuff";
+        errline = __LINE__;
+        fatal("bputs() not defined");
+    }
+    for (const std::string &line : recbuf) {
+        if (bputs(line.c_str()) == -1) {
+            std::fputs("ERROR wctxbuff(): Unable to write on output file. Program exit\n", stderr);
+            hxexit(-1);
+        }
+        if (line.empty() || line.back() != '\n') bputs("\n");
+    }
+}
+
+}  // namespace hx
+
+namespace hx::engine {
+
+void freerecl()
+{
+    recbuf.clear();
+}
+
+int nolog(const char *, ...)
+{
+    return 0;
+}
+
+}  // namespace hx::engine

@@ -1,0 +1,61 @@
+#include "core/tracefile.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/linbuf.h"
+#include "core/optblocks.h"
+#include "core/progword.h"
+#include "core/trace.h"
+
+namespace hx::engine {
+
+namespace {
+
+FILE *tracefile = nullptr;  // the trace file opened by the previous ioopen
+
+// A trace file name from the caller must name a file in the working directory.
+bool plainname(const char *name)
+{
+    if (name[0] == '\0') return false;
+    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr || std::strchr(name, ':') != nullptr)
+        return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+}  // namespace
+
+int ioopen()
+{
+    std::string deflt = progname;
+    if (size_t dot = deflt.find('.'); dot != std::string::npos) deflt.resize(dot);
+    deflt += ".trc";
+    std::string name = deflt;
+    if (genopt.tracefile[0] != '\0') {
+        if (plainname(genopt.tracefile))
+            name = genopt.tracefile;
+        else
+            tprintf("WARNING ioopen(): Trace file name %s is not a plain file name, using %s\n", genopt.tracefile,
+                    deflt.c_str());
+    }
+    trace.fp = stderr;
+    trcfp = stderr;
+    if (genopt.tron) {
+        if (tracefile != nullptr) {
+            std::fclose(tracefile);
+            tracefile = nullptr;
+        }
+        tracefile = std::fopen(name.c_str(), "w");
+        if (tracefile == nullptr) {
+            tprintf("ERROR ioopen(): Can't open trace file %s\n", name.c_str());
+        } else {
+            trcfp = tracefile;
+            if (!genopt.trstderr) trace.fp = tracefile;
+        }
+    }
+    trace.err = 1;
+    trace.wrn = 1;
+    return 1;
+}
+
+}  // namespace hx::engine

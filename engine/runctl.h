@@ -1,0 +1,34 @@
+// Run control of one engine call: the record loop and its counters.
+#pragma once
+
+#include "core/callstate.h"
+#include "core/clock.h"
+
+namespace hx {
+
+// Counters of one engine call.
+inline unsigned long nread = 0, nconv = 0, ndisc = 0, nerr = 0, niso = 0;
+
+}  // namespace hx
+
+namespace hx::engine {
+
+int halvex(int argc, char **argv);
+void resetopt();
+// Makes the engine ready for a new record: what one record leaves behind
+// (the molecule and its lists, coordinates and work arrays, the property
+// list, the CTX reader's kept values, the 3D build's isomers and
+// conformations) is released, each layer's part by its own routine. The
+// record loop calls it before each record; a test may call it to start from
+// a clean engine.
+void resetrecord();
+int dorecord();
+void prepmol();
+// Writes the current record or its conformations; false when the writer
+// took none of them.
+bool putrec();
+void putfail();
+void runstat();
+void setvers(float vers, int bld, const char *date);
+
+}  // namespace hx::engine

@@ -1,0 +1,50 @@
+#include "gen3d/ringsystems.h"
+
+#include "builder/confstore.h"
+#include "builder/splitmol.h"
+#include "core/ctedit.h"
+#include "core/mol.h"
+#include "core/optblocks.h"
+#include "perception/ringperception.h"
+#include "rings/bigsys.h"
+#include "rings/ringfrag.h"
+
+namespace hx::builder {
+
+int buildpieces()
+{
+    const int keeprc = drvopt.rc;
+    freepconf(pconflist);
+    mol *kept = curmol;
+    splitrs(kept);
+    if (nrsys == 0) return 1;
+    atincr();
+    int ok = 1;
+    for (int i = 0; i < nrsys; ++i) {
+        rsys &piece = rsystab[static_cast<size_t>(i)];
+        if (keeprc && drvopt.rso) drvopt.rc = (i == drvopt.rso - 1) ? keeprc : 0;
+        curmol = engine::dupmol(piece.part);
+        ringconf::bigmode = piece.small ? 0 : 1;
+        const int built = piece.small ? ringconf::ringfrag(0) : ringconf::bigsys();
+        ringconf::bigmode = 0;
+        engine::freemol(curmol);
+        curmol = nullptr;
+        xyz.clear();
+        if (!built) {
+            freepconf(pconflist);
+            ok = 0;
+            break;
+        }
+        piece.confs = pconflist;
+        pconflist = nullptr;
+    }
+    curmol = kept;
+    // The ring builders left the lists of their pieces.
+    engine::bondlist();
+    perception::ringset(1);
+    incrtab.clear();
+    drvopt.rc = keeprc;
+    return ok;
+}
+
+}  // namespace hx::builder

@@ -1,0 +1,269 @@
+// The refinement driver: the biphenyl twist on planar biaryls, the rotation
+// of one side of a bond, and the refinement of crowded acyclic models
+// through the engine call, read from its trace and measured on its output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gen3d/refine.h"
+#include "core/optblocks.h"
+#include "core/trace.h"
+#include "tests/gen3d/refine_support.h"
+#include "tests/builder/sdrecords.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using ::testing::HasSubstr;
+
+// Two hexagons in the x-y plane joined by the bond 6-7 along x: atoms 1-6
+// of the first ring (6 at the bond), 7-12 of the second (7 at the bond),
+// each ring numbered around itself.
+void planarbiaryl()
+{
+    constexpr double side = 1.39, link = 1.49;
+    xyz.assign(12, vec3{0.0, 0.0, 0.0});
+    const double ca = -link / 2 - side, cb = link / 2 + side;
+    for (int k = 0; k < 6; ++k) {
+        // Atom 6 points at the other ring, 1..5 follow around the hexagon.
+        const double a = (k + 1) % 6 * hx::pi / 3;
+        xyz[static_cast<size_t>(k)] = {ca + side * std::cos(a), side * std::sin(a), 0.0};
+    }
+    for (int k = 0; k < 6; ++k) {
+        const double a = hx::pi - k * hx::pi / 3;
+        xyz[static_cast<size_t>(6 + k)] = {cb + side * std::cos(a), side * std::sin(a), 0.0};
+    }
+}
+
+// Smallest |torsion| between an ortho atom of each ring across 6-7.
+double orthotorsion(int q1, int q2, int r1, int r2)
+{
+    double best = 180.0;
+    for (int q : {q1, q2})
+        for (int r : {r1, r2}) best = std::min(best, std::fabs(hxtest::xyztor(q, 6, 7, r)));
+    return best;
+}
+
+TEST(Biphenyl, TwistsPlanarAndShallowBiarylsToFortyDegrees)
+{
+    struct twistcase {
+        double start;  // torsion of the second ring before the rule
+        double after;  // smallest ortho torsion after it
+        const char *trace;
+    };
+    for (const twistcase &c : {twistcase{0.0, 40.0, ": 40.0\n"}, twistcase{30.0, 40.0, ": 10.0\n"},
+                               twistcase{-20.0, 40.0, ": -20.0\n"}, twistcase{50.0, 50.0, ": 0.0\n"}}) {
+        SCOPED_TRACE(c.start);
+        ASSERT_TRUE(hxtest::g3mol("c1ccccc1-c1ccccc1"));
+        planarbiaryl();
+        builder::rotbond(c.start * builder::degrad, 6, 7);
+        trace.y = 1;
+        builder::biphenyl();
+        trace.y = 0;
+        EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
+        EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION biphenyl(): Applying the biphenyl rule to: "));
+        EXPECT_THAT(hxtest::said, HasSubstr(c.trace));
+        // The rings keep their shape.
+        EXPECT_NEAR(hx::dist3(xyz[7], xyz[10]), 2 * 1.39, 1e-9);
+    }
+}
+
+TEST(Biphenyl, ARingNitrogenOrthoToTheBondCountsAsUncrowded)
+{
+    struct hetcase {
+        const char *smiles;
+        double after;
+    };
+    // 2-phenylpyridine still has a CH ortho on each ring; 2-phenylpyrimidine
+    // has nitrogen on both ortho positions of one ring and stays planar.
+    for (const hetcase &c : {hetcase{"c1ccccc1-c1ccccn1", 40.0}, hetcase{"c1ccccc1-c1ncccn1", 0.0}}) {
+        SCOPED_TRACE(c.smiles);
+        ASSERT_TRUE(hxtest::g3mol(c.smiles));
+        planarbiaryl();
+        builder::biphenyl();
+        EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
+    }
+}
+
+TEST(Rotbond, TurnsTheFarSideRightHandedAndLeavesMarksAloneForZero)
+{
+    ASSERT_TRUE(hxtest::rawmodel("CCCC", false));
+    for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 7;
+    const std::vector<vec3> before = xyz;
+    builder::rotbond(0.0, 2, 3);
+    EXPECT_EQ(xyz, before);
+    for (int i = 1; i <= curmol->nat; ++i) EXPECT_EQ(curmol->at(i).mark, 7);
+    const double tau = hxtest::xyztor(1, 2, 3, 4);
+    builder::rotbond(30.0 * builder::degrad, 2, 3);
+    EXPECT_NEAR(std::remainder(hxtest::xyztor(1, 2, 3, 4) - tau - 30.0, 360.0), 0.0, 1e-4);
+    for (int a : {1, 2, 3}) EXPECT_EQ(xyz[static_cast<size_t>(a - 1)], before[static_cast<size_t>(a - 1)]);
+}
+
+TEST(Rrefine, AModelWithoutCrowdedAtomsIsLeftAsBuilt)
+{
+    ASSERT_TRUE(hxtest::rawmodel("CCCCCC"));
+    const std::vector<vec3> before = xyz;
+    trace.y = 1;
+    EXPECT_EQ(builder::rrefine(1), 1);
+    trace.y = 0;
+    EXPECT_EQ(xyz, before);
+    EXPECT_EQ(hxtest::said, "");
+}
+
+// Numbers after a text in every line of the trace that holds it.
+std::vector<double> traced(const std::string &msg, const std::string &re)
+{
+    std::vector<double> v;
+    const std::regex r(re);
+    for (std::sregex_iterator it(msg.begin(), msg.end(), r), end; it != end; ++it) v.push_back(std::stod((*it)[1]));
+    return v;
+}
+
+TEST(Rrefine, CrowdedAcyclicModelsAreRelievedWithinTheirLimits)
+{
+    const std::string smi = hxtest::fixture("gen3d/fixtures/crowded.smi");
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# y", smi);
+    const auto recs = hxtest::sdrecords(r.out);
+    EXPECT_EQ(recs.size(), static_cast<size_t>(std::count(smi.begin(), smi.end(), '\n')));
+    EXPECT_THAT(r.msg, ::testing::Not(HasSubstr("Bad contacts detected")));
+    const std::vector<double> sys = traced(r.msg, R"(System \d+: (\d+) bond\(s\) to be rotated)");
+    const std::vector<double> evals = traced(r.msg, R"(\n   (\d+) conformer\(s\))");
+    ASSERT_FALSE(sys.empty());
+    ASSERT_EQ(sys.size(), evals.size());
+    for (double n : sys) EXPECT_LE(n, 6.0);
+    for (double n : evals) EXPECT_LE(n, 145.0);
+    const std::vector<double> begin = traced(r.msg, R"(Begin opttor\(\): (\S+))");
+    const std::vector<double> end = traced(r.msg, R"(\nEnd (\S+))");
+    ASSERT_EQ(begin.size(), end.size());
+    ASSERT_GE(begin.size(), recs.size() / 2);
+    for (size_t k = 0; k < begin.size(); ++k) EXPECT_LE(end[k], begin[k]) << k;
+    // Without the torsion optimisation only the analysis runs.
+    const hxtest::result o = hxtest::run("halvex -i t=smiles -d wh -# y,o", smi);
+    EXPECT_THAT(o.msg, HasSubstr("bond(s) to be rotated"));
+    EXPECT_THAT(o.msg, ::testing::Not(HasSubstr("Begin opttor()")));
+}
+
+TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
+{
+    // Built with both ether torsions gauche, the ring oxygens four bonds
+    // apart come to 2.1 A: a contact even though each oxygen's hydrogens
+    // count for nothing.
+    struct pair {
+        const char *smiles;
+        int a, b;
+    };
+    for (const pair &p : {pair{"C1CO[C@@H](O[C@H]2OCCCC2)CC1", 3, 9},
+                          pair{"COC(=O)C1=CO[C@@H](O[C@H]2O[C@@H](O)[C@@H](O)[C@@H](O)[C@H]2CO)CC1", 7, 13}}) {
+        const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh -# q", std::string(p.smiles) + "\n").out);
+        const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", std::string(p.smiles) + "\n").out);
+        ASSERT_EQ(built.size(), 1u);
+        ASSERT_EQ(refined.size(), 1u);
+        EXPECT_LT(hxtest::sddist(built[0], p.a, p.b), 2.2) << p.smiles;
+        EXPECT_GT(hxtest::sddist(refined[0], p.a, p.b), 2.3) << p.smiles;
+    }
+}
+
+TEST(Rrefine, AnArylEtherCrowdedOnlyByHydrogensKeepsItsPlanarTorsion)
+{
+    // Built planar, the methine hydrogen touches an ortho hydrogen of the
+    // quinolinone; turning the ether bonds a little relieves it, where the
+    // preferred torsions alone would twist the ring out of plane.
+    const std::string sd = hxtest::fixture("gen3d/fixtures/arylether.sdf");
+    const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh -# q", sd).out);
+    const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh", sd).out);
+    ASSERT_EQ(built.size(), 1u);
+    ASSERT_EQ(refined.size(), 1u);
+    // C13-O15-C16-C26 from the methine carbon over the ether to the ring.
+    EXPECT_LT(std::fabs(hxtest::sdtorsion(built[0], 13, 15, 16, 26)), 20.0);
+    EXPECT_LT(std::fabs(hxtest::sdtorsion(refined[0], 13, 15, 16, 26)), 20.0);
+    EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
+}
+
+// Shortest distance between two heavy atoms more than three bonds apart.
+double closestfar(const hxtest::sdrecord &r)
+{
+    const size_t n = r.atoms.size();
+    std::vector<std::vector<int>> nb(n);
+    for (const hxtest::sdbond &b : r.bonds) {
+        nb[static_cast<size_t>(b.a - 1)].push_back(b.b - 1);
+        nb[static_cast<size_t>(b.b - 1)].push_back(b.a - 1);
+    }
+    double best = 1e9;
+    for (size_t i = 0; i < n; ++i) {
+        if (r.atoms[i].el == "H") continue;
+        // The atoms within three bonds of i.
+        std::vector<int> depth(n, -1);
+        std::vector<int> todo{static_cast<int>(i)};
+        depth[i] = 0;
+        for (size_t head = 0; head < todo.size(); ++head) {
+            const int x = todo[head];
+            if (depth[static_cast<size_t>(x)] == 3) continue;
+            for (int y : nb[static_cast<size_t>(x)])
+                if (depth[static_cast<size_t>(y)] < 0) {
+                    depth[static_cast<size_t>(y)] = depth[static_cast<size_t>(x)] + 1;
+                    todo.push_back(y);
+                }
+        }
+        for (size_t j = i + 1; j < n; ++j)
+            if (r.atoms[j].el != "H" && depth[j] < 0)
+                best = std::min(best, hxtest::sddist(r, static_cast<int>(i) + 1, static_cast<int>(j) + 1));
+    }
+    return best;
+}
+
+TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
+{
+    // Records whose refined models kept two heavy atoms at 1.85 to 2.10 A:
+    // the urea oxygen against the fluorines of a crowded carbon, sulfonamide
+    // oxygens against a peri nitro group, a ring carbon against the nitrogen
+    // of the neighbouring ring, and the furan oxygen of an aurone against its
+    // carbonyl oxygen.
+    std::istringstream in(hxtest::fixture("gen3d/fixtures/heavycontact.smi"));
+    int seen = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        SCOPED_TRACE(line);
+        const auto recs = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", line + "\n").out);
+        ASSERT_EQ(recs.size(), 1u);
+        ASSERT_GT(recs[0].atoms.size(), 0u);
+        EXPECT_GT(closestfar(recs[0]), 2.2);
+        seen += 1;
+    }
+    EXPECT_EQ(seen, 4);
+}
+
+TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
+{
+    std::istringstream in(hxtest::fixture("gen3d/fixtures/crowded.smi"));
+    std::string smi, line;
+    for (int k = 0; k < 3 && std::getline(in, line); ++k) smi += line + "\n";
+    std::remove("snapshots.trc");
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# y,f -t tracefile=snapshots.trc", smi);
+    std::ifstream f("snapshots.trc");
+    std::stringstream trc;
+    trc << f.rdbuf();
+    const std::string t = trc.str();
+    auto count = [&](const std::string &title) {
+        int n = 0;
+        for (size_t at = t.find("\n" + title); at != std::string::npos; at = t.find("\n" + title, at + 1)) n += 1;
+        return n;
+    };
+    double evaluated = 0.0;
+    for (double n : traced(r.msg, R"(\n   (\d+) conformer\(s\))")) evaluated += n;
+    EXPECT_GT(evaluated, 0.0);
+    EXPECT_EQ(count("CONFORMER_energy_"), static_cast<int>(evaluated));
+    EXPECT_EQ(count("CONFORMER_taken: energy "), static_cast<int>(traced(r.msg, R"(System \d+: (\d+) bond)").size()));
+    EXPECT_EQ(count("Before refine()"), 3);
+    std::remove("snapshots.trc");
+}
+
+}  // namespace
