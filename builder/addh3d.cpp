@@ -155,13 +155,13 @@ int hiso(int p, int q, int r, int h, double len)
 
 double htors(int p, int q)
 {
-    if (engine::bndord(p, q) >= 2 || geoof(p) == 3 || geoof(q) == 3) return 0.0;
+    if (core::bndord(p, q) >= 2 || geoof(p) == 3 || geoof(q) == 3) return 0.0;
     return pi;
 }
 
 void putprot3(int h)
 {
-    const int p = curmol->at(h).nb[0] != 0 ? curmol->at(h).nb[0] : engine::firstnb(h);
+    const int p = curmol->at(h).nb[0] != 0 ? curmol->at(h).nb[0] : core::firstnb(h);
     if (!isatom(p) || !placed(p)) return;
     if (hfirst(h, p) || hsecond(h, p)) {
         curmol->at(h).mark = 1;
@@ -232,7 +232,7 @@ void hrotall(int sign)
 int addh3d()
 {
     if (curmol == nullptr || xyz.empty()) return 0;
-    engine::implhall();
+    core::implhall();
     int n = 0;
     for (int i = 1; i <= curmol->nat; ++i) n += curmol->at(i).ha;
     if (n == 0) {
@@ -241,14 +241,14 @@ int addh3d()
     }
     const int old = curmol->nat;
     xyz.resize(static_cast<size_t>(old + n), vec3{0.0, 0.0, 0.0});
-    n = engine::addexplh();
+    n = core::addexplh();
     xyz.resize(static_cast<size_t>(curmol->nat), vec3{0.0, 0.0, 0.0});
     perception::perceive(curmol);
     freework();
     prepgeom();
     for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = i <= old ? 1 : 0;
     for (int i = 1; i <= old; ++i)
-        if (engine::nconn(i) > 1) hreopt(i);
+        if (core::nconn(i) > 1) hreopt(i);
     for (int i = old + 1; i <= curmol->nat; ++i) at(i) = {0.0, 0.0, 0.0};
     hrotall(1);
     for (int i = old + 1; i <= curmol->nat; ++i) {
@@ -260,7 +260,7 @@ int addh3d()
     perception::freexl();
     typeaddh(old + 1);
     xy.clear();
-    engine::reordcoo();
+    core::reordcoo();
     perception::perceive(curmol);
     return n;
 }

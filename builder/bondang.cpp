@@ -157,7 +157,7 @@ void symba()
         if (geolab(x.centre) > 4) continue;
         int h1 = curmol->at(x.a).hash, h2 = curmol->at(x.c).hash;
         if (h1 > h2) std::swap(h1, h2);
-        v.push_back({r, h1, curmol->at(x.centre).hash, h2, engine::inring(3, x.a, x.centre, x.c), x.cur});
+        v.push_back({r, h1, curmol->at(x.centre).hash, h2, core::inring(3, x.a, x.centre, x.c), x.cur});
     }
     auto key = [](const ent &p) { return std::array<int, 5>{p.e1, p.cc, p.e2, p.ring, p.row}; };
     // Ties keep the row order, so that runs are reported in table order.
@@ -194,13 +194,13 @@ void bakey(int a, int centre, int c, std::string &text)
 {
     const int sa = elemof(a), sc = elemof(c);
     const int ga = geoof(a), gc = geoof(c);
-    if (sc < sa || (sc == sa && (gc < ga || (gc == ga && engine::bndord(centre, c) < engine::bndord(centre, a)))))
+    if (sc < sa || (sc == sa && (gc < ga || (gc == ga && core::bndord(centre, c) < core::bndord(centre, a)))))
         std::swap(a, c);
     text.clear();
     catatkey(text, a);
-    catbsym(text, engine::bndord(a, centre));
+    catbsym(text, core::bndord(a, centre));
     catatkey(text, centre);
-    catbsym(text, engine::bndord(centre, c));
+    catbsym(text, core::bndord(centre, c));
     catatkey(text, c);
 }
 
@@ -215,7 +215,7 @@ double defba(int a, int centre, int c, int &fixed)
     }
     const int g = geoof(centre);
     if (g <= 4) {
-        const int s = engine::inring(3, a, centre, c);
+        const int s = core::inring(3, a, centre, c);
         if (s == 5) {
             fixed = 1;
             return ang108;
@@ -284,7 +284,7 @@ void initba()
                 int fixed = 0;
                 const float v = static_cast<float>(defba(a, i, c, fixed));
                 batab[static_cast<size_t>(r++)] = {a, i, c, v, v, v, fixed, fixed};
-                if (engine::inring(3, a, i, c) != 0) sum += v, ++m;
+                if (core::inring(3, a, i, c) != 0) sum += v, ++m;
             }
         }
         if (geolab(i) != 3 || m < 2) continue;
@@ -367,7 +367,7 @@ void atrad()
         const atom &x = curmol->at(i);
         if (x.la < 0) continue;
         double r = x.sy >= 0 && x.sy < nelem ? 0.75 * vdwrad[x.sy] : 0.0;
-        r += 0.2 * engine::nhexpl(i);
+        r += 0.2 * core::nhexpl(i);
         if (curmol->implicih) r += 0.2 * x.ha;
         int heavy = 0;
         for (int b : x.nb)

@@ -60,7 +60,7 @@ double hmobl1(int a, int b, double p, int row)
     else k = k2, type = 15;
     if (row < 0) {
         // bondidx answers 0 for a missing bond as well.
-        row = engine::bondidx(a, b);
+        row = core::bondidx(a, b);
         const bondrow *br = static_cast<size_t>(row) < bonds.size() ? &bonds[static_cast<size_t>(row)] : nullptr;
         if (br == nullptr || br->a != std::min(a, b) || br->b != std::max(a, b)) row = -1;
     }

@@ -34,7 +34,7 @@ mol *fragcopy(int first, int last)
 mol *partcopy(const std::vector<char> &keep)
 {
     mol *whole = curmol;
-    mol *m = engine::dupmol(whole);
+    mol *m = core::dupmol(whole);
     std::vector<char> del(static_cast<size_t>(m->nat) + 1, 0);
     for (int i = 1; i <= m->nat; ++i)
         del[static_cast<size_t>(i)] = (static_cast<size_t>(i) < keep.size() && keep[static_cast<size_t>(i)]) ? 0 : 1;
@@ -44,7 +44,7 @@ mol *partcopy(const std::vector<char> &keep)
     keptxy.swap(xy);
     keptxyz.swap(xyz);
     curmol = m;
-    engine::delmarked(del);
+    core::delmarked(del);
     curmol = whole;
     xy.swap(keptxy);
     xyz.swap(keptxyz);
@@ -57,7 +57,7 @@ void splitfrags()
     if (curmol == nullptr) return;
     const int nf = std::max(curmol->nfrag, 0);
     fragmols.assign(static_cast<size_t>(nf) + 1, nullptr);
-    fragmols[0] = engine::dupmol(curmol);
+    fragmols[0] = core::dupmol(curmol);
     for (int k = 1; k <= nf; ++k) {
         const size_t f = static_cast<size_t>(k - 1);
         const int first = f < curmol->ffirst.size() ? curmol->ffirst[f] : 1;
@@ -69,7 +69,7 @@ void splitfrags()
 
 void freefrags()
 {
-    for (mol *m : fragmols) engine::freemol(m);
+    for (mol *m : fragmols) core::freemol(m);
     fragmols.clear();
     nfragmols = 0;
 }
@@ -110,29 +110,29 @@ void typeaddh(int first)
         atom &h = m->at(i);
         h.intyp = sybh;
         std::strncpy(h.aname, "H", sizeof h.aname);
-        if (h.nb[0] != 0) engine::setnbval(i, h.nb[0], 1);
+        if (h.nb[0] != 0) core::setnbval(i, h.nb[0], 1);
     }
 }
 
 int addhkeep()
 {
     if (curmol == nullptr) return 0;
-    engine::implhall();
-    engine::fefromchg();
+    core::implhall();
+    core::fefromchg();
     const int old = curmol->nat;
-    const int n = engine::addexplh();
+    const int n = core::addexplh();
     if (n == 0) return 0;
     perception::freexl();
     typeaddh(old + 1);
     if (!xyz.empty()) xyz.resize(xyz.size() + static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
     if (!xy.empty()) xy.resize(xy.size() + static_cast<size_t>(n), vec2{0.0, 0.0});
     if (!xyz.empty()) {
-        engine::reordcoo();
+        core::reordcoo();
         xy.clear();
     } else if (!xy.empty()) {
-        engine::reord2d();
+        core::reord2d();
     } else {
-        engine::blockfrag();
+        core::blockfrag();
     }
     return n;
 }

@@ -156,12 +156,12 @@ int findtrip(int &first, int &second, int &third)
     int b = 0;
     for (int i = 1; i <= n && b == 0; ++i) {
         const int g = geoof(i);
-        if ((g == 3 || g == 4) && engine::nconn(i) > 1) b = i;
+        if ((g == 3 || g == 4) && core::nconn(i) > 1) b = i;
     }
     for (int i = 1; i <= n && b == 0; ++i)
-        if (engine::nconn(i) > 1 && geoof(i) > 2) b = i;
+        if (core::nconn(i) > 1 && geoof(i) > 2) b = i;
     for (int i = n; i >= 1 && b == 0; --i)
-        if (engine::nconn(i) > 1) b = i;
+        if (core::nconn(i) > 1) b = i;
     if (b == 0) return 0;
     const atom &x = curmol->at(b);
     for (int y : x.nb)
@@ -212,7 +212,7 @@ int torref(int a, int b, int &p, int &q, int &r)
         if (linear(a, x, b)) continue;
         for (int y : curmol->at(x).nb) {
             if (y == 0 || y == b || !placed(y)) continue;
-            if (linear(b, y, x) && engine::nconn(x) >= 3) continue;
+            if (linear(b, y, x) && core::nconn(x) >= 3) continue;
             // Past linear atoms from x onwards: p becomes the far end.
             int axis = b, centre = x, ref = y;
             lintrip(axis, centre, ref);
@@ -391,9 +391,9 @@ void measta()
 {
     const int n = curmol->nat;
     for (int i = 1; i <= n; ++i) {
-        if (engine::nconn(i) <= 1) continue;
+        if (core::nconn(i) <= 1) continue;
         for (int j : curmol->at(i).nb) {
-            if (j <= i || j > n || engine::nconn(j) <= 1) continue;
+            if (j <= i || j > n || core::nconn(j) <= 1) continue;
             int ci = i, cj = j;
             const int ri = measref(j, ci);
             if (ri == 0) continue;
@@ -419,7 +419,7 @@ void measchir()
     if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return;
     const int n = curmol->nat;
     for (int x = 1; x <= n; ++x) {
-        if (engine::nconn(x) <= 2) continue;
+        if (core::nconn(x) <= 2) continue;
         int lig[maxnb], k = 0;
         for (int y : curmol->at(x).nb)
             if (y != 0 && y <= n) lig[k++] = y;
@@ -442,20 +442,20 @@ void trcsnap(const char *title)
 {
     if (curmol == nullptr) return;
     mol *saved = curmol;
-    mol *copy = engine::dupmol(saved);
-    engine::strcpyn(copy->name, title != nullptr ? title : "", namelen - 4);
+    mol *copy = core::dupmol(saved);
+    core::strcpyn(copy->name, title != nullptr ? title : "", namelen - 4);
     copy->nfrag = 1;
     copy->ffirst = {1};
     copy->flast = {copy->nat};
     curmol = copy;
-    engine::implhall();
+    core::implhall();
     copy->implicih = 1;
     {
         formats::trcout totrace;
         formats::wctx(1);
     }
     curmol = saved;
-    engine::freemol(copy);
+    core::freemol(copy);
 }
 
 }  // namespace hx::builder

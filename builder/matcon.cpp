@@ -75,9 +75,9 @@ bool bonded(int a, int b)
 
 void matinit(const mol *m)
 {
-    if (matref != nullptr) engine::freemol(matref);
+    if (matref != nullptr) core::freemol(matref);
     store.clear();
-    matref = engine::dupmol(m);
+    matref = core::dupmol(m);
     // Ring perception and symmetry classes of the reference, with the
     // current molecule and its lists put back afterwards.
     mol *savedmol = curmol;
@@ -87,7 +87,7 @@ void matinit(const mol *m)
     const int savednring = nring;
     const int savedcls = perception::nsymcls;
     curmol = matref;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     perception::symclass(1);
     refdist = perception::topdist();
@@ -224,7 +224,7 @@ public:
             if (!mapback()) return false;
         }
         for (;;) {
-            elapsedms += engine::clockmsr(&clk);
+            elapsedms += core::clockmsr(&clk);
             if (timedout || elapsedms > matpar.timelimit) {
                 if (!timedout) tprintf("WARNING matcon(): Timeout\n");
                 timedout = true;
@@ -345,7 +345,7 @@ bool matcand(const std::vector<matpair> &pairs, std::vector<vec3> &pts, double s
 
 int matcon(const mol *m, std::vector<vec3> &pts, double score, int first, int serial, int &dup)
 {
-    engine::clockmsr(&clk);
+    core::clockmsr(&clk);
     elapsedms = 0;
     timedout = false;
     if (first || matref == nullptr) matinit(m);

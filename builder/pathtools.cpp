@@ -118,7 +118,7 @@ int normdeg(int deg)
 
 int isrbond(int a, int b)
 {
-    return (engine::getbflg(a, b) & bring) != 0 ? 1 : 0;
+    return (core::getbflg(a, b) & bring) != 0 ? 1 : 0;
 }
 
 static bool bonded(const atom &x, int b)

@@ -114,7 +114,7 @@ int qualster(int a)
     for (int y : x.nb)
         if (y != 0) lig[k++] = y;
     if (k != 3 && k != 4) return 0;
-    if (engine::isinvn(a)) return 0;
+    if (core::isinvn(a)) return 0;
     bubsort(std::span<int>(lig, static_cast<size_t>(k)), k);
     const vec3 &from = k == 4 ? pt(lig[3]) : pt(a);
     vec3 u, v, w;
@@ -130,11 +130,11 @@ int qualster(int a)
 
 int qualcist(int a, int b)
 {
-    if (engine::nconn(a) <= 1 || engine::nconn(b) <= 1) return 0;
+    if (core::nconn(a) <= 1 || core::nconn(b) <= 1) return 0;
     if (geoof(a) != 3 || geoof(b) != 3) return 0;
-    const int rs = engine::inring(2, a, b);
+    const int rs = core::inring(2, a, b);
     if (rs != 0 && rs < 8) return 0;
-    const int f = engine::getbflg(a, b);
+    const int f = core::getbflg(a, b);
     if (!(f & (bcis | btrans)) || (f & bctring)) return 0;
     const int ra = cistref(a, b), rb = cistref(b, a);
     if (ra == 0 || rb == 0) return 0;

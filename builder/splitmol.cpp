@@ -54,7 +54,7 @@ void splitrs(mol *m)
     int ns = 0;
     std::vector<int> stack;
     for (int s = 1; s <= n; ++s) {
-        if (sys[static_cast<size_t>(s)] != 0 || engine::ringsize(s) == 0) continue;
+        if (sys[static_cast<size_t>(s)] != 0 || core::ringsize(s) == 0) continue;
         ns += 1;
         big.push_back(0);
         sys[static_cast<size_t>(s)] = ns;
@@ -89,7 +89,7 @@ void splitrs(mol *m)
         // Cut bonds become hydrogens of the piece.
         piece.part->implicih = 1;
         curmol = piece.part;
-        engine::implhall();
+        core::implhall();
         curmol = m;
         piece.small = big[static_cast<size_t>(s)] ? 0 : 1;
         rsystab.push_back(piece);
@@ -101,7 +101,7 @@ void splitrs(mol *m)
 void freepieces()
 {
     for (rsys &piece : rsystab) {
-        engine::freemol(piece.part);
+        core::freemol(piece.part);
         freepconf(piece.confs);
     }
     rsystab.clear();
@@ -139,7 +139,7 @@ double atincval(int a)
         }
         break;
     case 8:
-        if (engine::nconn(a) + x.ha < 2) return 0.8;
+        if (core::nconn(a) + x.ha < 2) return 0.8;
         return h == 1 ? 1.0 : 1.672;
     case 9:
         return 0.418;
@@ -169,7 +169,7 @@ double atincval(int a)
     if (g == 3 && h == 3) return 8.0;
     if (g == 3 && h == 2) return 4.0;
     if (g == 1) return std::trunc(l < crad.size() ? crad[l] : 0.0) * 1.6;
-    return (engine::nconn(a) - engine::nhexpl(a)) * 1.6;
+    return (core::nconn(a) - core::nhexpl(a)) * 1.6;
 }
 
 void atincr()

@@ -194,7 +194,7 @@ void centralsubst(tordesc &d, int x, int ex1, int ex2, const std::vector<int> &a
         switch (t) {
         case 1: case 3: case 5: case 8: case 10: case 11: case 13: case 31: case 32: break;
         default: {
-            const int r = engine::bondidx(x, n);
+            const int r = core::bondidx(x, n);
             code = r >= 0 && static_cast<size_t>(r) < btyp.size() ? btyp[static_cast<size_t>(r)] : 0;
             if (code == syb::BAR) code = 0;
         }
@@ -207,11 +207,11 @@ void centralsubst(tordesc &d, int x, int ex1, int ex2, const std::vector<int> &a
 bool orthosub(int y, int x, const std::vector<int> &atyp)
 {
     if (curmol->at(y).ha > 0) return true;
-    const int rs = engine::inring(2, y, x);
+    const int rs = core::inring(2, y, x);
     if (rs == 0 || rs < 5) return true;
     for (int m : curmol->at(y).nb) {
         if (!isreal(m) || m == x) continue;
-        const int s = engine::inring(3, m, y, x);
+        const int s = core::inring(3, m, y, x);
         if (s > 0 && s <= 7) continue;
         return atyp[static_cast<size_t>(m)] == syb::H;
     }
@@ -230,7 +230,7 @@ void aroadjust(tordesc &X, tordesc &T, short &bond, int x, int t, int o, const s
         };
         plain(X.type);
         plain(T.type);
-        bond = static_cast<short>(engine::bndord(x, t));
+        bond = static_cast<short>(core::bndord(x, t));
         return;
     }
     int n = 0;
@@ -250,7 +250,7 @@ void aroadjust(tordesc &X, tordesc &T, short &bond, int x, int t, int o, const s
     one(T, orthosub(t, x, atyp));
     if (curmol->at(n).sy == 7) {
         X.type = syb::NAR;
-        if (engine::nconn(n) == 2) {
+        if (core::nconn(n) == 2) {
             X.nnb = 0;
             X.nbtype[0] = 0;
         }
@@ -365,7 +365,7 @@ void torlib(torrec &t, const std::vector<int> &atyp)
     } else {
         const int ha = torhyb(tortype(t.a, atyp, false)), hb = torhyb(tortype(t.b, atyp, false));
         if (ha == syb::ANY2 && hb == syb::ANY2) {
-            if (engine::bndord(t.a, t.b) < 2) {
+            if (core::bndord(t.a, t.b) < 2) {
                 rule = "sp2-sp2";
             } else {
                 rule = "sp2=sp2";
@@ -398,7 +398,7 @@ int endsym(int x, int y)
     bool same = true;
     for (int z : curmol->at(x).nb) {
         if (!isreal(z) || z == y) continue;
-        if (engine::nheavy(z) != 1) return 360;
+        if (core::nheavy(z) != 1) return 360;
         const int hz = static_cast<size_t>(z) < hashcp.size() ? hashcp[static_cast<size_t>(z)] : 0;
         if (n > 0 && hz != h) same = false;
         h = hz;
@@ -411,7 +411,7 @@ int endsym(int x, int y)
 
 int torsym(int a, int b)
 {
-    if (engine::nheavy(a) < 3 && engine::nheavy(b) < 3) return 360;
+    if (core::nheavy(a) < 3 && core::nheavy(b) < 3) return 360;
     return std::min({360, endsym(a, b), endsym(b, a)});
 }
 
@@ -419,12 +419,12 @@ bool selected(int a, int b)
 {
     if (!isreal(a) || !isreal(b)) return false;
     for (int x : {a, b}) {
-        const int n = engine::nconn(x);
+        const int n = core::nconn(x);
         const int g = geoof(x);
         if (n < 2 || n > 4 || (g != geoSP2 && g != geoSP3)) return false;
     }
-    if (engine::nheavy(a) <= 1 && engine::nheavy(b) <= 1) return false;
-    return !(engine::getbflg(a, b) & bring);
+    if (core::nheavy(a) <= 1 && core::nheavy(b) <= 1) return false;
+    return !(core::getbflg(a, b) & bring);
 }
 
 torrec makerec(int a, int b, const std::vector<int> &atyp, const std::vector<int> &btyp)
@@ -503,7 +503,7 @@ void report()
 {
     tprintf("\nINFORMATION goodtor(): TA types found:\n");
     for (const torrec &t : chain) {
-        if (t.npair == 0 || engine::nheavy(t.a) == 1 || engine::nheavy(t.b) == 1) continue;
+        if (t.npair == 0 || core::nheavy(t.a) == 1 || core::nheavy(t.b) == 1) continue;
         tprintf("\n--- Bond %2d %2d ----------------------------------------------------------------\n", t.a, t.b);
         tprintf("   Symmetry: %3d ", t.period);
         if (t.rigid) tprintf(" (Rigid)");
@@ -555,9 +555,9 @@ int tortype(int a, const std::vector<int> &atyp, bool central)
     const atom &x = curmol->at(a);
     const bool ringatom = (x.alabel & aring) != 0;
     switch (t) {
-    case syb::O2: return (engine::nconn(a) > 1 || x.ha > 0) && !ringatom ? syb::O3 : t;
-    case syb::NAR: return engine::nconn(a) == 3 ? syb::CAR : t;
-    case syb::S2: return (engine::nconn(a) > 1 || x.ha > 0) && !ringatom ? syb::S3 : t;
+    case syb::O2: return (core::nconn(a) > 1 || x.ha > 0) && !ringatom ? syb::O3 : t;
+    case syb::NAR: return core::nconn(a) == 3 ? syb::CAR : t;
+    case syb::S2: return (core::nconn(a) > 1 || x.ha > 0) && !ringatom ? syb::S3 : t;
     case syb::NAM: return syb::NPL3;
     case syb::N4: return central ? syb::C3 : t;
     default: return t;
@@ -568,7 +568,7 @@ torpat torpatt(int a, int b, int c, int d, const std::vector<int> &atyp, const s
 {
     torpat p;
     auto bt = [&](int x, int y) -> short {
-        const int r = engine::bondidx(x, y);
+        const int r = core::bondidx(x, y);
         return static_cast<short>(r >= 0 && static_cast<size_t>(r) < btyp.size() ? btyp[static_cast<size_t>(r)] : 0);
     };
     p.b12 = bt(a, b);
@@ -736,11 +736,11 @@ void tortypes(std::vector<int> &atyp, std::vector<int> &btyp)
     // Nitro groups as one delocalised unit.
     for (int a = 1; a <= curmol->nat; ++a) {
         const atom &x = curmol->at(a);
-        if (x.sy != 7 || x.ch != 1 || engine::nconn(a) != 3) continue;
+        if (x.sy != 7 || x.ch != 1 || core::nconn(a) != 3) continue;
         int os = 0, od = 0;
         for (int j = 0; j < maxnb; ++j) {
             const int o = x.nb[j];
-            if (!isreal(o) || curmol->at(o).sy != 8 || engine::nconn(o) != 1) continue;
+            if (!isreal(o) || curmol->at(o).sy != 8 || core::nconn(o) != 1) continue;
             if (curmol->at(o).ch == -1 && x.bo[j] == 1) os = o;
             if (curmol->at(o).ch == 0 && x.bo[j] == 2) od = o;
         }
@@ -748,7 +748,7 @@ void tortypes(std::vector<int> &atyp, std::vector<int> &btyp)
         atyp[static_cast<size_t>(a)] = syb::N2;
         for (int o : {os, od}) {
             atyp[static_cast<size_t>(o)] = syb::OCO2;
-            const int r = engine::bondidx(a, o);
+            const int r = core::bondidx(a, o);
             if (r >= 0 && static_cast<size_t>(r) < btyp.size()) btyp[static_cast<size_t>(r)] = syb::BAR;
         }
     }

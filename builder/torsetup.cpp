@@ -47,7 +47,7 @@ int bondrow(int a, int b)
     auto [f, e] = blrange(lo);
     for (int r = f; r < e; ++r)
         if (bltab[static_cast<size_t>(r)].b == hi && match(r)) return r;
-    const int r = engine::bondidx(lo, hi);
+    const int r = core::bondidx(lo, hi);
     return match(r) ? r : -1;
 }
 
@@ -75,7 +75,7 @@ void refsearch(int i, int j, int &e, int &g, int &p, int &q)
         p = i;
         q = j;
         if (geoof(i) != 2 && !islinear(e, j, i)) return;
-        if (engine::nconn(i) <= 2) {
+        if (core::nconn(i) <= 2) {
             lintrip(q, p, g);
             return;
         }
@@ -153,7 +153,7 @@ double sp2sp3tor(int a, int b, int c, int d)
         std::swap(a, d);
         std::swap(b, c);
     }
-    if (engine::nconn(b) >= 4) return 180.0 * degrad;
+    if (core::nconn(b) >= 4) return 180.0 * degrad;
     int h = 0;
     double base = 0.0;
     if (isatom(d) && curmol->at(d).sy == 1) {
@@ -202,7 +202,7 @@ void initta()
 
     for (int r = 0; r < nb; ++r) {
         const int i = bonds[static_cast<size_t>(r)].a, j = bonds[static_cast<size_t>(r)].b;
-        if (!isatom(i) || !isatom(j) || engine::nconn(i) == 1 || engine::nconn(j) == 1) continue;
+        if (!isatom(i) || !isatom(j) || core::nconn(i) == 1 || core::nconn(j) == 1) continue;
         int e, g, p, q, f0, f, p2, q2;
         refsearch(i, j, e, g, p, q);
         refsearch(j, i, f0, f, p2, q2);
@@ -213,9 +213,9 @@ void initta()
             std::swap(q, q2);
         }
         if (g != 0 && f != 0 && !dup(g, p, p2, f)) {
-            tarow row{g, p, p2, f, q, q2, engine::bndord(p, q), 0.0f, 0.0f, 0, 0, 0, 0};
+            tarow row{g, p, p2, f, q, q2, core::bndord(p, q), 0.0f, 0.0f, 0, 0, 0, 0};
             double v;
-            if (row.bo == 2 || engine::bndord(p2, q2) == 2) {
+            if (row.bo == 2 || core::bndord(p2, q2) == 2) {
                 const int t = dist.of(p, p2);
                 if (t % 2 != 0) {
                     const int s = perception::dbsign(g, p, p2, f);
@@ -236,9 +236,9 @@ void initta()
         }
 
         if (e != 0 && f0 != 0 && !dup(e, i, j, f0)) {
-            tarow row{e, i, j, f0, j, i, engine::bndord(i, j), 0.0f, 0.0f, 0, 0, 0, 0};
+            tarow row{e, i, j, f0, j, i, core::bndord(i, j), 0.0f, 0.0f, 0, 0, 0, 0};
             double v;
-            if (row.bo == 2 || engine::bndord(j, f0) == 2) {
+            if (row.bo == 2 || core::bndord(j, f0) == 2) {
                 v = st(i) >= 0 ? 180.0 * degrad : 0.0;
                 row.set = st(i) != 0 ? 1 : 0;
             } else {
@@ -268,7 +268,7 @@ void strchain(std::span<const int> path)
     for (size_t i = 0; i + 3 < path.size(); ++i) {
         const int a = path[i], b = path[i + 1], c = path[i + 2], d = path[i + 3];
         if (geoof(b) == 2 && geoof(c) == 2) continue;
-        if (engine::inring(2, b, c) != 0) continue;
+        if (core::inring(2, b, c) != 0) continue;
         if (islinear(a, c, b) || islinear(b, d, c)) continue;
         setta(a, b, c, d, deftor(a, b, c, d, 1.0), icboth);
     }
@@ -278,7 +278,7 @@ void strbonds(const std::vector<float> &conn)
 {
     const int n = curmol != nullptr ? curmol->nat : 0;
     for (int i = 1; i <= n; ++i) {
-        if (engine::ringsize(i) == 0) continue;
+        if (core::ringsize(i) == 0) continue;
         for (int j : curmol->at(i).nb) {
             if (j == 0 || isrbond(i, j) || geoof(i) <= 2 || geoof(j) <= 2) continue;
             const int a = farnb(i, j, conn), b = farnb(j, i, conn);
@@ -291,7 +291,7 @@ void stretch()
 {
     if (curmol == nullptr) return;
     const int n = curmol->nat;
-    const std::vector<float> conn = engine::extconn();
+    const std::vector<float> conn = core::extconn();
     std::vector<int> list;
     int np = lpathsforest(3, list);
     if (np < 0) {
@@ -326,7 +326,7 @@ void cppredef()
     for (const predbarow &r : predba) {
         if (!setba(r.a, r.centre, r.c, r.angle, icboth)) continue;
         if (std::fabs(r.angle / degrad - 180.0) < 5.0 && isatom(r.centre) &&
-            engine::nconn(r.centre) + curmol->at(r.centre).ha < 3) {
+            core::nconn(r.centre) + curmol->at(r.centre).ha < 3) {
             const int la = curmol->at(r.centre).la;
             if (la >= 0 && static_cast<size_t>(la) < geotyp.size()) geotyp[static_cast<size_t>(la)] = 2;
             tprintf("WARNING cppredef(): Linear atom %d\n", r.centre);

@@ -5,7 +5,7 @@
 #include "core/elements.h"
 #include "core/workarrays.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -64,4 +64,4 @@ int isinvn(int a)
     return chainb == 1 && ringb < 3 ? 1 : 0;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -4,10 +4,10 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 int isamidn(int a);  // amide or thioamide nitrogen
 int issulfn(int a);  // sulfonamide nitrogen
 int isinvn(int a);   // nitrogen that can invert
 
-}  // namespace hx::engine
+}  // namespace hx::core

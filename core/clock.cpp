@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -34,4 +34,4 @@ long clockmsr(long *clock)
     return clockms(clock, 1);
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

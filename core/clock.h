@@ -9,7 +9,7 @@ inline long t0rec = 0;  // processor clock (ms) at the start of the record
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 // Seconds of wall clock since *clock; *clock becomes now.
 long elapsed(long *clock);
@@ -17,4 +17,4 @@ long elapsed(long *clock);
 long clockms(long *clock, int reset);
 long clockmsr(long *clock);  // clockms with reset
 
-}  // namespace hx::engine
+}  // namespace hx::core

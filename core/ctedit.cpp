@@ -9,7 +9,7 @@
 #include "core/ctquery.h"
 #include "core/proplist.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -323,4 +323,4 @@ int reord2d()
     return r;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -5,7 +5,7 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 void bondlist();
 int setbond(int a, int b, int order);
@@ -26,4 +26,4 @@ int labfrag();
 int reordcoo();
 int reord2d();
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -5,7 +5,7 @@
 
 #include "core/elements.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 int bondidx(int a, int b)
 {
@@ -112,4 +112,4 @@ int valsum(int a)
     return s;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

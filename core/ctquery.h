@@ -5,7 +5,7 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 int bondidx(int a, int b);
 // 1 when a bond a-b can be stored on both atoms: two distinct atoms of
@@ -22,4 +22,4 @@ int nheavy(int a);
 int firstnb(int a);
 int valsum(int a);
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -6,7 +6,7 @@
 #include "core/linbuf.h"
 #include "core/progword.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 FILE *pfopen(const char *name, const char *mode)
 {
@@ -17,4 +17,4 @@ FILE *pfopen(const char *name, const char *mode)
     return fp;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

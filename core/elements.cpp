@@ -9,7 +9,7 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -173,4 +173,4 @@ int elemno(const char *text)
     return 0;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

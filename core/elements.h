@@ -15,7 +15,7 @@ inline bool iselem(int sy)
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 int nconn(int a);
 void implh(int a);
@@ -30,4 +30,4 @@ int chkvalen(int a, int mode);
 // symbol matched by the text's end or a blank; 0 when none matches.
 int elemno(const char *text);
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -7,7 +7,7 @@
 
 #include "core/memory.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 void swapint(int &a, int &b)
 {
@@ -28,4 +28,4 @@ void rotrec(void *array, int n, size_t size)
     if (buf != local) std::free(buf);
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

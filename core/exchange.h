@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-namespace hx::engine {
+namespace hx::core {
 
 void swapint(int &a, int &b);
 void rotrec(void *array, int n, size_t size);  // last record moves to the front
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -25,7 +25,7 @@ void hxexit(int code)
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    if (engine::trcfp != nullptr) std::fflush(engine::trcfp);
+    if (core::trcfp != nullptr) std::fflush(core::trcfp);
     std::exit(code);
 }
 

@@ -4,7 +4,7 @@
 #include "core/elements.h"
 #include "core/workarrays.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 void catelem(std::string &text, int a)
 {
@@ -41,4 +41,4 @@ void catlabel(std::string &text, int a)
     if (isatom(a)) text += std::to_string(curmol->at(a).la);
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -5,11 +5,11 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 void catelem(std::string &text, int a);
 int catgeom(std::string &text, int a);
 void catbond(std::string &text, int order);
 void catlabel(std::string &text, int a);
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -129,9 +129,9 @@ int feputs(const char *text)
 
 int ftputs(const char *text)
 {
-    if (engine::trcfp == nullptr) return 0;
-    int r = std::fputs(text, engine::trcfp);
-    std::fflush(engine::trcfp);
+    if (core::trcfp == nullptr) return 0;
+    int r = std::fputs(text, core::trcfp);
+    std::fflush(core::trcfp);
     return r;
 }
 
@@ -176,7 +176,7 @@ void wctxbuff()
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 void freerecl()
 {
@@ -188,4 +188,4 @@ int nolog(const char *, ...)
     return 0;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

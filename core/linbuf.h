@@ -53,7 +53,7 @@ void wctxbuff();
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 void freerecl();
 int nolog(const char *fmt, ...);  // message hook that prints nothing
 }

@@ -87,7 +87,7 @@ void installnewhandler()
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 void freeblst(blnode *first)
 {
@@ -99,4 +99,4 @@ void freeblst(blnode *first)
     }
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -40,7 +40,7 @@ void installnewhandler();
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 // A chain of nodes that each own one block from Malloc; the nodes come from
 // Malloc too.
@@ -50,4 +50,4 @@ struct blnode {
 };
 void freeblst(blnode *first);
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -5,7 +5,7 @@
 #include "core/callstate.h"
 #include "core/workarrays.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 mol *newmol(int n)
 {
@@ -114,7 +114,7 @@ void resetmol()
     modified = 0;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core
 
 namespace hx {
 

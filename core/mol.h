@@ -125,7 +125,7 @@ inline int slotof(const atom &x, int b)
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 mol *newmol(int n);
 mol *initmol(mol *m);
@@ -140,7 +140,7 @@ void freecur();
 // (engine/runctl.h: resetrecord).
 void resetmol();
 
-}  // namespace hx::engine
+}  // namespace hx::core
 
 namespace hx {
 // Frees the per-molecule work arrays (core/workarrays.h).

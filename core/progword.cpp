@@ -9,7 +9,7 @@
 #include "core/trace.h"
 #include "core/tracefile.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 void splitfn(std::string &name, std::string &dir, const char *path)
 {
@@ -46,4 +46,4 @@ void initprog(const char *progword)
     }
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace hx::engine {
+namespace hx::core {
 
 inline char progname[256] = {};
 inline char progdir[1024] = {};
@@ -17,4 +17,4 @@ void initprog(const char *progword);
 // Base name up to its first '.' and the directory part of path.
 void splitfn(std::string &name, std::string &dir, const char *path);
 
-}  // namespace hx::engine
+}  // namespace hx::core

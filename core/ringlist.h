@@ -60,7 +60,7 @@ inline ringlistview ringwalk()
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 // Calls f(atoms, size) for every ring of the list in order until it returns true.
 template <class F>
@@ -71,4 +71,4 @@ bool eachring(F f)
     return false;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/ringlist.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -143,4 +143,4 @@ int inaroring(int a, int b)
     }) ? 1 : 0;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

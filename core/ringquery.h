@@ -5,7 +5,7 @@
 
 #include "core/mol.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 int inring(int n, int a, int b = 0, int c = 0, int d = 0);
 int ringsize(int a);
@@ -17,4 +17,4 @@ int insamers(int a, int b);
 int isbridgh(int a);
 int inaroring(int a, int b);
 
-}  // namespace hx::engine
+}  // namespace hx::core

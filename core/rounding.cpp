@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace hx::engine {
+namespace hx::core {
 
 double rndhalf(double x)
 {
@@ -11,4 +11,4 @@ double rndhalf(double x)
     return x - f >= 0.5 ? f + 1.0 : f;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -1,8 +1,8 @@
 // Rounding with halves upwards.
 #pragma once
 
-namespace hx::engine {
+namespace hx::core {
 
 double rndhalf(double x);  // halves round upwards
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -45,7 +45,7 @@ int bubsort(std::span<int> v, int n)
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 int rankvals(int n, const int *values, int *ranks)
 {
@@ -58,4 +58,4 @@ int rankvals(int n, const int *values, int *ranks)
     return static_cast<int>(v.size()) + 1;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

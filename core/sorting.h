@@ -57,10 +57,10 @@ int bubsort(std::span<int> v, int n);  // ascending; returns the number of excha
 
 }  // namespace hx
 
-namespace hx::engine {
+namespace hx::core {
 
 // Dense ranking: ranks[i] = 1 for the smallest of the n values, equal values
 // share a rank; returns one more than the number of distinct values.
 int rankvals(int n, const int *values, int *ranks);
 
-}  // namespace hx::engine
+}  // namespace hx::core

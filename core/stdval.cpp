@@ -117,7 +117,7 @@ void cpstdval()
 
 int rctxstd(const char *fname)
 {
-    FILE *fp = engine::pfopen(fname, "r");
+    FILE *fp = core::pfopen(fname, "r");
     if (fp == nullptr) return 0;
     blstd.clear();
     bastd.clear();

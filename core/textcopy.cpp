@@ -6,7 +6,7 @@
 
 #include "core/memory.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 char *strsave(const char *text)
 {
@@ -31,4 +31,4 @@ char *cpbuf(char *dst, const char *src)
     return dst;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -8,7 +8,7 @@
 #include "core/progword.h"
 #include "core/trace.h"
 
-namespace hx::engine {
+namespace hx::core {
 
 namespace {
 
@@ -58,4 +58,4 @@ int ioopen()
     return 1;
 }
 
-}  // namespace hx::engine
+}  // namespace hx::core

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace hx::engine {
+namespace hx::core {
 
 inline FILE *trcfp = nullptr;  // the stream ioopen opened: trace file or stderr
 
@@ -11,4 +11,4 @@ inline FILE *trcfp = nullptr;  // the stream ioopen opened: trace file or stderr
 // the trace settings give) and points the trace streams at it.
 int ioopen();
 
-}  // namespace hx::engine
+}  // namespace hx::core

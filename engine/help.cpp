@@ -20,7 +20,7 @@ bool wanted(char which, int letter)
 void printhelptext(FILE *f, const optrow &row, const subopt &s)
 {
     if (row.letter == 't')
-        std::fprintf(f, s.help, progname);
+        std::fprintf(f, s.help, core::progname);
     else
         std::fputs(s.help, f);
 }
@@ -76,18 +76,18 @@ std::string fmtlist(const fmtdef *registry)
 
 int help(progdesc *pd, char which)
 {
-    std::fprintf(stderr, "\nNAME\n       %s", progname);
+    std::fprintf(stderr, "\nNAME\n       %s", core::progname);
     if (pd->description != nullptr && pd->description[0] != nullptr)
         std::fprintf(stderr, " - %s\n", pd->description[0]);
     else
         std::fputs("\n", stderr);
-    std::fprintf(stderr, "\nSYNOPSIS\n       %s [options] [infile [outfile]]\n", progname);
+    std::fprintf(stderr, "\nSYNOPSIS\n       %s [options] [infile [outfile]]\n", core::progname);
     if (pd->nrows > 0) {
         std::fputs("\nOPTIONS\n", stderr);
         std::fputs("       Options follow the UNIX command line convention: -o [suboption[=value],...]\n", stderr);
         std::fputs("       I.e., options start with a `-' and are separated by spaces.\n", stderr);
         std::fputs("       Suboptions may have values and can be concatenated by commas.\n", stderr);
-        std::fprintf(stderr, "       Example: %s -n f=42,t=43 < in > out\n", progname);
+        std::fprintf(stderr, "       Example: %s -n f=42,t=43 < in > out\n", core::progname);
         std::fputs("\n", stderr);
     }
     for (const optrow &row : genrows) helprow(row, which);
@@ -108,13 +108,13 @@ int help(progdesc *pd, char which)
 
 void manpage(progdesc *pd)
 {
-    std::fprintf(stdout, ".TH %s 1 \"%s\"\n", progname, versdate);
-    std::fprintf(stdout, ".SH NAME\n%s", progname);
+    std::fprintf(stdout, ".TH %s 1 \"%s\"\n", core::progname, versdate);
+    std::fprintf(stdout, ".SH NAME\n%s", core::progname);
     if (pd->description != nullptr && pd->description[0] != nullptr)
         std::fprintf(stdout, " \\- %s\n", pd->description[0]);
     else
         std::fputs("\n", stdout);
-    std::fprintf(stdout, ".SH SYNOPSIS\n.B %s [options] [infile [outfile]]\n", progname);
+    std::fprintf(stdout, ".SH SYNOPSIS\n.B %s [options] [infile [outfile]]\n", core::progname);
     std::fputs(".SH DESCRIPTION\n", stdout);
     if (pd->description != nullptr && pd->description[0] != nullptr)
         for (int i = 1; pd->description[i] != nullptr; ++i) std::fprintf(stdout, "%s\n", pd->description[i]);
@@ -124,7 +124,7 @@ void manpage(progdesc *pd)
         std::fputs("I.e., options start with a `-' and are separated by spaces.\n", stdout);
         std::fputs("Suboptions may have values and can be concatenated by commas.\n", stdout);
         std::fputs("\nExample: \n", stdout);
-        std::fprintf(stdout, ".B %s -n f=42,t=43 < in > out\n", progname);
+        std::fprintf(stdout, ".B %s -n f=42,t=43 < in > out\n", core::progname);
         std::fputs("will process only records 42 and 43.\n", stdout);
         std::fputs("\n", stdout);
     }

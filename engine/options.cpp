@@ -243,7 +243,7 @@ int rnhandler(int code, char *value)
 
 void typeforhelp()
 {
-    std::fprintf(stderr, "Type \"%s -h\" for online help\n", progname);
+    std::fprintf(stderr, "Type \"%s -h\" for online help\n", core::progname);
     std::fflush(stderr);
 }
 
@@ -594,7 +594,7 @@ int options(int argc, char **argv, progdesc *pd)
             return 0;
         }
         if (c == 'v') {
-            std::fprintf(stderr, "%s %4.2f %04d  %-10.10s\n", progname, static_cast<double>(version), build,
+            std::fprintf(stderr, "%s %4.2f %04d  %-10.10s\n", core::progname, static_cast<double>(version), build,
                          versdate);
             std::fflush(stderr);
             return 0;
@@ -621,7 +621,7 @@ int options(int argc, char **argv, progdesc *pd)
     }
 
     // 5.-8.
-    ioopen();
+    core::ioopen();
     char stamp[formats::histlinelen];
     formats::histline(stamp);
     tprintf("%s\n\n", stamp);

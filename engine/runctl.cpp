@@ -81,8 +81,8 @@ int halvex(int argc, char **argv)
     hiddenok = 1;
     genopt.intype = fsdf;
     genopt.outtype = fsdf;
-    elapsed(&t0run);
-    if (ncalls == 1) initprog(argv[0]);
+    core::elapsed(&t0run);
+    if (ncalls == 1) core::initprog(argv[0]);
     tprintf("HALVEX API\n");
     if (!options(argc, argv, &halvexdesc)) hxexit(1);
     if (nfilenames > 0) {
@@ -172,16 +172,16 @@ int halvex(int argc, char **argv)
         tprintf("   Version %s (%d patterns)\n", "December, 1999", builder::ntlib);
         tprintf("   Distributed with HALVEX under the HALVEX licence\n");
     }
-    for (unsigned long &c : builder::confstat) c = 0;
+    for (unsigned long &c : gen3d::confstat) c = 0;
     return 1;
 }
 
 void resetrecord()
 {
-    resetmol();
+    core::resetmol();
     perception::freexl();
     formats::ctxrecend();
-    builder::resetbuild();
+    gen3d::resetbuild();
 }
 
 int dorecord()
@@ -217,14 +217,14 @@ int dorecord()
     tprintf("\n*** RECORD no.: %2lu read ***********************\n", nread);
     if (curmol->name[0] != '\0') tprintf("   Name %s\n", curmol->name);
     // One reading of the processor clock for both: it is a system call.
-    clockmsr(&recclock);
+    core::clockmsr(&recclock);
     t0rec = recclock;
 
     prepmol();
 
     int built = 0;
     int failed = 0;
-    for (int i = 0; builder::isomers(i);) {
+    for (int i = 0; gen3d::isomers(i);) {
         if (i > 0) niso += 1;
         i += 1;
         char saved[namelen];
@@ -241,7 +241,7 @@ int dorecord()
         }
         // A model the writer refuses is lost like one that could not be
         // built: the record counts as failed and takes the failure path.
-        if (builder::gen3d() && putrec()) {
+        if (gen3d::gen3d() && putrec()) {
             nconv += 1;
             built = 1;
         } else if (!failed) {
@@ -252,7 +252,7 @@ int dorecord()
         // The build may have replaced the molecule record.
         if (curmol != nullptr) std::memcpy(curmol->name, saved, sizeof saved);
     }
-    tprintf("   Elapsed time: %d ms\n", static_cast<int>(clockms(&recclock, 0)));
+    tprintf("   Elapsed time: %d ms\n", static_cast<int>(core::clockms(&recclock, 0)));
     return built ? 1 : 4;
 }
 
@@ -295,7 +295,7 @@ bool putrec()
 {
     const int flag = origbuf ? 0 : 1;
     if (drvopt.rc && curmol != nullptr && curmol->nfrag <= 1)
-        return builder::putconfs(flag, drvopt.reverseconf, drvopt.names) > 0;
+        return gen3d::putconfs(flag, drvopt.reverseconf, drvopt.names) > 0;
     return wrmodel(flag);
 }
 
@@ -315,12 +315,12 @@ void runstat()
     if (niso) tprintf("   %lu isomer(s) generated\n", niso);
     if (ndisc) tprintf("   %lu record(s) discarded due to insuffiencies\n", ndisc);
     if (nerr) tprintf("   %lu halvex error(s)\n", nerr);
-    tprintf("   Totally elapsed time: %d s\n", static_cast<int>(elapsed(&t0run)));
-    freecur();
+    tprintf("   Totally elapsed time: %d s\n", static_cast<int>(core::elapsed(&t0run)));
+    core::freecur();
     if (drvopt.rc) {
         tprintf("INFORMATION halvex: Statistics over conformer generation\n");
         for (int n = 1; n <= 100; ++n)
-            if (builder::confstat[n]) tprintf("   %3d : %-5lu\n", n, builder::confstat[n]);
+            if (gen3d::confstat[n]) tprintf("   %3d : %-5lu\n", n, gen3d::confstat[n]);
     }
 }
 

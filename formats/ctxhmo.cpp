@@ -13,7 +13,7 @@ namespace hx::formats {
 
 void wctxhmo()
 {
-    if (!trace.x || !trace.f || engine::trcfp == nullptr || curmol == nullptr) return;
+    if (!trace.x || !trace.f || core::trcfp == nullptr || curmol == nullptr) return;
     const trcout redirect;
     wctxid();
     wctxname();

@@ -297,10 +297,10 @@ int rctxmol(const header &h, int e)
         tprintf("ERROR rctxmol(): %d atoms, more than a record can hold (%d)\n", n, maxctxatoms);
         n = 0;
     }
-    engine::freemol(curmol);
+    core::freemol(curmol);
     // The atoms are made as the ATOMS lines give them: a count that no lines
     // follow costs no memory.
-    curmol = engine::newmol(0);
+    curmol = core::newmol(0);
     molatoms = n;
     curmol->nfrag = static_cast<int>(first.size());
     curmol->ffirst = first;
@@ -357,11 +357,11 @@ int rctxbond(const header &h, int e)
         }
         // A bond that an atom has no slot left for would be stored on one
         // side only.
-        if (!engine::bondroom(a, b)) {
+        if (!core::bondroom(a, b)) {
             tprintf("ERROR rctxbond(): No room for bond %d-%d\n", a, b);
             return 0;
         }
-        engine::setbond(a, b, order);
+        core::setbond(a, b, order);
     }
     return 1;
 }
@@ -404,7 +404,7 @@ int rctxster(int e)
                     tprintf("ERROR rctxster(): Bond %d-%d out of range\n", a, b);
                     return 0;
                 }
-                if (const int v = unitval(s)) engine::setbflg(a, b, v == -1 ? bcis : btrans);
+                if (const int v = unitval(s)) core::setbflg(a, b, v == -1 ? bcis : btrans);
             }
         }
     }
@@ -628,7 +628,7 @@ int rctxblab(const header &h, int e)
         int a = 0, b = 0;
         long v = 0;
         if (!s.i(a) || !s.i(b) || !s.lng(v) || !inrange(a) || !inrange(b)) return 0;
-        engine::setbflg(a, b, static_cast<int>(static_cast<unsigned long>(v) & 0xfdf27c7fUL));
+        core::setbflg(a, b, static_cast<int>(static_cast<unsigned long>(v) & 0xfdf27c7fUL));
     }
     return 1;
 }
@@ -837,7 +837,7 @@ int rctx3d(int process, int ctxpass)
     }
     if (!molset) {
         // The record set up no molecule of its own.
-        engine::freemol(inmol);
+        core::freemol(inmol);
         inmol = nullptr;
         return 1;
     }
@@ -845,15 +845,15 @@ int rctx3d(int process, int ctxpass)
     std::memcpy(curmol->ident, identtxt, sizeof identtxt);
     std::memcpy(curmol->name, nametxt, sizeof nametxt);
     propcharges();
-    engine::freemol(inmol);
-    inmol = engine::dupmol(curmol);
-    if (engine::blockfrag()) {
+    core::freemol(inmol);
+    inmol = core::dupmol(curmol);
+    if (core::blockfrag()) {
         tprintf("ERROR rctx3d(): Unblocked fragments\n");
         return 1;
     }
     // The writers read cis and trans from the bond list, also when no
     // perception runs before them (no 3D build).
-    engine::bondlist();
+    core::bondlist();
     if (seenatoms && seenbonds && seencoo) return 3;
     if (seenatoms && seenbonds) return 2;
     return 1;

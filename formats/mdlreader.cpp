@@ -598,8 +598,8 @@ int mdlcounts()
     const int na = numcols(l, 1, 3);
     const int nb = numcols(l, 4, 6);
     if (na <= 0 || nb < 0) return 0;
-    engine::freemol(curmol);
-    curmol = engine::newmol(na);
+    core::freemol(curmol);
+    curmol = core::newmol(na);
     curmol->nat = na;
     xy.clear();
     xyz.assign(static_cast<size_t>(na), vec3{0.0, 0.0, 0.0});
@@ -645,7 +645,7 @@ int rmdlatom()
         if (sym[0] >= 'a' && sym[0] <= 'z') sym[0] = static_cast<char>(sym[0] - 'a' + 'A');
         if (sym[1] >= 'A' && sym[1] <= 'Z') sym[1] = static_cast<char>(sym[1] - 'A' + 'a');
         atom &a = curmol->at(i);
-        a.sy = engine::elemno(sym);
+        a.sy = core::elemno(sym);
         const char c34 = col(l, 34);
         if (c34 != '\0' && !isws(c34)) {
             rmdlerr(21);
@@ -713,24 +713,24 @@ int rmdlbond()
         }
         int ok = 0;
         if (t == 4) {
-            ok = engine::setbond(a, b, 1);
+            ok = core::setbond(a, b, 1);
             if (ok) {
-                engine::setbflg(a, b, barom | baromin);
+                core::setbflg(a, b, barom | baromin);
                 curmol->at(a).alabel |= aarom | aaromin;
                 curmol->at(b).alabel |= aarom | aaromin;
                 anyarom = 1;
             }
         } else {
-            ok = engine::setbond(a, b, t);
+            ok = core::setbond(a, b, t);
         }
         if (!ok) {
             rmdlerr(9);
             return 0;
         }
         if (s == 1 || s == 6)
-            engine::setbflg(a, b, (b < a ? bwedgehi : bwedgelo) | (s == 6 ? bhashed : 0));
+            core::setbflg(a, b, (b < a ? bwedgehi : bwedgelo) | (s == 6 ? bhashed : 0));
         else if (t == 2 && s == 0)
-            engine::setbflg(a, b, bctxyz);
+            core::setbflg(a, b, bctxyz);
     }
     return 1;
 }
@@ -813,9 +813,9 @@ void addrgrp(int atom, int n)
     }
     if (r == 0) {
         if (!room) return;
-        engine::addatomc(0);
+        core::addatomc(0);
         r = curmol->nat;
-        engine::setbond(atom, r, 1);
+        core::setbond(atom, r, 1);
     }
     curmol->at(r).sy = n == 1 ? 112 : 114;
     std::snprintf(curmol->at(r).aname, sizeof curmol->at(r).aname, "R%d", n);
@@ -838,7 +838,7 @@ bool mdlparrefs(int atom, int &h, int &q, int &r)
 {
     const hx::atom &x = curmol->at(atom);
     if (x.ha > 1) return false;
-    if (engine::nconn(atom) + x.ha <= 2) return false;
+    if (core::nconn(atom) + x.ha <= 2) return false;
     h = 0;
     int others[maxnb];
     int no = 0;
@@ -870,7 +870,7 @@ int mdlparity(int atom, int p)
 int cistrans(int a, int b)
 {
     if (sdignorect) return 0;
-    if (engine::nhexpl(a) + curmol->at(a).ha >= 2 || engine::nhexpl(b) + curmol->at(b).ha >= 2) return 0;
+    if (core::nhexpl(a) + curmol->at(a).ha >= 2 || core::nhexpl(b) + curmol->at(b).ha >= 2) return 0;
     const int rs = firstring(a, b);
     if (rs > 0 && rs < 8) return 0;
     const int f = lownb(a, b);
@@ -927,20 +927,20 @@ void clrcistr()
 int mdlfinish()
 {
     curmol->implicih = 1;
-    engine::setlabel();
+    core::setlabel();
     curmol->nfrag = 1;
     curmol->ffirst.assign(1, 1);
     curmol->flast.assign(1, curmol->nat);
     if (sdexpandapo) apotorgrp();
-    if (engine::reordcoo())
+    if (core::reordcoo())
         tprintf("\nWARNING rmdl(): Crossed fragments, atoms new ordered (Record no. %lu in line %lu).\n", mdlrecno,
                 mdllineno);
     const int n = curmol->nat;
     mdlrec.atline.assign(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) mdlrec.atline[static_cast<size_t>(i)] = curmol->at(i).la;
-    engine::bondlist();
-    engine::implhall();
-    engine::fefromchg();
+    core::bondlist();
+    core::implhall();
+    core::fefromchg();
     for (int i = 1; i <= n; ++i) curmol->at(i).st = mdlparity(i, curmol->at(i).st);
     mdlcistr();
     perception::nitrofix();
@@ -949,8 +949,8 @@ int mdlfinish()
             rmdlerr(10);
             return 0;
         }
-        engine::implhall();
-        engine::fefromchg();
+        core::implhall();
+        core::fefromchg();
     }
     clrcistr();
     if (dimcode == 2 || (dimcode == 0 && (xnz || ynz) && !znz)) {

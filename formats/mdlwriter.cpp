@@ -207,7 +207,7 @@ void mdlprog(char *buf, size_t size)
     const char *dim = xyz.empty() ? "2D" : "3D";
     if (energy != 0.0 || std::signbit(energy) || size < 2) {
         std::snprintf(buf, size, "%c%c%-8.8s%02d%02d%02d%02d%02d%2s%2d%10.5f%12.5f%6d\n", ' ',
-                      engine::osword[0] != '\0' ? engine::osword[0] : ' ', engine::progname, d2(t.tm_mon + 1),
+                      core::osword[0] != '\0' ? core::osword[0] : ' ', core::progname, d2(t.tm_mon + 1),
                       d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min), dim, 1, 1.0, energy,
                       static_cast<int>(reg));
         return;
@@ -216,9 +216,9 @@ void mdlprog(char *buf, size_t size)
     char line[96];
     char *p = line;
     *p++ = ' ';
-    *p++ = engine::osword[0] != '\0' ? engine::osword[0] : ' ';
+    *p++ = core::osword[0] != '\0' ? core::osword[0] : ' ';
     int c = 0;
-    for (; c < 8 && engine::progname[c] != '\0'; ++c) *p++ = engine::progname[c];
+    for (; c < 8 && core::progname[c] != '\0'; ++c) *p++ = core::progname[c];
     for (; c < 8; ++c) *p++ = ' ';
     for (int v : {d2(t.tm_mon + 1), d2(t.tm_mday), d2(t.tm_year), d2(t.tm_hour), d2(t.tm_min)}) {
         *p++ = static_cast<char>('0' + v / 10);

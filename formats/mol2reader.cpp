@@ -215,7 +215,7 @@ void flexxcarbon(atom &a)
 // so that a count larger than the input never takes room.
 int m2atoms(int n, const char *name, const char *chgtype)
 {
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = nullptr;
     xyz.clear();
     xy.clear();
@@ -247,7 +247,7 @@ int m2atoms(int n, const char *name, const char *chgtype)
     given.assign(static_cast<size_t>(n) + 1, 0);
     atompos.clear();
     atomposmade = false;
-    curmol = engine::newmol(n);
+    curmol = core::newmol(n);
     curmol->nat = n;
     copytext(curmol->name, namelen, name);
     xyz.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
@@ -268,7 +268,7 @@ int m2atoms(int n, const char *name, const char *chgtype)
         if (r.it.n >= 7) q.preal[static_cast<size_t>(s - 1)] = r.it.q;
         char sym[3];
         nameelem(r.name, sym);
-        const int nameel = engine::elemno(sym);
+        const int nameel = core::elemno(sym);
         char norm[64];
         const sybtype *t = typebyname(r.type, norm, sizeof norm);
         if (t != nullptr) {
@@ -288,7 +288,7 @@ int m2atoms(int n, const char *name, const char *chgtype)
                 }
             }
         } else {
-            const int typel = engine::elemno(norm);
+            const int typel = core::elemno(norm);
             if ((sybdukeep && !sybcsd) || typel == 0) {
                 ndummy += 1;
                 tprintf("ERROR rsyb2(): Unknown atom type in line %lu: %s\n", r.line, r.type.c_str());
@@ -355,14 +355,14 @@ int m2bonds(int n)
         } else if (code != 1 && code != syb::BAM) {
             ndummy += 1;
         }
-        if (a < 1 || a > curmol->nat || b < 1 || b > curmol->nat || !engine::bondroom(a, b) ||
-            !engine::setbond(a, b, order)) {
+        if (a < 1 || a > curmol->nat || b < 1 || b > curmol->nat || !core::bondroom(a, b) ||
+            !core::setbond(a, b, order)) {
             tprintf("ERROR rsyb2(): Valence problem reading bond %d-%d in line %lu\n", a, b, lineno);
             return 0;
         }
-        engine::setnbval(a, b, code);
+        core::setnbval(a, b, code);
         if (arom) {
-            engine::setbflg(a, b, barom);
+            core::setbflg(a, b, barom);
             curmol->at(a).alabel |= aarom;
             curmol->at(b).alabel |= aarom;
         }
@@ -490,7 +490,7 @@ void m2rotb()
         int id = 0;
         if (!s.integer(id)) continue;
         const bondid *b = m2bondid(id);
-        if (b != nullptr) engine::setbflg(b->a, b->b, brot);
+        if (b != nullptr) core::setbflg(b->a, b->b, brot);
     }
 }
 
@@ -578,11 +578,11 @@ void m2o2aro()
     for (int i = 1; i <= curmol->nat && static_cast<size_t>(i) <= q.size(); ++i) {
         atom &o = curmol->at(i);
         const double c = q[static_cast<size_t>(i - 1)];
-        if (o.sy != 8 || engine::nconn(i) != 1 || !(c > -1.0 && c < 0.0)) continue;
+        if (o.sy != 8 || core::nconn(i) != 1 || !(c > -1.0 && c < 0.0)) continue;
         for (int k = 0; k < maxnb; ++k) {
             if (o.nb[k] == 0) continue;
-            engine::setbond(i, o.nb[k], 1);
-            engine::setbflg(i, o.nb[k], barom);
+            core::setbond(i, o.nb[k], 1);
+            core::setbflg(i, o.nb[k], barom);
         }
     }
 }
@@ -656,7 +656,7 @@ int m2finish()
     m->nfrag = 1;
     m->ffirst.assign(1, 1);
     m->flast.assign(1, m->nat);
-    if (engine::reordcoo()) sybreorderq();
+    if (core::reordcoo()) sybreorderq();
     // The stated charges move with their atoms; the normalisation reads
     // them for the time of this record.
     sybgiven.clear();
@@ -673,7 +673,7 @@ int m2finish()
     const std::vector<char> *stated = sybgiven.empty() ? nullptr : &sybgiven;
     m->implicih = 1;
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     m2o2aro();
     m2pchg();

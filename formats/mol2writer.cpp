@@ -105,12 +105,12 @@ std::string sybaname(int i)
         if (a.sy == elpseudo)
             text = "R";
         else
-            engine::catelem(text, i);
+            core::catelem(text, i);
         return text + std::to_string(a.isotope);
     }
     if (curmol->intypset == 1 || a.aname[0] != '\0') return std::string(a.aname, strnlen(a.aname, sizeof a.aname));
-    engine::catelem(text, i);
-    engine::catlabel(text, i);
+    core::catelem(text, i);
+    core::catlabel(text, i);
     return text;
 }
 
@@ -207,11 +207,11 @@ void mol2record(const sybrec &t, const propnode *q, const char *name)
     char dt[datetimelen];
     datetime(dt);
     bprintf("#\tName: %s\n", name);
-    bprintf("#\tCreating user name:\t%s\n", engine::osword);
+    bprintf("#\tCreating user name:\t%s\n", core::osword);
     bprintf("#\tCreation time:\t%s\n", dt);
-    bprintf("\n#\tModifying user name:\t%s\n", engine::osword);
+    bprintf("\n#\tModifying user name:\t%s\n", core::osword);
     bprintf("#\tModification time:\t%s\n", dt);
-    bprintf("\n#\tProgram:\t%s %4.2f %04d  %-10.10s\n\n", engine::progname, static_cast<double>(version), build,
+    bprintf("\n#\tProgram:\t%s %4.2f %04d  %-10.10s\n\n", core::progname, static_cast<double>(version), build,
             versdate);
     if (wenergy) bprintf("# @<TRIPOS>ENERGY\n# %10.2f\n\n", energy);
     if (grtext[0][0] != '\0') bprintf("# @<TRIPOS>HEADER\n# %s\n", grtext[0]);

@@ -161,13 +161,13 @@ bool sybbond(const std::string &l)
         tprintf("ERROR rsyb(): Unknown bond type in line %lu: %d\n", lineno, type);
         ndummy += 1;
     }
-    if (!engine::bondroom(a, b) || !engine::setbond(a, b, order)) {
+    if (!core::bondroom(a, b) || !core::setbond(a, b, order)) {
         tprintf("ERROR rsyb(): Valence problem reading bond %d-%d in line %lu\n", a, b, lineno);
         return false;
     }
-    engine::setnbval(a, b, type);
+    core::setnbval(a, b, type);
     if (type == syb::BAR) {
-        engine::setbflg(a, b, barom);
+        core::setbflg(a, b, barom);
         curmol->at(a).alabel |= aarom;
         curmol->at(b).alabel |= aarom;
         anyarom = 1;
@@ -203,10 +203,10 @@ int molfinish()
     m->nfrag = 1;
     m->ffirst.assign(1, 1);
     m->flast.assign(1, m->nat);
-    if (engine::reordcoo()) sybreorderq();
+    if (core::reordcoo()) sybreorderq();
     m->implicih = 1;
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     sybpchg();
     sybnarom();
@@ -287,8 +287,8 @@ int rsyb(int, int)
         }
         if (!bad) rows.push_back(r);
     }
-    engine::freemol(curmol);
-    curmol = engine::newmol(bad ? 0 : n);
+    core::freemol(curmol);
+    curmol = core::newmol(bad ? 0 : n);
     curmol->nat = bad ? 0 : n;
     curmol->intypset = 1;
     std::snprintf(curmol->name, namelen, "%s", name);

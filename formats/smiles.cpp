@@ -85,7 +85,7 @@ int orgcode(const char *sym)
 // Adds an atom of the element and records its column.
 int newatom(int code, int col)
 {
-    engine::addatom(code);
+    core::addatom(code);
     const int a = curmol->nat;
     smi.colt.resize(static_cast<size_t>(a) + 1);
     smi.colt[static_cast<size_t>(a)] = col;
@@ -161,7 +161,7 @@ int rsmiles(int process, int)
 
 int smilesct(std::string_view text)
 {
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = nullptr;
     bonds.clear();
     nbond = 0;
@@ -192,7 +192,7 @@ int smilesct(std::string_view text)
     int ok = smiparse(text, 0);
     if (ok && curmol == nullptr) {
         // Nothing but dots: an empty record.
-        curmol = engine::newmol(0);
+        curmol = core::newmol(0);
         smifree();
         return 2;
     }
@@ -297,7 +297,7 @@ int smiatom(std::string_view text, int pos, int prev, int type, int bracket)
             sym[0] = static_cast<char>(sym[0] - 'a' + 'A');
             arom = 1;
         }
-        code = engine::elemno(sym);
+        code = core::elemno(sym);
     } else {
         if (arom && symlen == 1) sym[0] = static_cast<char>(sym[0] - 'a' + 'A');
         code = orgcode(sym);
@@ -315,15 +315,15 @@ int smiatom(std::string_view text, int pos, int prev, int type, int bracket)
     if (arom || type == smarom) curmol->at(a).alabel |= aarom | aaromin;
     if (prev != 0 && type != smnobond) {
         const int order = type >= smsingle && type <= smtriple ? type : 1;
-        if (!engine::setbond(prev, a, order)) {
+        if (!core::setbond(prev, a, order)) {
             smierr(text, pos, 5);
             return -1;
         }
         if ((curmol->at(prev).alabel & aarom) && (curmol->at(a).alabel & aarom) &&
             (type == smnone || type == smarom))
-            engine::setbflg(prev, a, barom | baromin);
+            core::setbflg(prev, a, barom | baromin);
         if (type == smup || type == smdown) {
-            engine::setbflg(prev, a, type == smup ? 1 : 6);
+            core::setbflg(prev, a, type == smup ? 1 : 6);
             curmol->at(prev).alabel |= aslash;
             curmol->at(a).alabel |= aslash;
         }
@@ -552,7 +552,7 @@ int smiclose(int label, smiring_t &rec)
 int smiringbd(const smiring_t &rec, int a, int type, int atclose)
 {
     const int o = rec.atom;
-    if (o == a || engine::bndord(o, a) != 0) return 0;
+    if (o == a || core::bndord(o, a) != 0) return 0;
     atom &ao = curmol->at(o);
     int so = -1;
     for (int s = 0; s < maxnb; ++s)
@@ -570,12 +570,12 @@ int smiringbd(const smiring_t &rec, int a, int type, int atclose)
     aa.bo[sa] = order;
     aa.blabel[sa] = 0;
     if ((ao.alabel & aarom) && (aa.alabel & aarom) && (type == smnone || type == smarom))
-        engine::setbflg(o, a, barom | baromin);
+        core::setbflg(o, a, barom | baromin);
     if (type == smup || type == smdown) {
         // Directions are kept as seen from the opening atom, the lower-numbered one.
         int bits = type == smup ? 1 : 6;
         if (atclose) bits = 7 - bits;
-        engine::setbflg(o, a, bits);
+        core::setbflg(o, a, bits);
         ao.alabel |= aslash;
         aa.alabel |= aslash;
     }
@@ -655,7 +655,7 @@ int smiexph(int a)
     const int n = curmol->at(a).ha;
     for (int k = 0; k < n; ++k) {
         const int h = newatom(1, 0);
-        if (!engine::setbond(a, h, 1)) return 0;
+        if (!core::setbond(a, h, 1)) return 0;
     }
     curmol->at(a).ha = 0;
     return 1;

@@ -30,7 +30,7 @@ int bosum(int a)
 // Renumbers into fragment blocks and moves the column table along.
 void smiblock()
 {
-    engine::blockfrag();
+    core::blockfrag();
     static std::vector<int> old;
     old = smi.colt;
     const int n = curmol->nat;
@@ -67,10 +67,10 @@ int smipost(std::string_view text)
     if (!smiez()) return 0;
     curmol->implicih = 1;
     smiblock();
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     smiimph();
-    engine::fefromchg();
+    core::fefromchg();
     perception::nitrofix();
     smin5();
     if (smi.arom) {
@@ -79,14 +79,14 @@ int smipost(std::string_view text)
             return 0;
         }
         smiimph();
-        engine::fefromchg();
+        core::fefromchg();
         // The Kekule structure changes bond orders only: the fragments are
         // blocks already, and renumbering, bond list and ring list would come
         // out as they are (the bond list is rebuilt at the end).
     }
     smiarchk();
     for (int i = 1; i <= curmol->nat; ++i)
-        if (!engine::chkvalen(i, (curmol->at(i).alabel & ahcnt) ? 1 : 0)) smiwarn(text, colof(i), 1);
+        if (!core::chkvalen(i, (curmol->at(i).alabel & ahcnt) ? 1 : 0)) smiwarn(text, colof(i), 1);
     smiclean();
     return 1;
 }
@@ -198,7 +198,7 @@ int smiez()
         for (int s = 0; s < maxnb; ++s) {
             const int j = curmol->at(i).nb[s];
             if (j <= i || curmol->at(i).bo[s] != 2) continue;
-            if (engine::nconn(i) <= 1 || engine::nconn(j) <= 1) continue;
+            if (core::nconn(i) <= 1 || core::nconn(j) <= 1) continue;
             int b = 1;
             int conflict = -1;
             int marked[2] = {0, 0};
@@ -234,7 +234,7 @@ int smiez()
                 if (marked[0] != lowestnb(i, j)) b = -b;
                 perception::clrbflag(i, j, bcis | btrans);
                 const int r = marked[1] == lowestnb(j, i) ? b : -b;
-                engine::setbflg(i, j, r == 1 ? bcis : btrans);
+                core::setbflg(i, j, r == 1 ? bcis : btrans);
             }
         }
     }
@@ -277,11 +277,11 @@ void smin5()
         const atom &an = curmol->at(i);
         for (int k = 0; k < maxnb && o == 0; ++k) {
             const int x = an.nb[k];
-            if (x > 0 && curmol->at(x).sy == 8 && an.bo[k] == 2 && engine::nconn(x) == 1) o = x;
+            if (x > 0 && curmol->at(x).sy == 8 && an.bo[k] == 2 && core::nconn(x) == 1) o = x;
         }
         for (int k = 0; k < maxnb && o == 0 && t == 0; ++k) {
             const int x = an.nb[k];
-            if (x > 0 && curmol->at(x).sy == 7 && an.bo[k] == 3 && engine::nconn(x) == 1) t = x;
+            if (x > 0 && curmol->at(x).sy == 7 && an.bo[k] == 3 && core::nconn(x) == 1) t = x;
         }
         if (o == 0 && t == 0) continue;
         atom &n = curmol->at(i);
@@ -289,13 +289,13 @@ void smin5()
         n.fe = 0;
         n.ha = 0;
         if (o != 0) {
-            engine::setbond(i, o, 1);
+            core::setbond(i, o, 1);
             atom &ao = curmol->at(o);
             ao.ch = -1;
             ao.fe = 6;
             ao.ha = 0;
         } else {
-            engine::setbond(i, t, 2);
+            core::setbond(i, t, 2);
             atom &at = curmol->at(t);
             at.ch = -1;
             at.fe = 4;
@@ -351,12 +351,12 @@ void smiclean()
         for (int &f : at.blabel) f &= ~bdir;
     }
     smiblock();
-    engine::bondlist();
+    core::bondlist();
 }
 
 int isallene(int a)
 {
-    return engine::nconn(a) == 2 && bosum(a) == 4;
+    return core::nconn(a) == 2 && bosum(a) == 4;
 }
 
 int nhydro(int a)

@@ -31,8 +31,8 @@ void histline(char *buf)
 {
     char dt[datetimelen];
     datetime(dt);
-    std::snprintf(buf, histlinelen, "%-11.11s%4.2f %04d  %-10.10s  %-10.10s%s  %s", engine::progname,
-                  static_cast<double>(version), build, versdate, engine::osword, dt, engine::machword);
+    std::snprintf(buf, histlinelen, "%-11.11s%4.2f %04d  %-10.10s  %-10.10s%s  %s", core::progname,
+                  static_cast<double>(version), build, versdate, core::osword, dt, core::machword);
 }
 
 }  // namespace hx::formats

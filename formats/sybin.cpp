@@ -131,7 +131,7 @@ void sybperceive()
 {
     mol *m = curmol;
     if (m == nullptr) return;
-    engine::bondlist();
+    core::bondlist();
     perception::hcharges(m);
     if (trace.c && trace.fp != nullptr) {
         perception::pratoms(trace.fp);
@@ -143,7 +143,7 @@ void sybpchg()
 {
     if (curmol == nullptr) return;
     for (int i = 1; i <= curmol->nat; ++i)
-        if (curmol->at(i).sy == 15 && engine::nconn(i) == 4 && engine::valsum(i) == 4 && !sybfixed(i))
+        if (curmol->at(i).sy == 15 && core::nconn(i) == 4 && core::valsum(i) == 4 && !sybfixed(i))
             curmol->at(i).ch = 1;
 }
 

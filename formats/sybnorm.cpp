@@ -32,7 +32,7 @@ int nat()
 
 int nconn(int a)
 {
-    return engine::nconn(a);
+    return core::nconn(a);
 }
 
 // An atom set to a charge and a count of free electrons has no implicit
@@ -95,14 +95,14 @@ int ispyrrn(int a)
 {
     const atom &n = at(a);
     if (n.ch != 0 || !(n.alabel & aring) || !(n.alabel & aarom) || nconn(a) + n.ha != 3) return 0;
-    return engine::eachring([a](const int *r, int size) {
+    return core::eachring([a](const int *r, int size) {
         if (size != 5) return false;
         bool has = false;
         for (int k = 0; k < 5; ++k) has = has || r[k] == a;
         if (!has) return false;
         int count = 0;
         for (int k = 0; k < 5; ++k) {
-            if (!(engine::getbflg(r[k], r[(k + 1) % 5]) & barom)) return false;
+            if (!(core::getbflg(r[k], r[(k + 1) % 5]) & barom)) return false;
             count += 1;
             const atom &x = at(r[k]);
             if (x.sy == oxygen) count += 1;
@@ -119,12 +119,12 @@ namespace {
 // imidazolone ring, whose lone pair the ring needs.
 bool ispyridn(int a)
 {
-    return engine::eachring([a](const int *r, int size) {
+    return core::eachring([a](const int *r, int size) {
         bool has = false;
         for (int k = 0; k < size; ++k) has = has || r[k] == a;
         if (!has) return false;
         for (int k = 0; k < size; ++k)
-            if (!(engine::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
+            if (!(core::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
         for (int k = 0; k < size; ++k) {
             const atom &x = at(r[k]);
             if (r[k] == a) continue;
@@ -151,23 +151,23 @@ void sybnarom()
         // A nitrogen with four single bonds under a neutral type (N.pl3,
         // N.3, N.am, as some writers type ammonium and N-oxide nitrogens)
         // is a cation as well: a neutral one cannot have four bonds.
-        if (nc == 4 && engine::valsum(i) == 4) sybnchg(i);
+        if (nc == 4 && core::valsum(i) == 4) sybnchg(i);
         if (nc != 3) continue;
-        if (engine::valsum(i) == 4 || ((n.alabel & aarom) && !ispyrrn(i) && !ispyridn(i))) sybnchg(i);
+        if (core::valsum(i) == 4 || ((n.alabel & aarom) && !ispyrrn(i) && !ispyridn(i))) sybnchg(i);
     }
 }
 
 void sybnplus()
 {
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).sy != nitrogen || engine::valsum(i) != 4 || nconn(i) != 2 || at(i).ch != 0 || sybfixed(i))
+        if (at(i).sy != nitrogen || core::valsum(i) != 4 || nconn(i) != 2 || at(i).ch != 0 || sybfixed(i))
             continue;
         setcf(i, 1, 0);
         at(i).ra = 0;
         for (int k = 0; k < maxnb; ++k) {
             const int x = at(i).nb[k];
             if (x <= 0 || nconn(x) != 1 || at(x).ch != 0 || sybfixed(x)) continue;
-            const int el = at(x).sy, vs = engine::valsum(x);
+            const int el = at(x).sy, vs = core::valsum(x);
             if (el == nitrogen && vs == 2) {
                 setcf(x, -1, 4);
             } else if (el == carbon && vs == 3) {
@@ -185,7 +185,7 @@ void sybccat()
 {
     if (curmol == nullptr || curmol->intypset != 1) return;
     for (int i = 1; i <= nat(); ++i) {
-        if (at(i).intyp != syb::C2 || nconn(i) != 3 || engine::valsum(i) != 3 || sybfixed(i)) continue;
+        if (at(i).intyp != syb::C2 || nconn(i) != 3 || core::valsum(i) != 3 || sybfixed(i)) continue;
         setcf(i, 1, 0);
         at(i).ra = 0;
     }
@@ -204,7 +204,7 @@ void sybccat()
             const int x = npl[k];
             ++found;
             if (x == dbl) {
-                engine::setbond(j, x, 2);
+                core::setbond(j, x, 2);
                 setcf(x, 1, 0);
             } else {
                 setcf(x, sybfixed(x) ? at(x).ch : 0, 2);
@@ -216,7 +216,7 @@ void sybccat()
         unarom(j);
         // A carbon whose bonds already sum to four (its double bond given)
         // is no cation.
-        setcf(j, sybfixed(j) ? at(j).ch : (found || engine::valsum(j) == 4 ? 0 : 1), 0);
+        setcf(j, sybfixed(j) ? at(j).ch : (found || core::valsum(j) == 4 ? 0 : 1), 0);
         at(j).ra = 0;
     }
 }
@@ -235,9 +235,9 @@ void sybcoo()
         // states which is which.
         const int b = pick(o, n, 0, 0), a = pick(o, n, -1, b);
         if (b == 0 || a == 0) continue;
-        engine::setbond(i, b, 2);
+        core::setbond(i, b, 2);
         setcf(b, 0, 4);
-        engine::setbond(i, a, 1);
+        core::setbond(i, a, 1);
         setcf(a, -1, 6);
         setcf(i, 0, 0);
         unbarom(i, b);
@@ -266,9 +266,9 @@ void sybpo4()
         for (int k = 0; k < n; ++k)
             if (o[k] != c) (b == 0 ? b : a) = o[k];
         if (c == 0 || !takes(b, -1) || (a != 0 && !takes(a, -1))) continue;
-        engine::setbond(i, c, 2);
+        core::setbond(i, c, 2);
         setcf(c, 0, 4);
-        engine::setbond(i, b, 1);
+        core::setbond(i, b, 1);
         setcf(b, -1, 6);
         setcf(i, 0, 0);
         unarom(i);
@@ -277,7 +277,7 @@ void sybpo4()
         unbarom(i, c);
         unbarom(i, b);
         if (a != 0) {
-            engine::setbond(i, a, 1);
+            core::setbond(i, a, 1);
             setcf(a, -1, 6);
             unbarom(i, a);
             unarom(a);
@@ -308,11 +308,11 @@ void sybso4()
         for (int x : o)
             if (x != a) (c == 0 ? c : b) = x;
         if (!takes(a, -1) || !takes(c, 0) || !takes(b, 0)) continue;
-        engine::setbond(i, c, 2);
+        core::setbond(i, c, 2);
         setcf(c, 0, 4);
-        engine::setbond(i, b, 2);
+        core::setbond(i, b, 2);
         setcf(b, 0, 4);
-        engine::setbond(i, a, 1);
+        core::setbond(i, a, 1);
         setcf(a, -1, 6);
         setcf(i, 0, 0);
         for (int x : o) {
@@ -329,7 +329,7 @@ void sybooneg()
     for (int i = 1; i <= nat(); ++i) {
         const int t = at(i).intyp;
         if (t != syb::OCO2 && t != syb::O2 && t != syb::O3 && t != syb::S3) continue;
-        if (nconn(i) != 1 || engine::valsum(i) != 1 || at(i).ch != 0 || sybfixed(i)) continue;
+        if (nconn(i) != 1 || core::valsum(i) != 1 || at(i).ch != 0 || sybfixed(i)) continue;
         setcf(i, -1, 6);
         at(i).ra = 0;
     }
@@ -341,7 +341,7 @@ void sybnneg()
     for (int i = 1; i <= nat(); ++i) {
         const int t = at(i).intyp;
         if (t != syb::N3 && t != syb::NPL3 && t != syb::N2) continue;
-        if (nconn(i) != 2 || engine::valsum(i) != 2 || at(i).ch != 0 || sybfixed(i)) continue;
+        if (nconn(i) != 2 || core::valsum(i) != 2 || at(i).ch != 0 || sybfixed(i)) continue;
         setcf(i, -1, 4);
         at(i).ra = 0;
     }
@@ -371,8 +371,8 @@ void sybterm()
         unarom(m);
         unbarom(e, k);
         unbarom(k, m);
-        engine::setbond(e, k, 1);
-        engine::setbond(k, m, 2);
+        core::setbond(e, k, 1);
+        core::setbond(k, m, 2);
     }
 }
 

@@ -22,7 +22,7 @@ constexpr double pyramidal = 0.25;  // distance of N from its neighbours' plane 
 
 int nconn(int a)
 {
-    return engine::nconn(a);
+    return core::nconn(a);
 }
 
 int geo(int a)
@@ -46,14 +46,14 @@ void eachnb(int a, F f)
 
 bool barom(int a, int b)
 {
-    return (engine::getbflg(a, b) & hx::barom) != 0;
+    return (core::getbflg(a, b) & hx::barom) != 0;
 }
 
 // Six-ring test of the bond a-b (of atom a when b is 0).
 bool inarring6(int a, int b)
 {
     if (!sybar6) return true;
-    return engine::eachring([&](const int *ra, int size) {
+    return core::eachring([&](const int *ra, int size) {
         if (size != 6) return false;
         bool ha = false, hb = b == 0;
         int ndouble = 0;
@@ -62,7 +62,7 @@ bool inarring6(int a, int b)
             if (x == a) ha = true;
             if (x == b) hb = true;
             if (!barom(x, y)) return false;
-            if (engine::bndord(x, y) == 2) ndouble += 1;
+            if (core::bndord(x, y) == 2) ndouble += 1;
         }
         if (!ha || !hb || ndouble != 3) return false;
         if (b == 0) return true;
@@ -77,7 +77,7 @@ bool inarring6(int a, int b)
 void markar6()
 {
     for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 0;
-    engine::eachring([&](const int *ra, int size) {
+    core::eachring([&](const int *ra, int size) {
         for (int i = 0; i < size; ++i)
             if (!isatom(ra[i]) || !(curmol->at(ra[i]).alabel & aarom) || !inarring6(ra[i], 0)) return false;
         for (int i = 0; i < size; ++i) curmol->at(ra[i]).mark = 1;
@@ -173,7 +173,7 @@ bool isoxyanion(int a, int centre, int n3)
     if (c == 0) return false;
     int k = 0, q = 0;
     eachnb(c, [&](int n, int) {
-        if (elem(n) == elO && engine::nheavy(n) == 1) {
+        if (elem(n) == elO && core::nheavy(n) == 1) {
             k += 1;
             q += curmol->at(n).ch;
         }
@@ -221,7 +221,7 @@ void sybnitro(std::vector<int> &atyp, std::vector<int> &btyp)
         atyp[static_cast<size_t>(os)] = syb::O2;
         atyp[static_cast<size_t>(od)] = syb::O2;
         for (int o : {os, od}) {
-            const int r = engine::bondidx(a, o);
+            const int r = core::bondidx(a, o);
             if (r >= 0 && static_cast<size_t>(r) < btyp.size()) btyp[static_cast<size_t>(r)] = syb::B2;
         }
     }
@@ -265,7 +265,7 @@ namespace {
 void sybcorr(std::vector<int> &atyp, std::vector<int> &btyp)
 {
     auto bt = [&](int a, int b) -> int * {
-        const int r = engine::bondidx(a, b);
+        const int r = core::bondidx(a, b);
         return r >= 0 && static_cast<size_t>(r) < btyp.size() ? &btyp[static_cast<size_t>(r)] : nullptr;
     };
     for (int a = 1; a <= curmol->nat; ++a) {
@@ -314,7 +314,7 @@ void sybcorr(std::vector<int> &atyp, std::vector<int> &btyp)
 
 int isamidc(int a)
 {
-    if (wnoccat || elem(a) != elC || curmol->at(a).ch != 0 || geo(a) != geoSP2 || engine::nheavy(a) < 2) return 0;
+    if (wnoccat || elem(a) != elC || curmol->at(a).ch != 0 || geo(a) != geoSP2 || core::nheavy(a) < 2) return 0;
     int single = 0, dblpos = 0;
     eachnb(a, [&](int n, int bo) {
         if (elem(n) != elN || geo(n) != geoSP2 || hcount(n) != 3) return;
@@ -367,7 +367,7 @@ int sybatyp(int a)
         if (x.ch == 0 && hcount(a) == 3) return syb::NPL3;
         if (x.ch != 0 && isamidnp(a)) return syb::NPL3;
         if (x.ch != -1) return syb::N2;
-        return engine::valsum(a) + x.ha == 2 ? syb::NPL3 : syb::N2;
+        return core::valsum(a) + x.ha == 2 ? syb::NPL3 : syb::N2;
     case elO:
         if (iscoo(a) || (!sybnoco2 && (isoxyanion(a, elP, 3) || isoxyanion(a, elS, 4)))) return syb::OCO2;
         if (g == geoSP3) return syb::O3;
@@ -400,7 +400,7 @@ int bondtype(int a, int b, int ta, int tb)
     if (marked(a) && marked(b) && barom(a, b) && inarring6(a, b)) return syb::BAR;
     if (ta == syb::OCO2 || tb == syb::OCO2) return syb::BAR;
     if (sybcatar && ((ta == syb::NPL3 && tb == syb::CCAT) || (ta == syb::CCAT && tb == syb::NPL3))) return syb::BAR;
-    switch (engine::bndord(a, b)) {
+    switch (core::bndord(a, b)) {
     case 1: return isamidbd(a, b) ? syb::BAM : syb::B1;
     case 2: return (isamidc(a) && isamidnp(b)) || (isamidc(b) && isamidnp(a)) ? syb::B1 : syb::B2;
     case 3: return syb::B3;
@@ -412,7 +412,7 @@ int bondtype(int a, int b, int ta, int tb)
 
 int sybylbt(int a, int b)
 {
-    if (!isatom(a) || !isatom(b) || engine::bondidx(a, b) < 0) {
+    if (!isatom(a) || !isatom(b) || core::bondidx(a, b) < 0) {
         tprintf("ERROR sybylbt(): Atoms %d and %d are not bonded\n", a, b);
         return 0;
     }
@@ -429,7 +429,7 @@ void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp)
     // The atom types just made are those sybylbt would make again for each bond.
     for (size_t r = 0; r < bonds.size(); ++r) {
         const int a = bonds[r].a, b = bonds[r].b;
-        btyp[r] = isatom(a) && isatom(b) && engine::bondidx(a, b) >= 0
+        btyp[r] = isatom(a) && isatom(b) && core::bondidx(a, b) >= 0
                       ? bondtype(a, b, atyp[static_cast<size_t>(a)], atyp[static_cast<size_t>(b)])
                       : sybylbt(a, b);
     }

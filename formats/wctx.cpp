@@ -46,7 +46,7 @@ int ctbond(const bondrow &r)
 {
     const int n = natoms();
     if (r.a < 1 || r.a > n || r.b < 1 || r.b > n) return 0;
-    return (engine::getbflg(r.a, r.b) & (bcis | btrans)) != 0;
+    return (core::getbflg(r.a, r.b) & (bcis | btrans)) != 0;
 }
 
 int nbondrows()
@@ -233,7 +233,7 @@ void wctxster()
     bprintf("  %2d\n", nk);
     for (int r = 0; r < nbondrows(); ++r) {
         const bondrow &b = bonds[static_cast<size_t>(r)];
-        if (ctbond(b)) bprintf("  %2d  %2d  %2d\n", b.a, b.b, (engine::getbflg(b.a, b.b) & bcis) ? -1 : 1);
+        if (ctbond(b)) bprintf("  %2d  %2d  %2d\n", b.a, b.b, (core::getbflg(b.a, b.b) & bcis) ? -1 : 1);
     }
 }
 

@@ -25,7 +25,9 @@
 #include "core/workarrays.h"
 #include "perception/topdist.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
+
+using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 namespace {
 
@@ -454,7 +456,7 @@ private:
 
 analysis::analysis(int m, const bondpairs &list) : mode(m)
 {
-    engine::clockmsr(&clock);
+    core::clockmsr(&clock);
     const int n = curmol->nat;
     std::vector<int> lastmove(static_cast<size_t>(n) + 1, -1);
     for (const auto &[x, y] : list) {
@@ -517,7 +519,7 @@ analysis::analysis(int m, const bondpairs &list) : mode(m)
 
 bool analysis::timeup()
 {
-    elapsed += engine::clockmsr(&clock);
+    elapsed += core::clockmsr(&clock);
     return elapsed > cflimit;
 }
 
@@ -684,4 +686,4 @@ int confanal(int mode, const bondpairs &list)
     return count;
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

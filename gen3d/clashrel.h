@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 // Bonds by their two atoms.
 using bondpairs = std::vector<std::array<int, 2>>;
@@ -58,4 +58,4 @@ float p6(int k);
 // holds more than half the atoms; the bond atoms are not listed. Uses mark.
 std::vector<int> movside(int a, int b);
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

@@ -37,7 +37,9 @@
 #include "perception/ringperception.h"
 #include "perception/stergen.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
+
+using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 namespace {
 
@@ -67,7 +69,7 @@ std::vector<isonode> isolist;
 
 void freeisolist()
 {
-    for (isonode &n : isolist) engine::freemol(n.m);
+    for (isonode &n : isolist) core::freemol(n.m);
     isolist.clear();
 }
 
@@ -131,7 +133,7 @@ void buildcache(combcache &cache)
 // another molecule.
 void relist()
 {
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
 }
 
@@ -189,7 +191,7 @@ int gen3d1()
     mol *kept = nullptr;
     if (drvopt.addh) {
         kept = curmol;
-        curmol = engine::dupmol(kept);
+        curmol = core::dupmol(kept);
         nhadd += addhkeep();
     }
     int ok = 0;
@@ -205,13 +207,13 @@ int gen3d1()
     freework();
     if (kept != nullptr) {
         if (drvopt.nowh) {
-            engine::freemol(curmol);
+            core::freemol(curmol);
             curmol = kept;
             // The heavy atoms come first: their rows serve the kept molecule.
             if (xyz.size() > static_cast<size_t>(curmol->nat)) xyz.resize(static_cast<size_t>(curmol->nat));
             relist();
         } else {
-            engine::freemol(kept);
+            core::freemol(kept);
         }
     }
     return ok;
@@ -253,11 +255,11 @@ int gen3dfrag()
     }
     confstat[1] = onecount + (ok ? 1 : 0);
     if (drvopt.addh && !drvopt.nowh && nhadd > 0) {
-        engine::freemol(kept);
+        core::freemol(kept);
         int total = 0;
         for (int i = 1; i <= nf; ++i) total += fragmols[static_cast<size_t>(i)]->nat;
-        mol *m = engine::newmol(total);
-        for (int i = 1; i <= nf; ++i) engine::appendmol(m, fragmols[static_cast<size_t>(i)]);
+        mol *m = core::newmol(total);
+        for (int i = 1; i <= nf; ++i) core::appendmol(m, fragmols[static_cast<size_t>(i)]);
         curmol = m;
     } else {
         curmol = kept;
@@ -419,7 +421,7 @@ int isomers(int i)
         const bool fits = curmol->nat <= maxbuildatoms;
         perception::perceive(curmol);
         const tprintf_t saved = tprintf;
-        tprintf = engine::nolog;
+        tprintf = core::nolog;
         if (fits) prepgeom();
         tprintf = saved;
         modified = 1;
@@ -437,17 +439,17 @@ int isomers(int i)
                 }
             }
             if (!got) break;
-            isolist.push_back({index++, engine::dupmol(curmol)});
+            isolist.push_back({index++, core::dupmol(curmol)});
         }
-        if (isolist.empty()) isolist.push_back({0, engine::dupmol(curmol)});
+        if (isolist.empty()) isolist.push_back({0, core::dupmol(curmol)});
         tprintf("   %d isomer(s) generated\n", static_cast<int>(isolist.size()));
     }
     for (const isonode &n : isolist) {
         if (n.index != i) continue;
-        engine::freemol(curmol);
+        core::freemol(curmol);
         xyz.clear();
         xy.clear();
-        curmol = engine::dupmol(n.m);
+        curmol = core::dupmol(n.m);
         return 1;
     }
     // The loop of the record is over.
@@ -469,13 +471,13 @@ int putconfs(int flag, int reverse, int names)
     // The molecule as read is written when the CTX reader of this call kept it.
     mol *written = nullptr;
     if (inmol != nullptr && genopt.intype == fctx) {
-        written = engine::dupmol(inmol);
+        written = core::dupmol(inmol);
         curmol = written;
         if (written->implicih == 1) {
-            engine::implhall();
-            engine::fefromchg();
+            core::implhall();
+            core::fefromchg();
         } else {
-            engine::chgfromfe();
+            core::chgfromfe();
         }
     }
     xyz.clear();
@@ -486,7 +488,7 @@ int putconfs(int flag, int reverse, int names)
             std::snprintf(suffix, sizeof suffix, "_c%03d", k + 1);
             std::string named = keptname;
             named += suffix;
-            engine::strcpyn(curmol->name, named.c_str(), namelen - 1);
+            core::strcpyn(curmol->name, named.c_str(), namelen - 1);
         } else {
             std::memcpy(curmol->name, keptname, namelen);
         }
@@ -500,8 +502,8 @@ int putconfs(int flag, int reverse, int names)
     energy = 0.0;
     curmol = cur;
     std::memcpy(cur->name, keptname, namelen);
-    engine::freemol(written);
+    core::freemol(written);
     return taken;
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

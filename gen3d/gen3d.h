@@ -5,7 +5,7 @@
 
 #include "builder/confstore.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 // Hydrogens added to the molecule during the build of this record.
 inline int nhadd = 0;
@@ -46,4 +46,4 @@ int dupconf(double de, int serial, int &dupidx);
 // built); returns how many the writer took.
 int putconfs(int flag, int reverse, int names);
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

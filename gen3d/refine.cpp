@@ -22,7 +22,9 @@
 #include "core/workarrays.h"
 #include "rings/pseudoff.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
+
+using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 namespace {
 
@@ -51,7 +53,7 @@ void outernbs(int a, int b, int &first, int &last)
 // Connections with the implicit hydrogens counted.
 int conns(int a)
 {
-    return engine::nconn(a) + curmol->at(a).ha;
+    return core::nconn(a) + curmol->at(a).ha;
 }
 
 // The bonds of the bond-list rows that flags marks.
@@ -69,7 +71,7 @@ bondpairs markedbonds(const std::vector<int> &flags)
 bool stereokept()
 {
     const tprintf_t saved = tprintf;
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     bool ok = !chkgeom();
     for (int a = 1; ok && a <= curmol->nat; ++a) {
         if (qualster(a)) ok = false;
@@ -164,10 +166,10 @@ void biphenyl()
             const atom &x = curmol->at(i);
             const int j = x.nb[k];
             if (j <= i || x.bo[k] >= 2) continue;
-            const size_t row = static_cast<size_t>(engine::bondidx(i, j));
+            const size_t row = static_cast<size_t>(core::bondidx(i, j));
             if (row >= bondtyp.size() || bondtyp[row] >= 11) continue;
-            if (engine::inring(2, i, j) != 0) continue;
-            if (engine::ringsize(i) == 0 || engine::ringsize(j) == 0) continue;
+            if (core::inring(2, i, j) != 0) continue;
+            if (core::ringsize(i) == 0 || core::ringsize(j) == 0) continue;
             if (geoof(i) != 3 || geoof(j) != 3) continue;
             biphbond(i, j);
         }
@@ -223,4 +225,4 @@ int rrefine(int taopt)
     return 0;
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

@@ -3,7 +3,7 @@
 // rotatable bonds (builder/clashrel.h, builder/toropt.h).
 #pragma once
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 // Twists every single bond between two trigonal ring atoms of different
 // rings (biphbond) so that the ortho neighbours do not collide.
@@ -21,4 +21,4 @@ int rrefine(int taopt);
 // right-handed about the direction i -> j). Uses the atoms' mark.
 void rotbond(double angle, int i, int j);
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

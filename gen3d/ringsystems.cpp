@@ -9,7 +9,9 @@
 #include "rings/bigsys.h"
 #include "rings/ringfrag.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
+
+using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 int buildpieces()
 {
@@ -23,11 +25,11 @@ int buildpieces()
     for (int i = 0; i < nrsys; ++i) {
         rsys &piece = rsystab[static_cast<size_t>(i)];
         if (keeprc && drvopt.rso) drvopt.rc = (i == drvopt.rso - 1) ? keeprc : 0;
-        curmol = engine::dupmol(piece.part);
+        curmol = core::dupmol(piece.part);
         ringconf::bigmode = piece.small ? 0 : 1;
         const int built = piece.small ? ringconf::ringfrag(0) : ringconf::bigsys();
         ringconf::bigmode = 0;
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = nullptr;
         xyz.clear();
         if (!built) {
@@ -40,11 +42,11 @@ int buildpieces()
     }
     curmol = kept;
     // The ring builders left the lists of their pieces.
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     incrtab.clear();
     drvopt.rc = keeprc;
     return ok;
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

@@ -3,9 +3,9 @@
 // than nine atoms, to the big-ring builder.
 #pragma once
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 // Builds the conformation list of every piece; 0 when one fails.
 int buildpieces();
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

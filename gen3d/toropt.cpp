@@ -24,7 +24,9 @@
 #include "core/vecmath.h"
 #include "core/workarrays.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
+
+using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 namespace {
 
@@ -392,4 +394,4 @@ void toropt(const bondpairs &list)
     opttor(curmol->nat, xyz, chain, opttarget);
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

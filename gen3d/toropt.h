@@ -12,8 +12,10 @@
 #include "core/mol.h"
 
 namespace hx::builder {
-
 struct torrec;
+}
+
+namespace hx::gen3d {
 
 constexpr long optlimit = 10000;  // ms of processor time per optimisation
 constexpr double opttarget = 0.01;
@@ -25,7 +27,7 @@ struct torterm {
     double barrier = 0.0;
     int sgn = 1;
     int mult = 3;
-    const torrec *rec = nullptr;  // library potential, else the cosine
+    const builder::torrec *rec = nullptr;  // library potential, else the cosine
     double val(double phi) const;
     double der(double phi) const;
 };
@@ -105,4 +107,4 @@ private:
     bool nearok = false;         // nearby holds them for the present coordinates
 };
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

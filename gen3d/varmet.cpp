@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/vecmath.h"
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 namespace {
 
@@ -53,12 +53,12 @@ void settimelimit(long ms)
 void starttime()
 {
     elapsed = 0;
-    engine::clockmsr(&clockv);
+    core::clockmsr(&clockv);
 }
 
 int timeup()
 {
-    if (limiton) elapsed += engine::clockmsr(&clockv);
+    if (limiton) elapsed += core::clockmsr(&clockv);
     return elapsed > limit ? 1 : 0;
 }
 
@@ -246,4 +246,4 @@ double varmet(std::vector<double> &x, double ftol, double target, int maxit, con
     return fp;
 }
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace hx::builder {
+namespace hx::gen3d {
 
 constexpr double notarget = -999999.99999;  // no target value set
 
@@ -40,4 +40,4 @@ bracket3 bracket(double ax, double bx, const linefn &f, double target, double sp
 // Brent's minimisation of f in the bracket; returns t with f(t) in ft.
 double brentmin(const bracket3 &b, const linefn &f, double tol, double target, double &ft);
 
-}  // namespace hx::builder
+}  // namespace hx::gen3d

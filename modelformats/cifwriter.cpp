@@ -103,7 +103,7 @@ int charge(int a)
 
 int lig(int a)
 {
-    return engine::nconn(a) + curmol->at(a).ha;
+    return core::nconn(a) + curmol->at(a).ha;
 }
 
 // Amidinium carbon: trigonal with two or more heavy neighbours, two or more
@@ -111,7 +111,7 @@ int lig(int a)
 // the carbon and those nitrogens.
 bool amidc(int c)
 {
-    if (curmol->at(c).sy != carbon || geom(c) != geosp2 || engine::nheavy(c) < 2) return false;
+    if (curmol->at(c).sy != carbon || geom(c) != geosp2 || core::nheavy(c) < 2) return false;
     int nn = 0, sum = charge(c);
     for (int n : curmol->at(c).nb) {
         if (n == 0 || curmol->at(n).sy != nitrogen) continue;
@@ -161,7 +161,7 @@ int ringbondsum(int a)
     int s = 0;
     for (int n : curmol->at(a).nb) {
         if (n == 0) continue;
-        const int size = engine::inring(2, a, n);
+        const int size = core::inring(2, a, n);
         if (size == 5 || size == 6) s += size;
     }
     return s;
@@ -170,7 +170,7 @@ int ringbondsum(int a)
 std::string heavytype(int a)
 {
     const atom &x = curmol->at(a);
-    const int h = engine::nhexpl(a) + x.ha, f = lig(a), r = engine::ringsize(a), geo = geom(a);
+    const int h = core::nhexpl(a) + x.ha, f = lig(a), r = core::ringsize(a), geo = geom(a);
     const int s = r == 5 || r == 6 ? ringbondsum(a) : 0;
     const bool ring56 = r == 5 || r == 6;
     auto byh = [h](std::initializer_list<const char *> names) -> std::string {
@@ -202,7 +202,7 @@ std::string heavytype(int a)
         return byh({"N", "NH1", "NH2"});
     case oxygen:
         if (carbxo(a)) {
-            switch (curmol->at(engine::firstnb(a)).sy) {
+            switch (curmol->at(core::firstnb(a)).sy) {
             case boron: return "OB";
             case carbon: return "OC";
             case phosphorus: return "OP";
@@ -210,7 +210,7 @@ std::string heavytype(int a)
             }
         }
         if (geo == geosp2) return "O";
-        if (geo == geosp3) return engine::nheavy(a) == 2 ? "O2" : "OH1";
+        if (geo == geosp3) return core::nheavy(a) == 2 ? "O2" : "OH1";
         return "???";
     case sulfur: return h > 0 ? "SH1" : "S";
     case phosphorus: return "P";
@@ -230,7 +230,7 @@ std::string heavytype(int a)
 std::string ccp4typ(int a)
 {
     if (curmol->at(a).sy != hydrogen) return heavytype(a);
-    const int p = engine::firstnb(a);
+    const int p = core::firstnb(a);
     if (p == 0) return "HCH";
     // A hydrogen on a hydrogen (H2) has no parent to follow.
     if (curmol->at(p).sy == hydrogen) return "H";

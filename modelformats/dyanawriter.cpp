@@ -73,7 +73,7 @@ bool iscut(int a, int slot)
 
 void cutbond(dyrec &r, int a, int b)
 {
-    engine::setbflg(a, b, bcut);
+    core::setbflg(a, b, bcut);
     r.cuts += 1;
 }
 
@@ -90,16 +90,16 @@ int nconnuc(int a)
 bool dynrbond(int row)
 {
     const bondrow &b = bonds[static_cast<size_t>(row)];
-    const int flags = engine::getbflg(b.a, b.b);
+    const int flags = core::getbflg(b.a, b.b);
     return geom(b.a) >= geosp2 && geom(b.b) >= geosp2 && b.bo == 1 && !(flags & (barom | bamide)) &&
-           !engine::isbridgh(b.a) && !engine::isbridgh(b.b);
+           !core::isbridgh(b.a) && !core::isbridgh(b.b);
 }
 
 // Rings that DYANA may open: few trigonal atoms and enough openable bonds.
 void dynrmark(dyrec &r, const bondrows &br)
 {
     r.ropen.assign(static_cast<size_t>(curmol->nat) + 1, 0);
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         int k = 0, o = 0;
         for (int i = 0; i < rs; ++i) {
             k += geom(ra[i]) == geosp2;
@@ -139,7 +139,7 @@ void dynpseu(dyrec &r)
     r.pseudoof.assign(static_cast<size_t>(n) + 1, -1);
     for (int a = 1; a <= n; ++a) at(a).mark = 0;
     for (int a = 1; a <= n; ++a) {
-        if (engine::nconn(a) - engine::nheavy(a) <= 1) continue;
+        if (core::nconn(a) - core::nheavy(a) <= 1) continue;
         std::vector<int> group;
         for (int h : at(a).nb)
             if (h > 0 && at(h).sy == hydrogen && !at(h).mark) {
@@ -149,7 +149,7 @@ void dynpseu(dyrec &r)
         if (!group.empty()) dynqadd(r, group);
     }
     auto aromh = [](int h) {
-        const int p = engine::firstnb(h);
+        const int p = core::firstnb(h);
         return at(h).sy == hydrogen && !at(h).mark && p > 0 && (at(p).alabel & aarom);
     };
     for (int i = 1; i <= n; ++i) {
@@ -157,7 +157,7 @@ void dynpseu(dyrec &r)
         std::vector<int> group;
         for (int j = i + 1; j <= n; ++j) {
             if (!aromh(j) || at(j).hash != at(i).hash) continue;
-            if (!engine::insamers(engine::firstnb(i), engine::firstnb(j))) continue;
+            if (!core::insamers(core::firstnb(i), core::firstnb(j))) continue;
             if (group.empty()) {
                 group.push_back(i);
                 at(i).mark = 1;
@@ -213,7 +213,7 @@ int dynroot(dyrec &r)
 {
     const int n = curmol->nat;
     for (int a = 1; a <= n; ++a)
-        if (at(a).la == 0 && engine::nconn(a) == 1) return a;
+        if (at(a).la == 0 && core::nconn(a) == 1) return a;
     for (int a = 1; a <= n; ++a) {
         if (at(a).la != 0) continue;
         for (int s = 0; s < maxnb; ++s)
@@ -223,7 +223,7 @@ int dynroot(dyrec &r)
             }
     }
     for (int a = 1; a <= n; ++a)
-        if (at(a).la == 0 && engine::nconn(a) == 0) return a;
+        if (at(a).la == 0 && core::nconn(a) == 0) return a;
     return 0;
 }
 
@@ -237,7 +237,7 @@ void dytree(dyrec &r, torscb cb)
 bool dynrotb(int row)
 {
     const bondrow &b = bonds[static_cast<size_t>(row)];
-    if (engine::getbflg(b.a, b.b) & (bcut | bamide | barom)) return false;
+    if (core::getbflg(b.a, b.b) & (bcut | bamide | barom)) return false;
     for (int x : {b.a, b.b})
         if (at(x).sy < 0 || at(x).sy > maxelem || nconnuc(x) < 2 || geom(x) == geosp) return false;
     const int type = static_cast<size_t>(row) < bondtyp.size() ? bondtyp[static_cast<size_t>(row)] : 0;
@@ -331,11 +331,11 @@ atype dyntname(int a)
     switch (x.sy) {
     case hydrogen: {
         radius = 1.0;
-        const int p = engine::firstnb(a);
+        const int p = core::firstnb(a);
         if (p > 0 && (at(p).sy == oxygen || at(p).sy == nitrogen)) {
             suffix = "DO";
             flag = 1;
-            if (engine::isamidn(p) || engine::issulfn(p)) {
+            if (core::isamidn(p) || core::issulfn(p)) {
                 suffix = "AM";
                 radius = 0.95;
             }
@@ -415,7 +415,7 @@ void dynring(const dyrec &r)
     std::vector<int> rows;
     for (int k = 0; k < nbond; ++k) {
         const bondrow &b = bonds[static_cast<size_t>(k)];
-        if ((engine::getbflg(b.a, b.b) & bcut) && dynbcut(r, b.a, b.b)) rows.push_back(k);
+        if ((core::getbflg(b.a, b.b) & bcut) && dynbcut(r, b.a, b.b)) rows.push_back(k);
     }
     if (r.cuts == 0 || rows.empty()) return;
     bprintf("\nCOMMENT   Some of the rings in this residue have been opened in order to allow\n"

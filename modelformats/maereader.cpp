@@ -265,8 +265,8 @@ bool maetitle(std::string &title)
 
 void newrecord(int reserve)
 {
-    engine::freecur();
-    curmol = engine::newmol(reserve);
+    core::freecur();
+    curmol = core::newmol(reserve);
     xyz.clear();
     xyz.reserve(static_cast<size_t>(reserve));
     xy.clear();
@@ -371,11 +371,11 @@ bool maebonds()
             maeerr(eself_bond);
             return false;
         }
-        if (!engine::bondroom(a, b)) {
+        if (!core::bondroom(a, b)) {
             maeerr(efull_atom);
             return false;
         }
-        engine::setbond(a, b, order);
+        core::setbond(a, b, order);
     }
 }
 
@@ -383,14 +383,14 @@ int maefinish(const std::string &title)
 {
     std::snprintf(curmol->name, namelen, "%s", title.c_str());
     curmol->implicih = 1;
-    engine::setlabel();
+    core::setlabel();
     curmol->nfrag = 1;
     curmol->ffirst.assign(1, 1);
     curmol->flast.assign(1, curmol->nat);
-    engine::reordcoo();
-    engine::bondlist();
-    engine::implhall();
-    engine::fefromchg();
+    core::reordcoo();
+    core::bondlist();
+    core::implhall();
+    core::fefromchg();
     return 3;
 }
 

@@ -116,8 +116,8 @@ int rmmod(int process, int)
         return 0;
     }
     if (!process) return skiplines(n);
-    engine::freecur();
-    curmol = engine::newmol(0);
+    core::freecur();
+    curmol = core::newmol(0);
     xyz.clear();
     xy.clear();
     if (n < 0) {
@@ -150,12 +150,12 @@ int rmmod(int process, int)
             if (b == 0) continue;
             // A bond that one of its atoms has no slot left for, or that
             // joins an atom to itself, cannot be stored.
-            if (!engine::bondroom(p, b)) {
+            if (!core::bondroom(p, b)) {
                 tprintf("ERROR rmmod(): Putting bond %d-%d with type %d\n", p, b, l.bo[k]);
                 return 1;
             }
-            engine::setbond(p, b, l.bo[k]);
-            engine::setnbval(p, b, l.bo[k]);
+            core::setbond(p, b, l.bo[k]);
+            core::setnbval(p, b, l.bo[k]);
         }
     }
     // The title fills its columns with blanks.
@@ -164,14 +164,14 @@ int rmmod(int process, int)
     std::snprintf(m.name, namelen, "%s", title.c_str());
     m.implicih = 1;
     m.intypset = 3;  // MacroModel codes
-    engine::setlabel();
+    core::setlabel();
     m.nfrag = 1;
     m.ffirst.assign(1, 1);
     m.flast.assign(1, n);
-    engine::reordcoo();
-    engine::bondlist();
-    engine::implhall();
-    engine::fefromchg();
+    core::reordcoo();
+    core::bondlist();
+    core::implhall();
+    core::fefromchg();
     return 3;
 }
 

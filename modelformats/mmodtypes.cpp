@@ -42,7 +42,7 @@ int mmodtyp(int a)
     }
     if (!found) return typedummy;
     if (x.sy == hydrogen) {
-        const int nb = engine::firstnb(a);
+        const int nb = core::firstnb(a);
         const int e = nb != 0 ? curmol->at(nb).sy : 0;
         if (e == carbon || e == sulfur) return honcarbon;
         if (e == oxygen) return honoxygen;
@@ -50,7 +50,7 @@ int mmodtyp(int a)
         return best;
     }
     if (x.sy == oxygen) {
-        const int n = engine::nconn(a), sum = engine::valsum(a);
+        const int n = core::nconn(a), sum = core::valsum(a);
         if (n == 1 && sum == 2) return ocarbonyl;
         if (n == 2 && sum == 2) return oether;
         if (n == 1 && sum == 1 && x.ha == 1) return ohydroxy;

@@ -59,8 +59,8 @@ void wpdb(int)
         formats::shortdate(date);
         bprintf("HEADER    %-40.40s%-9.9s   %-4.4s\n", "UNK", date, "1UNK");
         if (curmol->name[0] != '\0') bprintf("COMPND    %-60.60s\n", curmol->name);
-        char stamp[sizeof engine::progname + 64];
-        std::snprintf(stamp, sizeof stamp, "%s %4.2f %04d  %-10.10s", engine::progname, static_cast<double>(version),
+        char stamp[sizeof core::progname + 64];
+        std::snprintf(stamp, sizeof stamp, "%s %4.2f %04d  %-10.10s", core::progname, static_cast<double>(version),
                       build, versdate);
         bprintf("REMARK %3d %-59.59s\n", 1, stamp);
     }

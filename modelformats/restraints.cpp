@@ -34,7 +34,7 @@ bool trigonalpair(int a, int b)
 {
     for (int x : {a, b}) {
         const int sy = curmol->at(x).sy;
-        if (sy < 0 || sy > maxelem || engine::nconn(x) <= 1 || geom(x) != geosp2) return false;
+        if (sy < 0 || sy > maxelem || core::nconn(x) <= 1 || geom(x) != geosp2) return false;
     }
     return true;
 }
@@ -81,7 +81,7 @@ int fixclass(int row, const char *&cls)
 {
     const bondrow &b = bonds[static_cast<size_t>(row)];
     if (!trigonalpair(b.a, b.b)) return 0;
-    const int flags = engine::getbflg(b.a, b.b), type = bondtype(row);
+    const int flags = core::getbflg(b.a, b.b), type = bondtype(row);
     if (flags & bamide)
         cls = "amide";
     else if ((flags & barom) || type == bondconj)
@@ -102,9 +102,9 @@ int plbond(int row)
 int chircen2(int a)
 {
     const atom &x = curmol->at(a);
-    const int nc = engine::nconn(a);
-    if (engine::nheavy(a) <= 2 || nc + x.ha <= 2 || nc + x.ha >= 5 || engine::nhexpl(a) + x.ha >= 2) return 0;
-    if (geom(a) != geosp3 || engine::isinvn(a)) return 0;
+    const int nc = core::nconn(a);
+    if (core::nheavy(a) <= 2 || nc + x.ha <= 2 || nc + x.ha >= 5 || core::nhexpl(a) + x.ha >= 2) return 0;
+    if (geom(a) != geosp3 || core::isinvn(a)) return 0;
     // A chain ligand alike by symmetry to one met before makes no centre;
     // ring ligands may be alike (the ring path tells them apart).
     for (int s = 0; s < maxnb; ++s) {
@@ -118,12 +118,12 @@ int chircen2(int a)
 
 bool flatcentre(int a)
 {
-    return geom(a) == geosp2 && engine::nconn(a) == 3;
+    return geom(a) == geosp2 && core::nconn(a) == 3;
 }
 
 bool chiralcentre(int a)
 {
-    return geom(a) == geosp3 && engine::nconn(a) > 2 && chircen2(a);
+    return geom(a) == geosp3 && core::nconn(a) > 2 && chircen2(a);
 }
 
 bool chirligands(int a, int three[3])
@@ -191,7 +191,7 @@ planarity::planarity(const bondrows &br)
       atrings_(static_cast<size_t>(curmol->nat) + 1)
 {
     int r = 0;
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         r += 1;
         ringat_[static_cast<size_t>(r)] = ra;
         ringlen_[static_cast<size_t>(r)] = rs;
@@ -248,7 +248,7 @@ std::vector<std::vector<int>> planarity::groups() const
         return g;
     };
     for (int a = 1; a <= n; ++a) {
-        if (geom(a) != geosp2 || engine::nconn(a) != 3 || atcjbnd(a) || atplring(a)) continue;
+        if (geom(a) != geosp2 || core::nconn(a) != 3 || atcjbnd(a) || atplring(a)) continue;
         std::vector<int> g{a};
         for (int nb : curmol->at(a).nb)
             if (nb != 0) g.push_back(nb);

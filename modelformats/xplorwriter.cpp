@@ -110,7 +110,7 @@ void xatoms(bool massmode)
             if (!done.insert(xtypeof(i)).second) continue;
             const double m = (x.sy >= 0 && x.sy <= maxelem ? amass[x.sy] : 0.0) + x.ha * amass[hydrogen];
             std::string sym;
-            engine::catelem(sym, i);
+            core::catelem(sym, i);
             bprintf("MASS %-6.6s %.4f ! %s + %d H's\n", xtypeof(i), m, sym.c_str(), x.ha);
         } else {
             bprintf("ATOM %-6.6s TYPE %-6.6s CHARGE 0.0 END ! %d H's\n", pdbname(i), xtypeof(i), x.ha);

@@ -45,8 +45,8 @@ void aroquin()
         int j = 0, k = 0, x = 0;
         for (int i = 0; i < 6; ++i) {
             const int a = ra[i], b = ra[(i + 1) % 6];
-            if (engine::getbflg(a, b) & barom) ++j;
-            if (engine::bndord(a, b) == 2) ++k;
+            if (core::getbflg(a, b) & barom) ++j;
+            if (core::bndord(a, b) == 2) ++k;
             if (!isatom(a)) continue;
             const atom &xa = curmol->at(a);
             for (int s = 0; s < maxnb; ++s)
@@ -56,7 +56,7 @@ void aroquin()
         if (trace.g) prring("INFORMATION initaro(): Nonaromatic Quinoline ring ", ra, 6);
         for (int i = 0; i < 6; ++i) {
             const int a = ra[i], b = ra[(i + 1) % 6];
-            if (!isatom(a) || !isatom(b) || engine::bndord(a, b) != 1) continue;
+            if (!isatom(a) || !isatom(b) || core::bndord(a, b) != 1) continue;
             curmol->at(a).alabel &= ~aarom;
             curmol->at(b).alabel &= ~aarom;
             clrbflag(a, b, barom);
@@ -82,9 +82,9 @@ void arohueck()
                 if (!isatom(a)) continue;
                 const int sy = curmol->at(a).sy;
                 if (sy != 6 && sy != 7 && sy != 8 && sy != 16) continue;
-                const bool arom = engine::getbflg(a, b) & barom;
+                const bool arom = core::getbflg(a, b) & barom;
                 if (arom) ++j;
-                if (!arom && engine::bndord(a, b) == 2) ++n;
+                if (!arom && core::bndord(a, b) == 2) ++n;
                 s += npi[ix(a)];
                 if (trig(a)) ++k;
             }
@@ -93,7 +93,7 @@ void arohueck()
             if (trace.g) prring("INFORMATION initaro(): Aromatic ring ", ra, size);
             for (int i = 0; i < size; ++i) {
                 curmol->at(ra[i]).alabel |= aarom;
-                engine::setbflg(ra[i], ra[(i + 1) % size], barom);
+                core::setbflg(ra[i], ra[(i + 1) % size], barom);
             }
             done[ix(r.number)] = 1;
             flagged = true;

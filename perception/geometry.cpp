@@ -82,12 +82,12 @@ int geomtyp1(int a, int plain, std::vector<char> *chain)
     if (d > 6) return 6;
     if (d == 5 || d == 6) return static_cast<int>(d);
     if (!iselem(x.sy)) return 1;
-    const int nc = engine::nconn(a);
+    const int nc = core::nconn(a);
     if (nc == 1 && valence[x.sy] == 1) return 1;
     // Connections, hydrogens, radical electrons and half the free electrons.
     const double v = static_cast<double>(nc) + x.ha + (x.fe + 0.5) / 2.0 + x.ra;
     int g = v >= 1e9 ? 1000000000 : v <= -1e9 ? -1000000000 : static_cast<int>(v);
-    if (bridgeelem(x.sy) && g < 4 && engine::isbridgh(a)) g = 4;
+    if (bridgeelem(x.sy) && g < 4 && core::isbridgh(a)) g = 4;
     if (alkearth(x.sy) && g == 2 && (x.alabel & aring)) g = 4;
     if (g > 0 && g < 7 && g >= nc) {
         if (plain == 0 && g == 3 && x.ra > 0 && chain != nullptr && linearnb(a, *chain)) return 2;
@@ -158,8 +158,8 @@ void locdbl()
         const int p = xa.ch < 0 ? row.b : row.a;
         const atom &xn = curmol->at(n);
         const atom &xp = curmol->at(p);
-        if (!valstate(xn.sy, engine::valsum(n) + 1, xn.fe - 2)) continue;
-        if (!valstate(xp.sy, engine::valsum(p) + 1, xp.fe)) continue;
+        if (!valstate(xn.sy, core::valsum(n) + 1, xn.fe - 2)) continue;
+        if (!valstate(xp.sy, core::valsum(p) + 1, xp.fe)) continue;
         if (trace.g) tprintf("INFORMATION initgeom(): Localizing double bond %d=%d\n", n, p);
         npi[ix(n)] = 1;
         npi[ix(p)] = 1;
@@ -172,7 +172,7 @@ void pielec()
     for (int i = 1; i <= n; ++i) npi[ix(i)] = 0;
     for (int i = 1; i <= n; ++i) {
         const atom &x = curmol->at(i);
-        if (!pielem(i) || engine::nconn(i) + x.ha >= 4) continue;
+        if (!pielem(i) || core::nconn(i) + x.ha >= 4) continue;
         npi[ix(i)] = onepi(i) ? 1 : x.fe < 0 ? 0 : x.fe > 2 ? 2 : x.fe;
     }
     locdbl();
@@ -186,7 +186,7 @@ void pielec()
         for (int j = 0; j < maxnb && !keep; ++j) {
             const int b = x.nb[j];
             if (b == 0 || !realnb(b)) continue;
-            const bool unsat = engine::nconn(b) + curmol->at(b).ha < 4 && npi[ix(b)] == 1;
+            const bool unsat = core::nconn(b) + curmol->at(b).ha < 4 && npi[ix(b)] == 1;
             const bool empty = geotyp[ix(b)] == geosp2 && npi[ix(b)] == 0;
             keep = unsat || empty;
         }
@@ -242,7 +242,7 @@ void pisys()
 void pitrig()
 {
     for (int i = 1; i <= curmol->nat; ++i)
-        if (pinum[ix(i)] != 0 && geotyp[ix(i)] == geosp3 && engine::nconn(i) < 4) geotyp[ix(i)] = geosp2;
+        if (pinum[ix(i)] != 0 && geotyp[ix(i)] == geosp3 && core::nconn(i) < 4) geotyp[ix(i)] = geosp2;
 }
 
 void initgeom()

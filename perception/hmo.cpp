@@ -50,14 +50,14 @@ bool nitron(int a)
     if (x.sy != 7 || at(geotyp, a) != 3) return false;
     int k = 0;
     for (int b : x.nb)
-        if (isatom(b) && curmol->at(b).sy == 8 && engine::nconn(b) == 1) ++k;
+        if (isatom(b) && curmol->at(b).sy == 8 && core::nconn(b) == 1) ++k;
     return k == 2;
 }
 
 bool nitroo(int a)
 {
     const atom &x = curmol->at(a);
-    if (x.sy != 8 || engine::nconn(a) != 1) return false;
+    if (x.sy != 8 || core::nconn(a) != 1) return false;
     for (int b : x.nb)
         if (isatom(b) && nitron(b)) return true;
     return false;
@@ -105,7 +105,7 @@ void hmoakey(int a, std::string &text)
         text = "O(NITRO)";
         return;
     }
-    engine::catelem(text, a);
+    core::catelem(text, a);
     const std::array<int, 3> f = pistate(a);
     if (f[2])
         text += "**";
@@ -141,7 +141,7 @@ float hmoalpha(int a, std::string &key)
 float hmobeta(int a, int b, std::string &key)
 {
     key.clear();
-    const int bo = engine::bndord(a, b);
+    const int bo = core::bndord(a, b);
     if (bo == 0) return 0.0f;
     hmobkey(a, b, key);
     const double v = getpar(key.c_str(), betastd);

@@ -109,7 +109,7 @@ covlist placed(int s)
 // single before.
 void resetsys(int s)
 {
-    for (const covent &e : placed(s)) engine::setbond(e.a, e.b, 1);
+    for (const covent &e : placed(s)) core::setbond(e.a, e.b, 1);
     for (int i : cw.member[static_cast<size_t>(s)]) cw.need[i] = cw.need0[i];
 }
 
@@ -270,7 +270,7 @@ void covnoxid(int n)
         const int x = a.nb[k];
         if (x <= 0) continue;
         const bool arom = (a.blabel[k] & barom) != 0;
-        if (oxy == 0 && at(x).sy == oxygen && engine::nconn(x) == 1 && (a.bo[k] == 2 || arom)) {
+        if (oxy == 0 && at(x).sy == oxygen && core::nconn(x) == 1 && (a.bo[k] == 2 || arom)) {
             oxy = x;  // the oxide's own bond is not one of the ring bonds counted below
             continue;
         }
@@ -293,7 +293,7 @@ void covnoxid(int n)
     }
     a.ch = 1;
     at(oxy).ch = -1;
-    engine::setbond(n, oxy, 1);
+    core::setbond(n, oxy, 1);
     clrbflag(n, oxy, barom);
     at(oxy).alabel &= ~aarom;
     clearneed(oxy);
@@ -311,10 +311,10 @@ void covamide(int n)
         const int c = a.nb[k];
         if (c <= 0 || !(a.blabel[k] & barom)) continue;
         atom &ca = at(c);
-        if (ca.sy != carbon || engine::nconn(c) != 3 || !(ca.alabel & aarom)) continue;
+        if (ca.sy != carbon || core::nconn(c) != 3 || !(ca.alabel & aarom)) continue;
         for (int j = 0; j < maxnb; ++j) {
             const int o = ca.nb[j];
-            if (o <= 0 || at(o).sy != oxygen || engine::nconn(o) != 1 || ca.bo[j] != 2) continue;
+            if (o <= 0 || at(o).sy != oxygen || core::nconn(o) != 1 || ca.bo[j] != 2) continue;
             a.ch = 0;
             a.fe = 2;
             clrbflag(n, c, barom);
@@ -338,13 +338,13 @@ void covneed(int s)
         atom &a = at(i);
         if (!(a.alabel & aarom)) continue;
         const int el = a.sy;
-        const int nc = engine::nconn(i);
+        const int nc = core::nconn(i);
         const bool chalc = el == oxygen || el == sulphur || el == selenium;
         if (nc == 2 && a.ch == 0 && chalc) continue;
         if (nc == 3 && a.ch == 1 && chalc) continue;
         if (el == nitrogen && nc == 3) {
             covnoxid(i);
-            if (a.sy == nitrogen && engine::nconn(i) == 3) covamide(i);
+            if (a.sy == nitrogen && core::nconn(i) == 3) covamide(i);
         }
         if (el == nitrogen && a.ch != 1 && nc >= 3) continue;
         if (el == phosphorus && a.ch != 1 && nc == 3) continue;
@@ -367,7 +367,7 @@ void covneed(int s)
 
 void covsetdb(int a, int b, covlist &list)
 {
-    engine::setbond(a, b, 2);
+    core::setbond(a, b, 2);
     --cw.need[a];
     --cw.need[b];
     list.push_back({a, b});
@@ -376,7 +376,7 @@ void covsetdb(int a, int b, covlist &list)
 void covundo(covlist &list)
 {
     for (auto e = list.rbegin(); e != list.rend(); ++e) {
-        engine::setbond(e->a, e->b, 1);
+        core::setbond(e->a, e->b, 1);
         ++cw.need[e->a];
         ++cw.need[e->b];
     }
@@ -524,7 +524,7 @@ int covsolve(int s)
         done = matchsolve(s) || matchsolvenh(s);
         if (!done) {
             resetsys(s);
-            for (const covent &e : left) engine::setbond(e.a, e.b, 2);
+            for (const covent &e : left) core::setbond(e.a, e.b, 2);
         }
     }
     if (!done) tprintf("ERROR covabo(): Unambigeous bond assignment failed for system %d\n", s);
@@ -557,13 +557,13 @@ void nitrofix(const std::vector<char> *given)
     const bool hcomputed = curmol->intypset != 1;
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &n = at(i);
-        if (n.sy != nitrogen || engine::nconn(i) != 3) continue;
+        if (n.sy != nitrogen || core::nconn(i) != 3) continue;
         int kb = -1, ka = -1;
         for (int k = 0; k < maxnb && ka < 0; ++k) {
             const int x = n.nb[k];
             if (x <= 0) continue;
             const atom &o = at(x);
-            if (o.sy != oxygen || engine::nconn(x) != 1) continue;
+            if (o.sy != oxygen || core::nconn(x) != 1) continue;
             const bool arom = (n.blabel[k] & barom) != 0;
             if (n.bo[k] != 1 && n.bo[k] != 2 && !arom) continue;
             // Hydroxy and charged oxygens are no nitro oxygens. Over an
@@ -585,10 +585,10 @@ void nitrofix(const std::vector<char> *given)
         // The anion is the oxygen whose charge the input does not state as 0.
         if (isgiven(given, a)) std::swap(a, b);
         if (isgiven(given, a) || (isgiven(given, i) && n.ch != 1)) continue;
-        engine::setbond(i, b, 2);
+        core::setbond(i, b, 2);
         at(b).ch = 0;
         at(b).fe = 4;
-        engine::setbond(i, a, 1);
+        core::setbond(i, a, 1);
         at(a).ch = -1;
         at(a).fe = 6;
         n.ch = 1;

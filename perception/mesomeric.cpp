@@ -175,7 +175,7 @@ void meso()
     if (picontr.size() < n) picontr.resize(n, {0, 0, 0});
 
     mol *const saved = curmol;
-    curmol = engine::dupmol(saved);
+    curmol = core::dupmol(saved);
     pstate.assign(n, 0);
     for (size_t i = 1; i < n; ++i) pstate[i] = npi[i];
     for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 0;
@@ -191,7 +191,7 @@ void meso()
         picontr[i] = {0, 0, 0};
         if (pinum[i] != 0 && pstate[i] >= 0 && pstate[i] <= 2) picontr[i][ix(pstate[i])] = 1;
     }
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = saved;
     path.clear();
     pstate.clear();

@@ -80,7 +80,7 @@ int exobond(int a, std::span<const int> flags, int skip1 = 0, int skip2 = 0)
 {
     for (int y : curmol->at(a).nb)
         if (isatom(y) && y != skip1 && y != skip2 && (flags[static_cast<size_t>(y)] & ufbond) &&
-            !engine::insamers(a, y))
+            !core::insamers(a, y))
             return y;
     return 0;
 }
@@ -122,11 +122,11 @@ void prsatom(int nb1, int b, int nb2, std::span<const int> flags)
     if (e == 0) return;
     const int desc = flags[static_cast<size_t>(b)] & ufparity ? 1 : -1;
     if (nbparity(b, nb1, nb2, e, desc) == 1) {
-        engine::setbflg1(b, nb1, bprs1);
-        engine::setbflg1(b, nb2, bprs2);
+        core::setbflg1(b, nb1, bprs1);
+        core::setbflg1(b, nb2, bprs2);
     } else {
-        engine::setbflg1(b, nb2, bprs1);
-        engine::setbflg1(b, nb1, bprs2);
+        core::setbflg1(b, nb2, bprs1);
+        core::setbflg1(b, nb1, bprs2);
     }
 }
 
@@ -136,19 +136,19 @@ void prsbond(int nb1, int b, int nb2, std::span<int> flags)
     if (x == 0) return;
     const int e = higherother(x, b, 0);
     if (e == 0) return;
-    const int f = engine::getbflg(x, b);
+    const int f = core::getbflg(x, b);
     int s = f & bcis ? -1 : f & btrans ? 1 : 0;
     if (e != minnbr(x, b)) s = -s;
     if (nb1 != minnbr(b, x)) s = -s;
-    const int before1 = engine::getbflg(b, nb1), before2 = engine::getbflg(b, nb2);
+    const int before1 = core::getbflg(b, nb1), before2 = core::getbflg(b, nb2);
     if (s == -1) {
-        engine::setbflg1(b, nb2, bprs1);
-        engine::setbflg1(b, nb1, bprs2);
+        core::setbflg1(b, nb2, bprs1);
+        core::setbflg1(b, nb1, bprs2);
     } else {
-        engine::setbflg1(b, nb1, bprs1);
-        engine::setbflg1(b, nb2, bprs2);
+        core::setbflg1(b, nb1, bprs1);
+        core::setbflg1(b, nb2, bprs2);
     }
-    const bool fresh = engine::getbflg(b, nb1) != before1 || engine::getbflg(b, nb2) != before2;
+    const bool fresh = core::getbflg(b, nb1) != before1 || core::getbflg(b, nb2) != before2;
     if (fresh && !(flags[static_cast<size_t>(x)] & ufunit)) flags[static_cast<size_t>(x)] |= ufpbond;
 }
 
@@ -157,8 +157,8 @@ bool prscandidate(int i, std::span<const int> flags)
     const atom &x = curmol->at(i);
     const int f = flags[static_cast<size_t>(i)];
     if (!(x.alabel & aring) || !(f & (ufatom | ufbond)) || (f & ufunit & ~ufpring)) return false;
-    if (engine::nhexpl(i) + x.ha > 1) return false;
-    const int c = engine::nconn(i) + x.ha;
+    if (core::nhexpl(i) + x.ha > 1) return false;
+    const int c = core::nconn(i) + x.ha;
     if (c != 3 && c != 4) return false;
     return (f & ufatom) || exobond(i, flags) != 0;
 }
@@ -196,7 +196,7 @@ public:
                 break;
             }
             for (int t : curmol->at(u).nb) {
-                if (!isatom(t) || vis_[static_cast<size_t>(t)] || engine::nconn(t) <= 1) continue;
+                if (!isatom(t) || vis_[static_cast<size_t>(t)] || core::nconn(t) <= 1) continue;
                 mark(t);
                 stack_.push_back(t);
             }
@@ -276,7 +276,7 @@ int prster(std::span<int> flags, int rebuild)
             if (!isatom(x.nb[j]) || !(x.blabel[j] & bring)) continue;
             for (int k = j + 1; k < maxnb; ++k) {
                 if (!isatom(x.nb[k]) || !(x.blabel[k] & bring)) continue;
-                if (!engine::insamers(x.nb[j], x.nb[k]) || !prsfaces(x.nb[j], i, x.nb[k], flags)) continue;
+                if (!core::insamers(x.nb[j], x.nb[k]) || !prsfaces(x.nb[j], i, x.nb[k], flags)) continue;
                 const std::array<int, 3> key{i, std::min(x.nb[j], x.nb[k]), std::max(x.nb[j], x.nb[k])};
                 if (!listed.insert(key).second) continue;
                 prslist.push_front({x.nb[j], i, x.nb[k], code(x.nb[j]), x.hash, 0, 0});
@@ -288,7 +288,7 @@ int prster(std::span<int> flags, int rebuild)
     const auto other = [&](int a) { return F(a) & ufunit & ~ufpring; };
     for (auto p = prslist.begin(); p != prslist.end(); ++p) {
         for (auto q = std::next(p); q != prslist.end(); ++q) {
-            if (!engine::insamers(p->atom, q->atom)) continue;
+            if (!core::insamers(p->atom, q->atom)) continue;
             if (!(other(p->atom) && other(q->atom))) {
                 F(p->atom) |= ufpring;
                 F(q->atom) |= ufpring;
@@ -303,7 +303,7 @@ int prster(std::span<int> flags, int rebuild)
     for (auto p = prslist.begin(); p != prslist.end(); ++p) {
         for (auto q = std::next(p); q != prslist.end(); ++q) {
             if (p->done || q->done || q->atom != p->atom) continue;
-            if (engine::insamers(p->nb1, q->nb1)) continue;
+            if (core::insamers(p->nb1, q->nb1)) continue;
             if (code(p->nb1) == code(p->nb2) || code(q->nb1) == code(q->nb2)) continue;
             p->done = q->done = 1;
             F(p->atom) |= ufspiro | ufstereo;
@@ -339,7 +339,7 @@ int paster(std::span<int> flags)
         int &f = flags[static_cast<size_t>(a)];
         if (!(f & ufatom) || (f & ufunit)) continue;
         const atom &x = curmol->at(a);
-        if (engine::nhexpl(a) + x.ha > 1) continue;
+        if (core::nhexpl(a) + x.ha > 1) continue;
         if (std::any_of(x.bo, x.bo + maxnb, [&](int bo) { return bo != 0 && bo != 1; })) continue;
         const int m = filledslots(x);
         if (m + x.ha != 3 && m + x.ha != 4) continue;
@@ -380,8 +380,8 @@ int pbster(std::span<int> flags)
     auto F = [&](int a) -> int & { return flags[static_cast<size_t>(a)]; };
     auto endok = [&](int a) {
         const atom &x = curmol->at(a);
-        const int c = engine::nconn(a);
-        return engine::nhexpl(a) + x.ha <= 1 && c > 1 && c + x.ha <= 3;
+        const int c = core::nconn(a);
+        return core::nhexpl(a) + x.ha <= 1 && c > 1 && c + x.ha <= 3;
     };
     unitsearch search("pbster", __LINE__);
     int marked = 0;
@@ -389,7 +389,7 @@ int pbster(std::span<int> flags)
         if (r.bo != 2 || r.a < 1 || r.b < 1 || r.a > n || r.b > n) continue;
         if (!(F(r.a) & ufbond) || !(F(r.b) & ufbond) || (F(r.a) & ufunit) || (F(r.b) & ufunit)) continue;
         if (!endok(r.a) || !endok(r.b)) continue;
-        const int rs = engine::inring(2, r.a, r.b);
+        const int rs = core::inring(2, r.a, r.b);
         if (rs != 0 && rs <= 7) continue;
         if (!pbend(search, r.a, r.b, flags) && !pbend(search, r.b, r.a, flags)) continue;
         F(r.a) |= ufpbond;

@@ -146,7 +146,7 @@ int octrule(int x, int a, int b, int c, int s)
 int bylabel(int l)
 {
     if (curmol != nullptr && l >= 1 && l <= curmol->nat && curmol->at(l).la == l) return l;
-    return engine::atbynum(l);
+    return core::atbynum(l);
 }
 
 // The stertri entry of the triple {a, b, c} of x, or nullptr.
@@ -216,7 +216,7 @@ int minlig(int x, int y)
 
 int dbsign(int a, int b, int c, int d)
 {
-    const int f = engine::getbflg(bylabel(b), bylabel(c));
+    const int f = core::getbflg(bylabel(b), bylabel(c));
     int s;
     if (f & bcis) s = -1;
     else if (f & btrans) s = 1;

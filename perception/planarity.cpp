@@ -18,7 +18,7 @@
 
 namespace hx::perception {
 
-using engine::nconn;
+using core::nconn;
 
 namespace {
 
@@ -94,12 +94,12 @@ int anilinen(int a)
     // Ortho positions of the ring carbon that carry a heavy substituent.
     int m = 0;
     for (int c : curmol->at(ar).nb)
-        if (isatom(c) && c != a && engine::nheavy(c) == 3) ++m;
+        if (isatom(c) && c != a && core::nheavy(c) == 3) ++m;
     if (nh == 2) return planilpl;
     if (nh == 1 && ns == 1) return m == 2 ? planilpy : planilpl;
     if (ns == 2) {
         if (m >= 1) return planilpy;
-        const int r = engine::inring(3, s1, a, s2);
+        const int r = core::inring(3, s1, a, s2);
         return r > 0 && r < 8 ? planilpy : planilpl;
     }
     return 0;
@@ -124,7 +124,7 @@ int nclass(int a)
         if (amiden(a)) return plamidn;
         if (sulfonn(a)) return sanpyr ? plsulfnpy : plsulfn;
         if (const int c = anilinen(a)) return c;
-        if (geoof(a) == geosp2 && nconn(a) >= 3 && onlysingle(a) && engine::isbridgh(a)) return plbridgn;
+        if (geoof(a) == geosp2 && nconn(a) >= 3 && onlysingle(a) && core::isbridgh(a)) return plbridgn;
         return 0;
     }
     case 6: {
@@ -134,7 +134,7 @@ int nclass(int a)
         return 0;
     }
     case 15:
-        if (x.fe == 2 && nconn(a) + x.ha == 3 && engine::valsum(a) + x.ha == 3) return plphos;
+        if (x.fe == 2 && nconn(a) + x.ha == 3 && core::valsum(a) + x.ha == 3) return plphos;
         return 0;
     default:
         return 0;
@@ -164,7 +164,7 @@ void corrplan()
         const int a = bonds[k].a, b = bonds[k].b;
         const int ca = nclass(a), cb = nclass(b);
         if (!((ca == plamidn && cb == plamidc) || (ca == plamidc && cb == plamidn))) continue;
-        engine::setbflg(a, b, bamide);
+        core::setbflg(a, b, bamide);
         if (k >= bondtyp.size() || bondtyp[k] >= 15) continue;
         bondtyp[k] = 15;
         if (k < hmobo.size() && hmobo[k] < 0.5) hmobo[k] = 0.5;

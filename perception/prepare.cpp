@@ -24,10 +24,10 @@ void hcharges(mol *m)
     curmol = m;
     for (int i = 1; i <= m->nat; ++i) m->at(i).ha = 0;
     if (m->implicih == 1) {
-        engine::implhall();
-        engine::fefromchg();
+        core::implhall();
+        core::fefromchg();
     } else if (m->implicih == 0) {
-        engine::chgfromfe();
+        core::chgfromfe();
     }
     curmol = kept;
 }
@@ -37,7 +37,7 @@ void perceive(mol *m)
     if (m == nullptr) return;
     mol *kept = curmol;
     curmol = m;
-    engine::bondlist();
+    core::bondlist();
     ringset(1);
     hcharges(m);
     curmol = kept;
@@ -77,14 +77,14 @@ void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
             tdist.clear();
         symclass(1);
         for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
-        engine::setlabel();
+        core::setlabel();
         initgeom();
     } else {
         tdist.clear();
         // The geometry types and the symmetry classes do not read what the
         // other makes, so the classes, which only a solved pi system reads,
         // can wait until the geometry types show whether one is solved.
-        engine::setlabel();
+        core::setlabel();
         initgeom();
         if (hmosolves(georead)) {
             symclass(1);

@@ -31,7 +31,7 @@ struct ringref {
 std::vector<ringref> ringrefs()
 {
     std::vector<ringref> r;
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         r.push_back({ra, rs});
         return false;
     });
@@ -45,7 +45,7 @@ bool holds(const ringref &r, int a)
 
 bool bonded(int a, int b)
 {
-    return engine::bndord(a, b) != 0;
+    return core::bndord(a, b) != 0;
 }
 
 int geom(int a)
@@ -235,7 +235,7 @@ int ciscount(std::span<const int> flags)
 int multring(int a)
 {
     int n = 0;
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         if (std::find(ra, ra + rs, a) != ra + rs) ++n;
         return n > 2;
     });
@@ -246,7 +246,7 @@ int fusenbr(int r, int a, int b)
 {
     int found = -999;
     int k = 0;
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         if (k++ != r) return false;
         for (int i = 0; i < rs; ++i)
             if (ra[i] != b && bonded(a, ra[i])) {

@@ -420,7 +420,7 @@ int ringchk()
                 if (b < 1 || b > m->nat || stamp[static_cast<size_t>(b)] != r) continue;
                 bool again = false;
                 for (int t = 0; t < s; ++t) again = again || x.nb[t] == b;
-                if (!again && engine::bndord(a, b) != 0) ++mates;
+                if (!again && core::bndord(a, b) != 0) ++mates;
             }
             if (mates != 2) return 0;
         }
@@ -479,7 +479,7 @@ void ringset(int full)
             const int i = rings[p + static_cast<size_t>(j)];
             const int nx = rings[p + static_cast<size_t>((j + 1) % size)];
             m->at(i).alabel |= aring;
-            engine::setbflg(i, nx, bring);
+            core::setbflg(i, nx, bring);
         }
         p += static_cast<size_t>(size);
     }

@@ -43,10 +43,10 @@ void sainit(int useflags, std::span<const int> flags)
 {
     if (curmol == nullptr) return;
     const int n = curmol->nat;
-    const std::vector<int> rsize = engine::ringsizes();
+    const std::vector<int> rsize = core::ringsizes();
     for (int i = 1; i <= n; ++i) {
         atom &x = curmol->at(i);
-        int a = engine::nhexpl(i), b = filledslots(x);
+        int a = core::nhexpl(i), b = filledslots(x);
         if (curmol->implicih) {
             a += x.ha;
             b += x.ha;
@@ -85,7 +85,7 @@ void saiter()
                 uint32_t t = v == 0 ? 1u : static_cast<uint32_t>(v);
                 if (x.blabel[k] & bprs1) t *= 2;
                 if (x.blabel[k] & bprs2) t *= 3;
-                const int back = engine::getbflg(j, i);
+                const int back = core::getbflg(j, i);
                 if (back & bprs1) t *= 5;
                 if (back & bprs2) t *= 7;
                 // Equal terms would cancel in the exclusive or: a term that
@@ -128,7 +128,7 @@ int saatom(std::span<int> flags)
         int &f = flags[static_cast<size_t>(i)];
         if (!(f & ufatom) || (f & ufunit)) continue;
         const atom &x = curmol->at(i);
-        if (engine::nhexpl(i) + x.ha > 1) continue;
+        if (core::nhexpl(i) + x.ha > 1) continue;
         std::array<int, maxnb> nb{};
         int m = 0;
         for (int b : x.nb)
@@ -158,7 +158,7 @@ int sadbond(std::span<int> flags)
     for (const bondrow &r : bonds) {
         if (r.bo != 2 || r.a < 1 || r.b < 1 || r.a > n || r.b > n) continue;
         if (!(F(r.a) & ufbond) || !(F(r.b) & ufbond) || (F(r.a) & ufunit) || (F(r.b) & ufunit)) continue;
-        const int rs = engine::inring(2, r.a, r.b);
+        const int rs = core::inring(2, r.a, r.b);
         if (rs != 0 && rs <= 7) continue;
         // The ligands of each end in atom-number order: cis and trans refer to
         // the lowest-numbered ligand at each end.
@@ -206,7 +206,7 @@ void sahash(int mode)
         }
         for (const bondrow &r : bonds) {
             if (!isatom(r.a) || !isatom(r.b)) continue;
-            const int f = engine::getbflg(r.a, r.b);
+            const int f = core::getbflg(r.a, r.b);
             if (!(f & (bcis | btrans))) continue;
             for (int e : {r.a, r.b}) {
                 flags[static_cast<size_t>(e)] |= ufbond;

@@ -163,7 +163,7 @@ int ringunion(mol *work, const std::vector<bondrow> &closures)
         const std::vector<int> path = bfspath(c.a, c.b);
         for (size_t k = 1; k < path.size(); ++k) A(path[k]).mark = 1;
     }
-    for (const bondrow &c : closures) engine::setbond(c.a, c.b, c.bo);
+    for (const bondrow &c : closures) core::setbond(c.a, c.b, c.bo);
     // Remove every other atom at once (rmatom on each, in one pass).
     std::vector<int> newnum(static_cast<size_t>(nat) + 1, 0);
     int kept = 0;
@@ -195,7 +195,7 @@ std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
         return (static_cast<uint64_t>(i) * base + static_cast<uint64_t>(x)) * base + static_cast<uint64_t>(y);
     };
     for (int i = 1; i <= kept; ++i) {
-        if (engine::nconn(i) <= 1) continue;
+        if (core::nconn(i) <= 1) continue;
         std::vector<int> nbs;
         for (int s = 0; s < maxnb; ++s) {
             const int b = A(i).nb[s];
@@ -205,7 +205,7 @@ std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
             for (size_t k = j + 1; k < nbs.size(); ++k) {
                 const int x = std::min(nbs[j], nbs[k]), y = std::max(nbs[j], nbs[k]);
                 if (angles.count(angle(i, x, y))) continue;
-                std::vector<bondrow> cut{{i, x, engine::bndord(i, x)}, {i, y, engine::bndord(i, y)}};
+                std::vector<bondrow> cut{{i, x, core::bndord(i, x)}, {i, y, core::bndord(i, y)}};
                 delbond(i, x);
                 delbond(i, y);
                 ringcand c;
@@ -214,7 +214,7 @@ std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
                     if (path.empty()) break;
                     int z = 0;
                     for (size_t t = 1; t < path.size() && z == 0; ++t)
-                        if (engine::bndord(path[t], i) != 0) z = path[t];
+                        if (core::bndord(path[t], i) != 0) z = path[t];
                     if (z == 0) {
                         c.atoms = {x, i, y};
                         c.atoms.insert(c.atoms.end(), path.begin() + 1, path.end());
@@ -226,7 +226,7 @@ std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
                     cut.push_back({z, A(z).nb[s], A(z).bo[s]});
                     delbond(z, A(z).nb[s]);
                 }
-                for (const bondrow &b : cut) engine::setbond(b.a, b.b, b.bo);
+                for (const bondrow &b : cut) core::setbond(b.a, b.b, b.bo);
                 if (c.atoms.empty()) continue;
                 const size_t n = c.atoms.size();
                 for (size_t t = 0; t < n; ++t)
@@ -321,28 +321,28 @@ void sssr(int full)
     mol *orig = curmol;
     if (orig == nullptr || orig->nat <= 2) return;
 
-    mol *work = engine::newmol(orig->nat);
-    engine::copymol(work, orig);
+    mol *work = core::newmol(orig->nat);
+    core::copymol(work, orig);
     std::vector<bondrow> savebonds;
     savebonds.swap(bonds);
     const int savenbond = nbond;
     bondlist2();
     curmol = work;
-    engine::setlabel();
+    core::setlabel();
 
     const std::vector<bondrow> closures = closurebonds(work);
     const int R = static_cast<int>(closures.size());
     std::vector<ringcand> cands;
     if (R > 0) {
         ringunion(work, closures);
-        const std::vector<float> ec = engine::extconn();
+        const std::vector<float> ec = core::extconn();
         cands = paircands(work, ec);
         if (full) reducecands(cands, R, ec);
     }
     writelist(work, cands);
 
     curmol = orig;
-    engine::freemol(work);
+    core::freemol(work);
     bonds.swap(savebonds);
     nbond = savenbond;
     if (timing) tprintf("INFORMATION sssr(): Elapsed time %d sec\n", elapsec(1));

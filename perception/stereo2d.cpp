@@ -21,7 +21,7 @@
 
 namespace hx::perception {
 
-using engine::nconn;
+using core::nconn;
 
 namespace {
 
@@ -54,21 +54,21 @@ vec3 flat(int a)
 
 int wedgebits(int c, int l)
 {
-    return engine::getbflg(c, l) & (bwedgehi | bwedgelo);
+    return core::getbflg(c, l) & (bwedgehi | bwedgelo);
 }
 
 // Sense of the wedge on the bond c-l seen from c: +1 when l points towards
 // the viewer.
 int wedgesense(int c, int l)
 {
-    const int f = engine::getbflg(c, l);
+    const int f = core::getbflg(c, l);
     return (l < c ? 1 : -1) * ((f & bwedgehi) ? 1 : -1) * ((f & hashbits) ? -1 : 1);
 }
 
 // The narrow end of the wedge lies at the ligand.
 bool reversed(int c, int l)
 {
-    const int f = engine::getbflg(c, l);
+    const int f = core::getbflg(c, l);
     return (c < l && (f & bwedgehi)) || (l < c && (f & bwedgelo));
 }
 
@@ -373,7 +373,7 @@ void clcster2()
     for (int i = 1; i <= curmol->nat; ++i) {
         suspect = 0;
         const int nc = nconn(i);
-        if (!has2d(i) || nc <= 2 || (nc <= 4 && engine::nhexpl(i) >= 2)) continue;
+        if (!has2d(i) || nc <= 2 || (nc <= 4 && core::nhexpl(i) >= 2)) continue;
         int lig[maxnb], sense[maxnb] = {}, n = 0;
         for (int b : curmol->at(i).nb)
             if (!undrawn(b)) lig[n++] = b;

@@ -28,7 +28,7 @@
 
 namespace hx::perception {
 
-using engine::nconn;
+using core::nconn;
 
 namespace {
 
@@ -179,7 +179,7 @@ int ligaxes(int a, int n, const int *lig, const vec3 *pts, const vec3 &c, double
     std::vector<axrec> cand;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            const int rs = engine::inring(3, lig[i], a, lig[j]);
+            const int rs = core::inring(3, lig[i], a, lig[j]);
             if (rs != 0 && rs <= 8) continue;
             const double deg = angle3(pts[i], c, pts[j]) / pi * 180.0;
             if (deg < minangle) continue;
@@ -261,7 +261,7 @@ void ezflags(int a, int b, const std::vector<vec3> &pts, const std::vector<char>
     clrbflag(a, b, bcis | btrans);
     if (!isatom(a) || !isatom(b) || static_cast<size_t>(std::max(a, b)) > pts.size()) return;
     if (nconn(a) < 2 || nconn(b) < 2) return;
-    if (engine::nhexpl(a) + curmol->at(a).ha > 1 || engine::nhexpl(b) + curmol->at(b).ha > 1) return;
+    if (core::nhexpl(a) + curmol->at(a).ha > 1 || core::nhexpl(b) + curmol->at(b).ha > 1) return;
     auto usable = [&](int x) {
         return isatom(x) && static_cast<size_t>(x) <= has.size() && has[static_cast<size_t>(x - 1)] &&
                !(curmol->at(x).alabel & ahadd);
@@ -291,7 +291,7 @@ void ezflags(int a, int b, const std::vector<vec3> &pts, const std::vector<char>
     // only one that the coordinates' noise decides: no configuration.
     const double t = torang(pc, pa, pb, pd);
     if (t == notorsion || onaline(pc, pa, pb) || onaline(pa, pb, pd)) return;
-    engine::setbflg(a, b, std::fabs(t) / pi * 180.0 >= transangle ? btrans : bcis);
+    core::setbflg(a, b, std::fabs(t) / pi * 180.0 >= transangle ? btrans : bcis);
 }
 
 int c3tetra(int a, int n, const int *lig)

@@ -27,7 +27,7 @@
 
 namespace hx::perception {
 
-using engine::nconn;
+using core::nconn;
 
 namespace {
 
@@ -185,8 +185,8 @@ int axischk(int a, int count, const int *list)
         const int p = list[2 * k], q = list[2 * k + 1];
         if (!isatom(p) || !isatom(q)) continue;
         if (!(curmol->at(p).alabel & aring) || !(curmol->at(q).alabel & aring)) continue;
-        if (!(engine::getbflg(a, p) & bring) || !(engine::getbflg(a, q) & bring)) continue;
-        if (engine::inring(3, p, a, q) != 0) return 0;
+        if (!(core::getbflg(a, p) & bring) || !(core::getbflg(a, q) & bring)) continue;
+        if (core::inring(3, p, a, q) != 0) return 0;
     }
     return 1;
 }
@@ -203,10 +203,10 @@ int isstereo(int a)
 {
     if (!isatom(a)) return 0;
     const atom &x = curmol->at(a);
-    if (engine::nhexpl(a) + x.ha > 1) return 0;
+    if (core::nhexpl(a) + x.ha > 1) return 0;
     const int nc = nconn(a);
     if (nc != 3 && nc != 4) return 0;
-    if (geo(a) == 3 || engine::isinvn(a)) return 0;
+    if (geo(a) == 3 || core::isinvn(a)) return 0;
     for (int j = 0; j < maxnb; ++j) {
         if (!isatom(x.nb[j])) continue;
         for (int k = j + 1; k < maxnb; ++k)
@@ -219,7 +219,7 @@ void chkdesc()
 {
     if (curmol == nullptr) return;
     for (int i = 1; i <= curmol->nat; ++i) {
-        if (!isstereo(i) || label(i) >= stertab.size() || stertab[label(i)][0] != 0 || engine::isbridgh(i)) continue;
+        if (!isstereo(i) || label(i) >= stertab.size() || stertab[label(i)][0] != 0 || core::isbridgh(i)) continue;
         tprintf("WARNING initster(): Stereo atom %d without stereo descriptor\n", i);
     }
 }
@@ -236,8 +236,8 @@ void ringcis1(int size, const int *ring)
     for (int i = 0; i < size; ++i) {
         const int a = ring[i], b = ring[(i + 1) % size];
         if (!isatom(a) || !isatom(b) || geo(a) != 3 || geo(b) != 3) continue;
-        if (engine::isbridgh(a) || engine::isbridgh(b)) continue;
-        const int f = engine::getbflg(a, b);
+        if (core::isbridgh(a) || core::isbridgh(b)) continue;
+        const int f = core::getbflg(a, b);
         if (size == 8 && (f & (bcis | btrans))) continue;
         const int c = ring[(i + size - 1) % size], d = ring[(i + 2) % size];
         const int s = dbsign(curmol->at(c).la, curmol->at(a).la, curmol->at(b).la, curmol->at(d).la);
@@ -246,7 +246,7 @@ void ringcis1(int size, const int *ring)
         // The flag that gave the sense turns into the other one.
         const int now = (f & bcis) ? btrans : bcis;
         clrbflag(a, b, bcis | btrans);
-        engine::setbflg(a, b, now | bctring);
+        core::setbflg(a, b, now | bctring);
     }
 }
 
@@ -254,12 +254,12 @@ int isstcen(int a)
 {
     if (curmol == nullptr || a < 1 || a > curmol->nat) return 0;
     const atom &at = curmol->at(a);
-    if (engine::nhexpl(a) + at.ha >= 2) return 0;
-    int nc = engine::nconn(a);
+    if (core::nhexpl(a) + at.ha >= 2) return 0;
+    int nc = core::nconn(a);
     if (nc <= 2 || nc >= 5) return 0;
     int g = geooflabel(at.la);
     if (g == 3 && (at.fe <= 1 || at.sy == 7)) return 0;
-    if (engine::ringsize(a) != 0) return 1;
+    if (core::ringsize(a) != 0) return 1;
     for (int i = 0; i < maxnb; i++) {
         if (at.nb[i] == 0) continue;
         for (int j = i + 1; j < maxnb; j++)

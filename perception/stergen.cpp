@@ -60,9 +60,9 @@ int geom(int a)
 bool freebond(const bondrow &r)
 {
     if (r.bo != 2 || !isatom(r.a) || !isatom(r.b) || geom(r.a) != 3 || geom(r.b) != 3) return false;
-    const int rs = engine::inring(2, r.a, r.b);
+    const int rs = core::inring(2, r.a, r.b);
     if (rs != 0 && rs <= maxfixring) return false;
-    return !(preserve && (engine::getbflg(r.a, r.b) & (bcis | btrans)));
+    return !(preserve && (core::getbflg(r.a, r.b) & (bcis | btrans)));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ int findster()
 
     for (int i = 1; i <= nat; ++i) {
         const atom &x = curmol->at(i);
-        if (geom(i) != 4 || (x.sy == 7 && engine::nheavy(i) < 3)) continue;
+        if (geom(i) != 4 || (x.sy == 7 && core::nheavy(i) < 3)) continue;
         if (preserve && x.st != 0)
             F(i) = ufkeep;
         else
@@ -99,7 +99,7 @@ int findster()
     }
     for (const bondrow &r : bonds) {
         if (!freebond(r)) continue;
-        const int bits = ufbond | (engine::getbflg(r.a, r.b) & btrans ? ufparity : 0);
+        const int bits = ufbond | (core::getbflg(r.a, r.b) & btrans ? ufparity : 0);
         F(r.a) |= bits;
         F(r.b) |= bits;
     }
@@ -151,7 +151,7 @@ int isoinput()
     for (int k = 0; k < es.na; ++k)
         if (curmol->at(es.units[static_cast<size_t>(k)]).st == 0) return 0;
     for (const auto &[a, b] : es.unitbonds)
-        if (!(engine::getbflg(a, b) & (bcis | btrans))) return 0;
+        if (!(core::getbflg(a, b) & (bcis | btrans))) return 0;
     return 1;
 }
 
@@ -162,7 +162,7 @@ void applyiso()
     for (int k = 0; k < es.nb; ++k) {
         const auto [a, b] = es.unitbonds[static_cast<size_t>(k)];
         clrbflag(a, b, bcis | btrans);
-        engine::setbflg(a, b, es.config[static_cast<size_t>(es.na + k)] ? btrans : bcis);
+        core::setbflg(a, b, es.config[static_cast<size_t>(es.na + k)] ? btrans : bcis);
     }
 }
 
@@ -208,14 +208,14 @@ int isodupl(int reset)
     }
     if (curmol == nullptr) return 0;
     mol *kept = curmol;
-    mol *copy = engine::dupmol(kept);
+    mol *copy = core::dupmol(kept);
     curmol = copy;
-    engine::addexplh();
+    core::addexplh();
     perceive(copy);
     sahash(1);
     const int32_t code = molhash();
     curmol = kept;
-    engine::freemol(copy);
+    core::freemol(copy);
     perceive(curmol);
     return seen.insert(code).second ? 0 : 1;
 }

@@ -20,7 +20,7 @@
 
 namespace hx::perception {
 
-using engine::nconn;
+using core::nconn;
 
 namespace {
 
@@ -35,10 +35,10 @@ int correct(int check)
 {
     if (curmol == nullptr) return 0;
     if (curmol->implicih) {
-        engine::implhall();
-        engine::fefromchg();
+        core::implhall();
+        core::fefromchg();
     } else {
-        engine::chgfromfe();
+        core::chgfromfe();
     }
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &x = curmol->at(i);
@@ -130,7 +130,7 @@ void neutcn()
             c.fe = 0;
             nx.ch = 1;
             nx.fe = 0;
-            engine::setbond(i, b, 2);
+            core::setbond(i, b, 2);
             break;
         }
     }
@@ -163,7 +163,7 @@ int neutnh()
         }
         n += 1;
     }
-    if (any) engine::delmarked(del);
+    if (any) core::delmarked(del);
     return n;
 }
 
@@ -191,7 +191,7 @@ int rmfrag()
         const int last = std::min(m->nat, m->flast[static_cast<size_t>(f)]);
         for (int i = first; i <= last; ++i) del[static_cast<size_t>(i)] = 1;
     }
-    engine::delmarked(del);
+    core::delmarked(del);
     const int removed = m->nfrag - 1;
     m->ffirst = {m->ffirst[static_cast<size_t>(keep)]};
     m->flast = {m->flast[static_cast<size_t>(keep)]};
@@ -231,13 +231,13 @@ void restrict(int mode, int recno)
     if (recno > 1) violated("Only one input structure allowed");
     ringset(1);
     if (nring == 0) violated("At least one ring required");
-    if (engine::eachring([](const int *, int rs) { return rs > flexxring; })) {
+    if (core::eachring([](const int *, int rs) { return rs > flexxring; })) {
         char reason[64];
         std::snprintf(reason, sizeof reason, "No rings > %d allowed", flexxring);
         violated(reason);
     }
     const int n = curmol->nat;
-    const std::vector<int> rsize = engine::ringsizes();
+    const std::vector<int> rsize = core::ringsizes();
     for (int i = 1; i <= n; ++i) {
         const atom &x = curmol->at(i);
         if (rsize[static_cast<size_t>(i)] <= 3) continue;

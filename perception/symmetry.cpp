@@ -35,7 +35,7 @@ uint32_t spread(uint32_t x)
 bool cistrend(int a)
 {
     const atom &x = curmol->at(a);
-    return engine::nconn(a) + x.ha < 4 && engine::valsum(a) + x.ha <= 4;
+    return core::nconn(a) + x.ha < 4 && core::valsum(a) + x.ha <= 4;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void primeinv(int refine, const std::vector<int> &sense)
 {
     if (curmol == nullptr) return;
     const int n = curmol->nat;
-    const std::vector<int> rsize = engine::ringsizes();
+    const std::vector<int> rsize = core::ringsizes();
     for (int i = 1; i <= n; ++i) {
         atom &x = curmol->at(i);
         int h = 0, m = 0;
@@ -124,7 +124,7 @@ int swapcnt(int *list, int n)
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < n - i; ++j)
             if (list[j] > list[j + 1]) {
-                engine::swapint(list[j], list[j + 1]);
+                core::swapint(list[j], list[j + 1]);
                 ++swaps;
             }
     return swaps;
@@ -156,7 +156,7 @@ int symcistr(std::vector<int> &sense)
         // Ligands by atom number, then their codes.
         for (int i = 0; i + 1 < nl; ++i)
             for (int j = 0; j + 1 < nl - i; ++j)
-                if (lig[j] > lig[j + 1]) engine::swapint(lig[j], lig[j + 1]);
+                if (lig[j] > lig[j + 1]) core::swapint(lig[j], lig[j + 1]);
         for (int i = 0; i < nl; ++i) lig[i] = curmol->at(lig[i]).hash;
         bool equal = false;
         for (int i = 0; i < nl && !equal; ++i)
@@ -182,7 +182,7 @@ void symrank()
     const int n = curmol->nat;
     std::vector<int> codes(static_cast<size_t>(n)), ranks(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) codes[static_cast<size_t>(i - 1)] = curmol->at(i).hash;
-    nsymcls = engine::rankvals(n, codes.data(), ranks.data()) - 1;
+    nsymcls = core::rankvals(n, codes.data(), ranks.data()) - 1;
     for (int i = 1; i <= n; ++i) curmol->at(i).sym = ranks[static_cast<size_t>(i - 1)];
 }
 
@@ -202,7 +202,7 @@ void symclass(int)
     for (const bondrow &r : bonds) {
         if (r.bo != 2 || !isatom(r.a) || !isatom(r.b)) continue;
         if (!isCorN(curmol->at(r.a).sy) || !isCorN(curmol->at(r.b).sy)) continue;
-        const int flags = engine::getbflg(r.a, r.b);
+        const int flags = core::getbflg(r.a, r.b);
         if (flags & bring) continue;
         if (!cistrend(r.a) || !cistrend(r.b)) continue;
         int s = 0;

@@ -64,7 +64,7 @@ std::vector<int> topdist()
     const size_t N = static_cast<size_t>(n);
 
     bool connected = false;
-    for (int i = 1; i <= n && !connected; ++i) connected = engine::nconn(i) > 0;
+    for (int i = 1; i <= n && !connected; ++i) connected = core::nconn(i) > 0;
     if (!connected) return std::vector<int>(N * N, 0);
 
     // Pairs never reached (other fragments) keep 0; the table is written

@@ -196,7 +196,7 @@ void join2(int a1, int a2, bsfrag &f)
     }
     const int anchors[2][2] = {{a1, a2}, {a2, a1}};
     for (const auto &p : anchors)
-        if (geoof(p[0]) > geosp2 && engine::nconn(p[0]) < 4 && chkster(p[0])) fixjoin(f, p[0], p[1]);
+        if (geoof(p[0]) > geosp2 && core::nconn(p[0]) < 4 && chkster(p[0])) fixjoin(f, p[0], p[1]);
 }
 
 void join1(int a, bsfrag &f)

@@ -83,7 +83,7 @@ int onlynbr(int a)
 bool bigonly(int a, int b)
 {
     bool big = false, small = false;
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         bool ha = false, hb = false;
         for (int k = 0; k < rs; ++k) {
             ha = ha || ra[k] == a;
@@ -103,19 +103,19 @@ void reducpc()
     const int n = curmol->nat;
     std::vector<char> del(static_cast<size_t>(n) + 1, 0);
     for (int r = 1; r <= n; ++r) {
-        if (engine::nconn(r) != 1) continue;
+        if (core::nconn(r) != 1) continue;
         const int s = onlynbr(r);
         int inner = 0;
         const atom &x = curmol->at(s);
         for (int b : x.nb)
-            if (b != 0 && engine::nconn(b) > 1) inner += 1;
+            if (b != 0 && core::nconn(b) > 1) inner += 1;
         if (inner >= 3) continue;
         bool keep = false;
         for (int k = 0; k < maxnb && !keep; ++k)
             keep = x.nb[k] != 0 && (x.blabel[k] & (bcis | btrans)) && bigonly(s, x.nb[k]);
         if (!keep) del[static_cast<size_t>(r)] = 1;
     }
-    engine::delmarked(del, false);
+    core::delmarked(del, false);
 }
 
 // Coordinates of every fragment in list order; 0 at the first that fails.
@@ -164,8 +164,8 @@ void bridgeheads(bool ringn)
 {
     const int n = curmol->nat;
     for (int a = 1; a <= n; ++a) {
-        const int c = engine::nconn(a), g = geoof(a);
-        if ((c == 3 && g == 4) || (ringn && c == 2 && g == 3 && curmol->at(a).sy == 7 && engine::ringsize(a) > divsmall))
+        const int c = core::nconn(a), g = geoof(a);
+        if ((c == 3 && g == 4) || (ringn && c == 2 && g == 3 && curmol->at(a).sy == 7 && core::ringsize(a) > divsmall))
             addpseudo(a);
     }
     putpseudo(pseudof, pseudos);
@@ -177,7 +177,7 @@ void rstrpositions()
 {
     std::vector<rstr> kept;
     for (const rstr &r : rstrtab) {
-        const int a = engine::atbynum(r.a), b = engine::atbynum(r.b);
+        const int a = core::atbynum(r.a), b = core::atbynum(r.b);
         if (a != 0 && b != 0) kept.push_back({a, b, r.dist, r.k});
     }
     rstrtab.swap(kept);
@@ -215,7 +215,7 @@ int refinereduced(mol *skel, mol *red)
     }
     rstrpositions();
 
-    curmol = engine::dupmol(red);
+    curmol = core::dupmol(red);
     perception::ringset(1);
     bridgeheads(true);
     snap("Matched fragments with pseudo atoms at bridge heads");
@@ -226,7 +226,7 @@ int refinereduced(mol *skel, mol *red)
         if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added\n");
         rgeo(1);
     }
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = red;
     xyz.resize(static_cast<size_t>(red->nat));
     perception::ringset(1);
@@ -243,7 +243,7 @@ int exoput(std::vector<char> &have)
 {
     const int n = curmol->nat;
     for (int r = 1; r <= n; ++r) {
-        if (have[static_cast<size_t>(r)] || engine::nconn(r) != 1) continue;
+        if (have[static_cast<size_t>(r)] || core::nconn(r) != 1) continue;
         int s = 0;
         for (int b : curmol->at(r).nb)
             if (b != 0) {
@@ -252,7 +252,7 @@ int exoput(std::vector<char> &have)
             }
         std::vector<int> l;
         for (int b : curmol->at(s).nb)
-            if (b != 0 && b != r && engine::nconn(b) > 1) l.push_back(b);
+            if (b != 0 && b != r && core::nconn(b) > 1) l.push_back(b);
         if (l.size() == 2) {
             vec3 m, d;
             for (int k = 0; k < 3; ++k) m[k] = (pt(l[0])[k] + pt(l[1])[k]) / 2.0;
@@ -354,10 +354,10 @@ int assemble()
     mol *piece = curmol;
     xyz.clear();
     perception::ringset(1);
-    mol *red = engine::dupmol(piece);
+    mol *red = core::dupmol(piece);
     curmol = red;
     reducpc();
-    mol *skel = engine::dupmol(piece);
+    mol *skel = core::dupmol(piece);
     curmol = skel;
     stripatm();
     fragdiv();
@@ -384,11 +384,11 @@ int assemble()
     };
     if (result && (builder::ncontact(contact1) || crowded())) {
         if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added: exo atoms\n");
-        curmol = engine::dupmol(piece);
+        curmol = core::dupmol(piece);
         bridgeheads(false);
         perception::ringset(1);
         rgeo(1);
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = piece;
         xyz.resize(static_cast<size_t>(piece->nat));
         perception::ringset(1);
@@ -397,8 +397,8 @@ int assemble()
         builder::measchir();
         builder::cartoint(1);
     }
-    engine::freemol(skel);
-    engine::freemol(red);
+    core::freemol(skel);
+    core::freemol(red);
     return result;
 }
 

@@ -66,7 +66,7 @@ void readrings()
     const int n = curmol->nat;
     rd = ringdata{};
     rd.of.assign(static_cast<size_t>(n) + 1, {});
-    engine::eachring([&](const int *ra, int rs) {
+    core::eachring([&](const int *ra, int rs) {
         const int r = static_cast<int>(rd.size.size());
         std::vector<int> m(ra, ra + rs);
         std::sort(m.begin(), m.end());
@@ -278,8 +278,8 @@ void divsys(const std::vector<char> &set, int big)
         else del[static_cast<size_t>(a)] = 1;
     }
     mol *skel = curmol;
-    curmol = engine::dupmol(skel);
-    engine::delmarked(del, false);
+    curmol = core::dupmol(skel);
+    core::delmarked(del, false);
     f.mol.reset(curmol);
     curmol = skel;
     fraglist.insert(fraglist.begin(), std::move(f));

@@ -16,7 +16,7 @@ namespace hx::ringconf {
 constexpr int divsmall = 8;
 
 struct molfree {
-    void operator()(mol *m) const { engine::freemol(m); }
+    void operator()(mol *m) const { core::freemol(m); }
 };
 using molptr = std::unique_ptr<mol, molfree>;
 

@@ -217,7 +217,7 @@ int allcis(int swap)
         }
     }
     for (int i = 1; i <= curmol->nat; ++i)
-        if (!mark(i) && engine::nconn(i) > 2) return 1;
+        if (!mark(i) && core::nconn(i) > 2) return 1;
     return 2;
 }
 

@@ -50,7 +50,7 @@ bool pyramidaln(int a)
 int exonbr(int n)
 {
     const atom &x = curmol->at(n);
-    const bool fourplus = engine::nconn(n) >= 4;
+    const bool fourplus = core::nconn(n) >= 4;
     for (int k = 0; k < maxnb; ++k) {
         const int b = x.nb[k];
         if (b == 0 || (x.blabel[k] & bring)) continue;
@@ -75,7 +75,7 @@ void invcent()
     inv = invstate{};
     for (const auto &rp : ringrecs) {
         for (int j = 0; j < rp->size && inv.n < maxcentres; ++j) {
-            const int a = engine::atbynum(rp->ids[j]);
+            const int a = core::atbynum(rp->ids[j]);
             if (a == 0 || !pyramidaln(a) || std::find(inv.atom.begin(), inv.atom.begin() + inv.n, a) != inv.atom.begin() + inv.n) continue;
             const int x = exonbr(a);
             if (x == 0) continue;
@@ -122,7 +122,7 @@ int chkster(int a)
     for (int b : curmol->at(a).nb)
         if (b != 0) m.push_back(b);
     if (m.size() < 3 || m.size() > 4) return 0;
-    if (engine::isinvn(a) || pyramidaln(a)) return 0;
+    if (core::isinvn(a) || pyramidaln(a)) return 0;
     std::sort(m.begin(), m.end());
     const vec3 &base = m.size() == 3 ? pt(a) : pt(m[3]);
     vec3 u[3];
@@ -138,7 +138,7 @@ int FlapNitrogen()
         const ringrec &r = *rp;
         const int n = r.size;
         for (int j = 0; j < n; ++j) {
-            const int a = engine::atbynum(r.ids[j]);
+            const int a = core::atbynum(r.ids[j]);
             if (a == 0 || !pyramidaln(a)) continue;
             const int t1 = r.ta[(j + n - 1) % n], t2 = r.ta[j];
             if (t1 != 0 && t2 != 0 && (t1 < 0) == (t2 < 0)) continue;
@@ -182,7 +182,7 @@ void markside(int a, int b1, int b2)
 
 int invertn(int a)
 {
-    const int c = engine::nconn(a);
+    const int c = core::nconn(a);
     if (c < 3 || c > 4) return 0;
     int b1 = 0, b2 = 0;
     if (!invpair(a, b1, b2)) return 0;

@@ -11,9 +11,9 @@ int addpseudo(int parent)
     bool room = false;
     for (int b : curmol->at(parent).nb) room = room || b == 0;
     if (!room) return 0;
-    engine::addatom(pseudoel);  // label 0
+    core::addatom(pseudoel);  // label 0
     const int q = curmol->nat;
-    engine::setbond(q, parent, 1);
+    core::setbond(q, parent, 1);
     if (!xyz.empty()) xyz.resize(static_cast<size_t>(q), vec3{0.0, 0.0, 0.0});
     return q;
 }

@@ -136,7 +136,7 @@ int fusbond(int a, int b)
 bool torsring(int a, int b)
 {
     if (bigmode == 1) return false;
-    const int size = engine::inring(2, a, b);
+    const int size = core::inring(2, a, b);
     return size >= torsringmin && size <= torsringmax && fusbond(a, b) <= 1;
 }
 
@@ -149,7 +149,7 @@ bool twistdb(int a, int b)
         if (pa == 0 || pa == b || !builder::isrbond(a, pa)) continue;
         for (int pb : at(b).nb) {
             if (pb == 0 || pb == a || !builder::isrbond(b, pb)) continue;
-            if (engine::inring(4, pa, a, b, pb) >= bigringsize) continue;
+            if (core::inring(4, pa, a, b, pb) >= bigringsize) continue;
             if (builder::gettaflag(lab(pa), lab(a), lab(b), lab(pb)) == 0) continue;
             const double t = builder::getta(lab(pa), lab(a), lab(b), lab(pb), icstd);
             const int deg = std::abs(builder::normdeg(static_cast<int>(t / degrad)));
@@ -162,7 +162,7 @@ bool twistdb(int a, int b)
 int kindof(const rgeobond &b)
 {
     int kind = kplain;
-    const int ca = engine::nconn(b.a), cb = engine::nconn(b.b);
+    const int ca = core::nconn(b.a), cb = core::nconn(b.b);
     const int bt = bondtypof(b.a, b.b);
     if (geo(b.a) == 3 && geo(b.b) == 3 && ca > 1 && cb > 1 && (b.bo > 1 || bt != 0)) kind = kplanar;
     if (ca >= 2 && cb >= 2 && b.bo == 1 && (bt == 0 || (bt == 10 && twistdb(b.a, b.b))) && torsring(b.a, b.b))
@@ -229,7 +229,7 @@ planterm fourterm(int base, int b, int c, int d, double k, double target)
 void setplan()
 {
     for (int q = 1; q <= st.n; ++q) {
-        if (geo(q) != 3 || engine::nconn(q) <= 2) continue;
+        if (geo(q) != 3 || core::nconn(q) <= 2) continue;
         int l[3], nl = 0;
         for (int x : at(q).nb)
             if (x != 0 && nl < 3) l[nl++] = x;
@@ -287,18 +287,18 @@ void settors()
         const int q = st.bonds[k].a, r = st.bonds[k].b;
         int p = 0, s = 0;
         for (int x : at(q).nb)
-            if (x != 0 && x != r && engine::inring(3, x, q, r)) {
+            if (x != 0 && x != r && core::inring(3, x, q, r)) {
                 p = x;
                 break;
             }
         if (p == 0) continue;
         for (int x : at(r).nb)
-            if (x != 0 && x != q && engine::inring(4, p, q, r, x)) {
+            if (x != 0 && x != q && core::inring(4, p, q, r, x)) {
                 s = x;
                 break;
             }
         if (s == 0) continue;
-        const double w = engine::inring(2, q, r) < smallring ? ksmallring : kring;
+        const double w = core::inring(2, q, r) < smallring ? ksmallring : kring;
         st.tors.push_back(fourterm(q, r, p, s, w, torsvol(p, q, r, s)));
     }
     // Cumulated chains with an even number of double bonds: the first atom

@@ -41,11 +41,11 @@ int ringfrag(int swap)
     symcap = drvopt.cachemax;
 
     mol *entry = curmol;
-    mol *full = engine::dupmol(entry);
-    curmol = engine::dupmol(entry);
+    mol *full = core::dupmol(entry);
+    curmol = core::dupmol(entry);
     stripatm();
-    engine::implhall();
-    engine::bondlist();
+    core::implhall();
+    core::bondlist();
     perception::ringset(1);
     fillring();
     ringorder();
@@ -74,8 +74,8 @@ int ringfrag(int swap)
 
     freesym();
     freerings();
-    engine::freemol(curmol);
-    engine::freemol(full);
+    core::freemol(curmol);
+    core::freemol(full);
     curmol = entry;
     return result;
 }
@@ -84,8 +84,8 @@ void stripatm()
 {
     if (curmol == nullptr) return;
     std::vector<char> del(static_cast<size_t>(curmol->nat) + 1, 0);
-    for (int i = 1; i <= curmol->nat; ++i) del[static_cast<size_t>(i)] = engine::ringsize(i) == 0;
-    engine::delmarked(del);
+    for (int i = 1; i <= curmol->nat; ++i) del[static_cast<size_t>(i)] = core::ringsize(i) == 0;
+    core::delmarked(del);
 }
 
 }  // namespace hx::ringconf

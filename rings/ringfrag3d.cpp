@@ -51,9 +51,9 @@ template <class F>
 void onduplicate(F fn)
 {
     mol *kept = curmol;
-    curmol = engine::dupmol(kept);
+    curmol = core::dupmol(kept);
     fn();
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = kept;
     xyz.resize(static_cast<size_t>(kept->nat));
 }
@@ -75,7 +75,7 @@ void applyconf(const symconf &c)
 int higeom()
 {
     for (int i = 1; i <= curmol->nat; ++i)
-        if (engine::nconn(i) > 1 && builder::geoof(i) > geosp3) return 1;
+        if (core::nconn(i) > 1 && builder::geoof(i) > geosp3) return 1;
     return 0;
 }
 
@@ -102,13 +102,13 @@ int cumulchk()
     for (int r = 0; r < nta && static_cast<size_t>(r) < tatab.size(); ++r) {
         const tarow &x = tatab[static_cast<size_t>(r)];
         if (x.chain != 2) continue;
-        const int a = engine::atbynum(x.a), b = engine::atbynum(x.b), c = engine::atbynum(x.c), d = engine::atbynum(x.d);
+        const int a = core::atbynum(x.a), b = core::atbynum(x.b), c = core::atbynum(x.c), d = core::atbynum(x.d);
         if (a == 0 || b == 0 || c == 0 || d == 0) continue;
         const int target = builder::normdeg(
-            static_cast<int>(engine::rndhalf(builder::getta(x.a, x.b, x.c, x.d, builder::iccur) / builder::degrad)));
+            static_cast<int>(core::rndhalf(builder::getta(x.a, x.b, x.c, x.d, builder::iccur) / builder::degrad)));
         const double t = torang(xyz[static_cast<size_t>(a - 1)], xyz[static_cast<size_t>(b - 1)],
                                          xyz[static_cast<size_t>(c - 1)], xyz[static_cast<size_t>(d - 1)]);
-        const int actual = builder::normdeg(static_cast<int>(engine::rndhalf(t / builder::degrad)));
+        const int actual = builder::normdeg(static_cast<int>(core::rndhalf(t / builder::degrad)));
         if (target * actual < 0) return 0;
     }
     return 1;
@@ -131,7 +131,7 @@ void pseudoatm(double factor, const char *title)
     if (trace.r) tprintf("   Putting pseudo atoms to bridge heads\n");
     const int n = curmol->nat;
     for (int i = 1; i <= n; ++i)
-        if (engine::nconn(i) == 3 && builder::geoof(i) == geosp3) addpseudo(i);
+        if (core::nconn(i) == 3 && builder::geoof(i) == geosp3) addpseudo(i);
     putpseudo(1.0, factor);
     char buf[96];
     std::snprintf(buf, sizeof buf, "PseudoBefore_%s", title);

@@ -134,8 +134,8 @@ int bondclass(int a, int b, int c, int d, int dioxine, int quinone, int size)
                        ? bondtyp[static_cast<size_t>(row)]
                        : 0;
     const int oxy = curmol->at(b).sy == 8 || curmol->at(c).sy == 8;
-    const bool fixed = (engine::bndord(b, c) == 2 && gb == 3 && gc == 3) || bt > 10 ||
-                       (engine::getbflg(b, c) & (barom | bamide)) != 0 || (bt == 10 && oxy && dioxine) ||
+    const bool fixed = (core::bndord(b, c) == 2 && gb == 3 && gc == 3) || bt > 10 ||
+                       (core::getbflg(b, c) & (barom | bamide)) != 0 || (bt == 10 && oxy && dioxine) ||
                        quinone;
     if (!fixed) return rbfree;
     const int s = perception::dbsign(label(a), label(b), label(c), label(d));
@@ -179,7 +179,7 @@ int quinrule(const ringrec &r)
         if (curmol->at(r.members[k]).sy != 6 || builder::geoof(r.members[k]) != geosp2) return 0;
     int first = -1, count = 0, apart = 0;
     for (int k = 0; k < 6; ++k) {
-        if (engine::bndord(r.members[k], r.members[(k + 1) % 6]) != 2) continue;
+        if (core::bndord(r.members[k], r.members[(k + 1) % 6]) != 2) continue;
         if (count == 0) first = k;
         else apart = k - first;
         count += 1;
@@ -220,14 +220,14 @@ void ringorder()
 
 void ringwt()
 {
-    const std::vector<float> v = engine::extconn();
+    const std::vector<float> v = core::extconn();
     for (auto &rp : ringrecs) {
         ringrec &r = *rp;
         float sum = 0.0f;
         int branched = 0;
         for (int k = 0; k < r.size; ++k) {
             sum += v[static_cast<size_t>(r.members[k])];
-            if (engine::nconn(r.members[k]) >= 3) branched += 1;
+            if (core::nconn(r.members[k]) >= 3) branched += 1;
         }
         r.cycd = sum / static_cast<float>(r.size) * static_cast<float>(1 + branched);
     }
@@ -309,7 +309,7 @@ int taoffset(const ringrec &cur, int a, int b, const ringrec &partner)
     };
     double e = endoff(b, a, ringnbr(partner, a, b), ringnbr(cur, a, b));
     e += endoff(a, b, ringnbr(partner, b, a), ringnbr(cur, b, a));
-    return builder::normdeg(static_cast<int>(engine::rndhalf(e / builder::degrad)));
+    return builder::normdeg(static_cast<int>(core::rndhalf(e / builder::degrad)));
 }
 
 void freerings()
@@ -338,7 +338,7 @@ int ispyrn(int a)
 {
     if (curmol == nullptr || a < 1 || a > curmol->nat) return 0;
     const atom &x = curmol->at(a);
-    if (builder::geoof(a) != geosp3 || x.st != 0 || engine::nconn(a) < 3) return 0;
+    if (builder::geoof(a) != geosp3 || x.st != 0 || core::nconn(a) < 3) return 0;
     if (!(x.alabel & aring)) return 1;
     int inring = 0, outring = 0;
     for (int k = 0; k < maxnb; ++k) {

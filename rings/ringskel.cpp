@@ -475,7 +475,7 @@ void planrang()
         }
     }
     for (int i = 1; i <= curmol->nat; ++i)
-        if (engine::nconn(i) > 2 && builder::geoof(i) < geodsp3) builder::optang(label(i));
+        if (core::nconn(i) > 2 && builder::geoof(i) < geodsp3) builder::optang(label(i));
 }
 
 void ringtorcon()

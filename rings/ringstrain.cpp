@@ -24,7 +24,7 @@ int label(int a)
 // Position of the atom with this label in curmol; 1 when none.
 int atpos(int l)
 {
-    const int a = engine::atbynum(l);
+    const int a = core::atbynum(l);
     return a != 0 ? a : 1;
 }
 
@@ -184,7 +184,7 @@ int ringof(std::initializer_list<int> x)
     const int n = static_cast<int>(x.size());
     if (n < 1 || !(curmol->at(v[0]).alabel & aring)) return 0;
     for (int i = 0; i + 1 < n; ++i)
-        if (!(engine::getbflg(v[i], v[i + 1]) & bring)) return 0;
+        if (!(core::getbflg(v[i], v[i + 1]) & bring)) return 0;
     for (const auto &rp : ringrecs) {
         bool all = true;
         for (int i = 0; i < n && all; ++i)

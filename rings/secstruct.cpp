@@ -96,7 +96,7 @@ void swapwork(heldwork &h)
 // are positions, every bond 1.2 long and of bond type 0.
 void sssetup()
 {
-    engine::setlabel();
+    core::setlabel();
     perception::perceive(curmol);
     perception::typsetup(0, 0);
     perception::initster(0);
@@ -125,7 +125,7 @@ int chainbonds(int a, int b)
 // others.
 void sscap()
 {
-    engine::eachring([](const int *ra, int n) {
+    core::eachring([](const int *ra, int n) {
         std::vector<double> len(static_cast<size_t>(n));
         double sum = 0.0;
         int longest = 0;
@@ -191,7 +191,7 @@ void arcchain(const sschain &c, const std::vector<int> &pos, const vec3 &g)
         vec3 w;
         vecdiff(q, o, w);
         vnorm(w, w);
-        if (k == 0 && m >= 2 && engine::bndord(n1, e) == 2) s = -chaintorsgn(at(c.atoms[1]), e, n1) * mirror;
+        if (k == 0 && m >= 2 && core::bndord(n1, e) == 2) s = -chaintorsgn(at(c.atoms[1]), e, n1) * mirror;
         double radial = arcradial * s * inout, normal = arcnormal * s;
         if (geoof(e) == geosp2) {
             radial = arctrigonal * s * inout;
@@ -200,7 +200,7 @@ void arcchain(const sschain &c, const std::vector<int> &pos, const vec3 &g)
         xyz[static_cast<size_t>(e - 1)] = add(add(q, normal, nv), radial, w);
         if (k + 1 == m) break;
         const int f = at(c.atoms[static_cast<size_t>(k + 1)]);
-        if (engine::bndord(e, f) != 2) {
+        if (core::bndord(e, f) != 2) {
             s = -s;
             continue;
         }
@@ -251,7 +251,7 @@ int ss3d()
                     builder::setbl(a, b, len, builder::iccur);
                     sum += len;
                 }
-        engine::bondlist();
+        core::bondlist();
         perception::ringset(1);
         const double mean = nbond > 0 ? sum / nbond : unibond;
         for (vec3 &p : xyz)
@@ -262,15 +262,15 @@ int ss3d()
             tprintf("\nBond lengths\n");
             for (const bondrow &b : bonds) tprintf("   %2d-%2d  %.3f\n", b.a, b.b, builder::getbl(b.a, b.b, builder::iccur));
         }
-        curmol = engine::dupmol(ssmol);
+        curmol = core::dupmol(ssmol);
         for (int a = 1; a <= ssmol->nat; ++a)
-            if (engine::nconn(a) == 3) addpseudo(a);
+            if (core::nconn(a) == 3) addpseudo(a);
         putpseudo(mean, pseudoshift);
         snap("Secondary Structure with Pseudo Atoms");
         perception::ringset(1);
         rgeo(0);
         snap("Secondary Structure with Pseudo Atoms optimized");
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = ssmol;
         xyz.resize(static_cast<size_t>(ssmol->nat));
         snap("Secondary Structure final");
@@ -281,14 +281,14 @@ int ss3d()
     swapwork(held);
     curmol = frag;
     xyz = fragxyz;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     return ok;
 }
 
 void placechains()
 {
-    engine::implhall();
+    core::implhall();
     const int n = curmol->nat;
     xyz.assign(static_cast<size_t>(n), vec3{0.0, 0.0, 0.0});
     const std::vector<int> pos = positions();
@@ -311,7 +311,7 @@ void placechains()
 
 void freess()
 {
-    if (ssmol != nullptr) engine::freemol(ssmol);
+    if (ssmol != nullptr) core::freemol(ssmol);
     ssmol = nullptr;
     sslabel.clear();
     sschains.clear();

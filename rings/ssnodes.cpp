@@ -319,7 +319,7 @@ void ssreduce()
             sschains.push_back(std::move(c));
             unbond(i, f.path.front());
             unbond(j, f.path.back());
-            engine::setbond(i, j, 1);
+            core::setbond(i, j, 1);
         }
     }
     for (int a = n; a >= 1; --a)
@@ -343,7 +343,7 @@ void fixsternbr(int a, int oldnb, int newnb)
         x.st = 0;
         return;
     }
-    if (engine::nconn(a) < 3) return;
+    if (core::nconn(a) < 3) return;
     std::vector<int> l;
     for (int b : x.nb)
         if (b != 0) l.push_back(b);
@@ -393,17 +393,17 @@ void buildss()
 {
     freess();
     mol *frag = curmol;
-    ssmol = engine::dupmol(frag);
+    ssmol = core::dupmol(frag);
     ssmol->implicih = 1;
     curmol = ssmol;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
-    for (int a = 1; a <= ssmol->nat; ++a) ssmol->at(a).mark = engine::nconn(a) > 2 ? nodemark : 0;
+    for (int a = 1; a <= ssmol->nat; ++a) ssmol->at(a).mark = core::nconn(a) > 2 ? nodemark : 0;
     ssnodes();
     ssreduce();
-    engine::bondlist();
+    core::bondlist();
     curmol = frag;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
 }
 

@@ -54,7 +54,7 @@ void spreaddup(std::vector<uint32_t> &list)
 
 uint32_t keycode(int ta)
 {
-    const int idx = 18 + static_cast<int>(engine::rndhalf(ta / 10.0));
+    const int idx = 18 + static_cast<int>(core::rndhalf(ta / 10.0));
     return static_cast<uint32_t>(primes[std::clamp(idx, 0, 36)]);
 }
 
@@ -185,7 +185,7 @@ int bondpitz(int t, int size, int pm, int pp, int pm2, int pp2, int p0)
     else if (t >= -44 && t <= -11) v = Pm + (P0 - Pm) * (t + 45) / 35.0;
     else if (t >= -109 && t <= -76) v = P0 + (Pm - P0) * (t + 110) / 35.0;
     else return 0;
-    v = engine::rndhalf(v);
+    v = core::rndhalf(v);
     if (size >= maxrsize) v /= 10.0;
     return static_cast<int>(v);
 }
@@ -205,8 +205,8 @@ int confener(int &deltata, int &pitzer)
             q += bondpitz(r.ta[k], r.size, r.pitzm[k], r.pitzp[k], r.pitzm2[k], r.pitzp2[k], r.pitz0[k]);
         }
     }
-    deltata = static_cast<int>(engine::rndhalf(d));
-    pitzer = static_cast<int>(engine::rndhalf(q / 10.0));
+    deltata = static_cast<int>(core::rndhalf(d));
+    pitzer = static_cast<int>(core::rndhalf(q / 10.0));
     return s + deltata + pitzer;
 }
 
@@ -214,7 +214,7 @@ int32_t confkey()
 {
     const std::vector<bondrow> savedbonds = bonds;
     const int savednbond = nbond;
-    engine::bondlist();
+    core::bondlist();
     const size_t nb = bonds.size();
 
     // Bonds of every atom: (neighbour, bond row) in slot order. The bond

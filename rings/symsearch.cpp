@@ -33,12 +33,12 @@ struct {
     long last = 0, total = 0, steps = 0;
     void start()
     {
-        engine::clockms(&last, 1);
+        core::clockms(&last, 1);
         total = steps = 0;
     }
     void step()
     {
-        if (++steps % clockstep == 0) total += engine::clockms(&last, 1);
+        if (++steps % clockstep == 0) total += core::clockms(&last, 1);
     }
 } passclock;
 
@@ -56,7 +56,7 @@ bool lastring()
 
 int usertimeout()
 {
-    return drvopt.toon && engine::clockms(&t0rec, 0) > drvopt.timeout ? 1 : 0;
+    return drvopt.toon && core::clockms(&t0rec, 0) > drvopt.timeout ? 1 : 0;
 }
 
 int ringgamma(const ringrec &r)

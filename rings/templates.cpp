@@ -249,7 +249,7 @@ bool readblocks(const char *fname, FILE *fp, long total, std::vector<tmpl> &got)
 
 int tacode(int t, int n)
 {
-    return primes[18 + n + static_cast<int>(engine::rndhalf(t / 10.0))];
+    return primes[18 + n + static_cast<int>(core::rndhalf(t / 10.0))];
 }
 
 int tahash(const int *k, int n)
@@ -279,15 +279,15 @@ int tahash(const int *k, int n)
 
 void tarot(int *ta, int *k, int n)
 {
-    engine::rotrec(ta, n, sizeof(int));
-    engine::rotrec(k, n, sizeof(int));
+    core::rotrec(ta, n, sizeof(int));
+    core::rotrec(k, n, sizeof(int));
 }
 
 void tarev(int *ta, int *k, int n)
 {
     for (int i = 0, j = n - 1; i < j; ++i, --j) {
-        engine::swapint(ta[i], ta[j]);
-        engine::swapint(k[i], k[j]);
+        core::swapint(ta[i], ta[j]);
+        core::swapint(k[i], k[j]);
     }
 }
 
@@ -353,7 +353,7 @@ void cptmpl()
         std::memcpy(t.ta, d.ta, sizeof t.ta);
         t.energy = d.energy;
         t.gamma = d.gamma;
-        engine::strcpyn(t.ident, d.ident, tmplidmax);
+        core::strcpyn(t.ident, d.ident, tmplidmax);
     }
     install(std::move(got), tmplhash);
 }
@@ -366,7 +366,7 @@ void rtmplver(const char *fname, FILE *fp)
 
 int rctxtmpl(const char *fname)
 {
-    FILE *fp = engine::pfopen(fname, "r");
+    FILE *fp = core::pfopen(fname, "r");
     if (fp == nullptr) {
         tprintf("\nERROR rctxtmpl(): Can't open %s\n", fname);
         return 0;

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     bgets = engine::mbgets;
     bputs = engine::mbputs;
     eputs = engine::meputs;
-    tprintf = messages ? toerr : engine::nolog;
+    tprintf = messages ? toerr : core::nolog;
     genopt.tron = 0;
     cpstdval();
     rdmol = formats::rmdl;
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
             if (const int p = formats::mdlpar(i, curmol->at(i).st)) std::printf("ATOM %d %d\n", in(i), p);
         for (int k = 0; k < nbond; ++k) {
             const bondrow &b = bonds[static_cast<size_t>(k)];
-            const int f = engine::getbflg(b.a, b.b);
+            const int f = core::getbflg(b.a, b.b);
             if (f & (bcis | btrans)) std::printf("BOND %d %d %c\n", in(b.a), in(b.b), (f & bcis) ? 'C' : 'T');
         }
         freework();

@@ -28,7 +28,7 @@ protected:
 
 int row(int a, int b)
 {
-    const int r = engine::bondidx(a, b);
+    const int r = core::bondidx(a, b);
     EXPECT_EQ(bonds.at(static_cast<size_t>(r)).a, std::min(a, b));
     EXPECT_EQ(bonds.at(static_cast<size_t>(r)).b, std::max(a, b));
     return r;

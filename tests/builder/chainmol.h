@@ -12,8 +12,8 @@ namespace hxtest {
 inline hx::mol *chainmol(int n, const std::vector<std::pair<int, int>> &bondpairs, int element = 6)
 {
     using namespace hx;
-    if (curmol != nullptr) engine::freemol(curmol);
-    curmol = engine::newmol(n);
+    if (curmol != nullptr) core::freemol(curmol);
+    curmol = core::newmol(n);
     curmol->nat = n;
     curmol->nfrag = 1;
     curmol->ffirst = {1};

@@ -46,7 +46,7 @@ inline void icperceive()
     freework();
     tdist = perception::topdist();
     perception::symclass(1);
-    engine::setlabel();
+    core::setlabel();
     perception::initgeom();
     perception::hmoboord();
     perception::corrplan();
@@ -58,8 +58,8 @@ inline void icperceive()
 inline void icmol(const std::string &smi)
 {
     skelmol(smi);
-    hx::engine::addexplh();
-    hx::engine::bondlist();
+    hx::core::addexplh();
+    hx::core::bondlist();
     hx::perception::ringset(1);
 }
 

@@ -70,7 +70,7 @@ TEST_F(IntCoord, SetAndGetWorkOnTheirKinds)
     setbl(2, 1, 1.6, iccur);
     EXPECT_FLOAT_EQ(getbl(1, 2, iccur), 1.6f);
     EXPECT_EQ(getbl(1, 2, icstd), s);
-    EXPECT_EQ(bltab[static_cast<size_t>(engine::bondidx(1, 2))].set, 1);
+    EXPECT_EQ(bltab[static_cast<size_t>(core::bondidx(1, 2))].set, 1);
     setbl(1, 2, 1.7, icstd);
     EXPECT_FLOAT_EQ(getbl(1, 2, iccur), 1.6f);
     EXPECT_FLOAT_EQ(getbl(1, 2, icstd), 1.7f);

@@ -250,7 +250,7 @@ TEST_F(Inttocar, BuildAroundAGivenPiece)
     hxtest::handta(2, 3, 4, 5, 65);
     hxtest::handta(3, 4, 5, 6, -170);
     // A piece of atoms 3, 4, 5 numbered 1..3 with their labels.
-    mol *piece = engine::newmol(3);
+    mol *piece = core::newmol(3);
     piece->nat = 3;
     for (int i = 1; i <= 3; ++i) piece->at(i).la = i + 2;
     const std::vector<vec3> given = {{1, 1, 1}, {1, 1, 2.53}, {2.4425, 1, 3.04}};
@@ -262,7 +262,7 @@ TEST_F(Inttocar, BuildAroundAGivenPiece)
     EXPECT_NEAR(dist3(P(1), P(2)), 1.53, 1e-6);
     EXPECT_NEAR(std::fabs(tordeg(1, 2, 3, 4)), 180, 1e-4);
     EXPECT_NEAR(tordeg(3, 4, 5, 6), -170, 1e-4);
-    engine::freemol(piece);
+    core::freemol(piece);
 }
 
 TEST_F(Inttocar, CoordinatesGoBackIntoTheTables)
@@ -317,9 +317,9 @@ TEST_F(Inttocar, SnapshotIsACtxRecordInTheTraceStream)
     ASSERT_EQ(inttocar(), 1);
     std::FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    engine::trcfp = f;
+    core::trcfp = f;
     trcsnap("Before refine()");
-    engine::trcfp = nullptr;
+    core::trcfp = nullptr;
     std::rewind(f);
     std::string text;
     char buf[256];

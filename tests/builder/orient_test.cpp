@@ -38,13 +38,13 @@ inertia inertiaof(const sdrecord &r)
     inertia in;
     double total = 0.0;
     for (const auto &a : r.atoms) {
-        const double m = amass[engine::elemno(a.el.c_str())];
+        const double m = amass[core::elemno(a.el.c_str())];
         total += m;
         for (int k = 0; k < 3; ++k) in.centre[k] += m * a.p[k];
     }
     for (double &c : in.centre) c /= total;
     for (const auto &a : r.atoms) {
-        const double m = amass[engine::elemno(a.el.c_str())];
+        const double m = amass[core::elemno(a.el.c_str())];
         const std::array<double, 3> p = hxtest::sdsub(a.p, in.centre);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) in.t[i][j] += m * ((i == j ? p[0] * p[0] + p[1] * p[1] + p[2] * p[2] : 0.0) - p[i] * p[j]);

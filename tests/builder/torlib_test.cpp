@@ -34,7 +34,7 @@ using ::testing::HasSubstr;
 // curmol as the build sees it: hydrogens made atoms, perceived, set up.
 void setup(const std::string &smiles)
 {
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     ASSERT_EQ(hxtest::smilesmol(smiles), 2) << smiles;
     addhkeep();
     perception::perceive(curmol);

@@ -152,7 +152,7 @@ TEST_F(TorSetup, DoubleBondConfigurationGivesTheTorsion)
 {
     // But-2-ene: C2=C3, smallest ligands 1 and 4.
     hxtest::icmol("CC=CC");
-    engine::setbflg(2, 3, btrans);
+    core::setbflg(2, 3, btrans);
     hxtest::icperceive();
     atrad();
     initbl();
@@ -222,7 +222,7 @@ TEST_F(TorSetup, StrbondsTurnsExocyclicBonds)
     ASSERT_GE(r, 0);
     EXPECT_EQ(tatab[static_cast<size_t>(r)].set, 1);
     EXPECT_NEAR(std::fabs(degs(getta(5, 6, 7, 8, iccur))), 180.0, 1.0);
-    const std::vector<float> conn = engine::extconn();
+    const std::vector<float> conn = core::extconn();
     EXPECT_EQ(farnb(7, 6, conn), 8);
     EXPECT_TRUE(farnb(6, 7, conn) == 1 || farnb(6, 7, conn) == 5);
 }
@@ -244,8 +244,8 @@ TEST_F(TorSetup, LinearChainInAWorkingCopyIsFollowedByLabel)
     // the whole-molecule numbers as labels, one above each position.
     hxtest::icsetup("OCC#CCO", false);
     mol *whole = curmol;
-    curmol = engine::dupmol(whole);
-    engine::delatom(1);
+    curmol = core::dupmol(whole);
+    core::delatom(1);
     ASSERT_EQ(curmol->at(1).la, 2);
     ASSERT_EQ(curmol->at(5).la, 6);
     // From the first carbon over the triple bond: the chain ends at the
@@ -255,7 +255,7 @@ TEST_F(TorSetup, LinearChainInAWorkingCopyIsFollowedByLabel)
     EXPECT_EQ(axis, 3);
     EXPECT_EQ(centre, 4);
     EXPECT_EQ(ref, 5);
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = whole;
 }
 
@@ -268,7 +268,7 @@ TEST_F(TorSetup, PredefinedValuesAreAppliedAndKept)
     cppredef();
     EXPECT_FLOAT_EQ(getbl(1, 2, iccur), 1.5f);
     EXPECT_FLOAT_EQ(getbl(1, 2, icstd), 1.5f);
-    EXPECT_EQ(bltab[static_cast<size_t>(engine::bondidx(1, 2))].set, 1);
+    EXPECT_EQ(bltab[static_cast<size_t>(core::bondidx(1, 2))].set, 1);
     EXPECT_NEAR(getba(1, 2, 3, iccur) / degrad, 178.0, 1e-4);
     EXPECT_EQ(geotyp.at(2), 2);
     EXPECT_EQ(hxtest::said, "WARNING cppredef(): Linear atom 2\n");

@@ -26,7 +26,7 @@
 namespace {
 
 using namespace hx;
-using namespace hx::engine;
+using namespace hx::core;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 

@@ -18,7 +18,7 @@
 namespace {
 
 using namespace hx;
-using namespace hx::engine;
+using namespace hx::core;
 
 void build(const std::vector<int> &el, const std::vector<std::array<int, 3>> &bd, int implicih = 1)
 {

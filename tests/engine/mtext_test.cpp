@@ -49,18 +49,18 @@ TEST(MemoryText, WriteStreamGrowsWhenTextAndNulNoLongerFit)
 
 TEST(MoleculeRecord, NewCopyAppendFree)
 {
-    mol *e = newmol(0);
+    mol *e = core::newmol(0);
     EXPECT_EQ(e->nat, 0);
     EXPECT_EQ(e->room(), 1);
     EXPECT_EQ(e->nfrag, 0);
-    mol *c = dupmol(e);
+    mol *c = core::dupmol(e);
     EXPECT_EQ(c->nfrag, 0);
     EXPECT_TRUE(c->ffirst.empty());
-    freemol(c);
-    freemol(e);
-    freemol(nullptr);
+    core::freemol(c);
+    core::freemol(e);
+    core::freemol(nullptr);
 
-    mol *a = newmol(4);
+    mol *a = core::newmol(4);
     a->nat = 2;
     a->at(1) = atom{};
     a->at(1).la = 1;
@@ -70,8 +70,8 @@ TEST(MoleculeRecord, NewCopyAppendFree)
     a->nfrag = 1;
     a->ffirst = {1};
     a->flast = {2};
-    mol *b = dupmol(a);
-    appendmol(a, b);
+    mol *b = core::dupmol(a);
+    core::appendmol(a, b);
     EXPECT_EQ(a->nat, 4);
     EXPECT_EQ(a->at(3).nb[0], 4);
     EXPECT_EQ(a->at(4).nb[0], 3);
@@ -79,8 +79,8 @@ TEST(MoleculeRecord, NewCopyAppendFree)
     EXPECT_EQ(a->nfrag, 2);
     EXPECT_EQ(a->ffirst, (std::vector<int>{1, 3}));
     EXPECT_EQ(a->flast, (std::vector<int>{2, 4}));
-    freemol(a);
-    freemol(b);
+    core::freemol(a);
+    core::freemol(b);
     freework();
 }
 

@@ -30,8 +30,8 @@ int linereader(int process, int)
     char name[namelen] = {};
     int n = 0;
     std::sscanf(buf, "%1023s %d", name, &n);
-    engine::freemol(curmol);
-    curmol = engine::newmol(n);
+    core::freemol(curmol);
+    curmol = core::newmol(n);
     curmol->nat = n;
     for (int i = 1; i <= n; ++i) curmol->at(i).sy = 6;
     std::snprintf(curmol->name, namelen, "%s", name);

@@ -107,9 +107,9 @@ protected:
         bputs = saved_.out;
         eputs = saved_.err;
         tprintf = saved_.msg;
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = nullptr;
-        engine::freemol(inmol);
+        core::freemol(inmol);
         inmol = nullptr;
         xyz.clear();
         xy.clear();
@@ -164,7 +164,7 @@ int readback(const std::string &ctx, std::string &first)
     const tprintf_t msg0 = tprintf;
     bgets = engine::mbgets;
     bputs = engine::mbputs;
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     int n = 0;
     while (formats::rctx3d(1, 0) != 0) {
         perception::correct(0);
@@ -180,7 +180,7 @@ int readback(const std::string &ctx, std::string &first)
     bgets = in0;
     bputs = out0;
     tprintf = msg0;
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = nullptr;
     int bad = 0;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -67,7 +67,7 @@ std::vector<int> parities(const std::string &text, int n)
 void explicith()
 {
     const int old = curmol->nat;
-    engine::addexplh();
+    core::addexplh();
     for (int h = old + 1; h <= curmol->nat; ++h) {
         const int c = curmol->at(h).nb[0];
         const vec3 pc = xyz[static_cast<size_t>(c - 1)];

@@ -84,8 +84,8 @@ TEST(MdlReader, WedgesAndProperties)
                                 "M  CHG  2   1  -1   2   2\nM  RAD  1   4   3\nM  ISO  1   3  14\n");
     hxtest::direct d(r);
     ASSERT_EQ(formats::rmdl(1, 0), 2);
-    EXPECT_EQ(engine::getbflg(3, 5) & (bwedgehi | bwedgelo | bhashed), bwedgehi);
-    EXPECT_EQ(engine::getbflg(1, 2) & (bwedgehi | bwedgelo | bhashed), bwedgelo | bhashed);
+    EXPECT_EQ(core::getbflg(3, 5) & (bwedgehi | bwedgelo | bhashed), bwedgehi);
+    EXPECT_EQ(core::getbflg(1, 2) & (bwedgehi | bwedgelo | bhashed), bwedgelo | bhashed);
     EXPECT_EQ(curmol->at(1).ch, -1);
     EXPECT_EQ(curmol->at(2).ch, 2);
     EXPECT_EQ(curmol->at(4).ra, 1);
@@ -170,8 +170,8 @@ TEST(MdlReader, CisTransFromCoordinates)
         sdignorect = c.ignore;
         hxtest::direct d(r);
         ASSERT_EQ(formats::rmdl(1, 0), 2);
-        EXPECT_EQ(engine::getbflg(2, 3) & (bcis | btrans | bctxyz), c.bits);
-        EXPECT_EQ(engine::getbflg(3, 2) & (bcis | btrans | bctxyz), c.bits);
+        EXPECT_EQ(core::getbflg(2, 3) & (bcis | btrans | bctxyz), c.bits);
+        EXPECT_EQ(core::getbflg(3, 2) & (bcis | btrans | bctxyz), c.bits);
     }
     sdignorect = 0;
 }
@@ -221,9 +221,9 @@ TEST(MdlReader, AttachmentPointsExpandToRAtoms)
     EXPECT_EQ(curmol->at(3).sy, 112);  // the hydrogen became R1
     EXPECT_STREQ(curmol->at(3).aname, "R1");
     EXPECT_EQ(curmol->at(4).sy, 114);  // a new R2 atom
-    EXPECT_EQ(engine::bndord(1, 4), 1);
+    EXPECT_EQ(core::bndord(1, 4), 1);
     EXPECT_EQ(curmol->at(5).sy, 112);  // R1 at the oxygen
-    EXPECT_EQ(engine::bndord(2, 5), 1);
+    EXPECT_EQ(core::bndord(2, 5), 1);
     EXPECT_EQ(curmol->at(1).aname[0], '\0');
     EXPECT_EQ(curmol->at(1).alabel & aapo, 0);
     EXPECT_EQ(xy.size(), 5u);
@@ -272,8 +272,8 @@ TEST(MdlReader, AromaticBondsGetKekuleOrders)
     ASSERT_EQ(formats::rmdl(1, 0), 2);
     for (int i = 1; i <= 6; ++i) {
         const int j = i % 6 + 1;
-        EXPECT_EQ(engine::bndord(i, j) + engine::bndord(j, j % 6 + 1), 3);
-        EXPECT_NE(engine::getbflg(i, j) & barom, 0);
+        EXPECT_EQ(core::bndord(i, j) + core::bndord(j, j % 6 + 1), 3);
+        EXPECT_NE(core::getbflg(i, j) & barom, 0);
         EXPECT_NE(curmol->at(i).alabel & aarom, 0);
         EXPECT_EQ(curmol->at(i).ha, 1);
     }
@@ -301,7 +301,7 @@ TEST(MdlReader, NitroGroupsAreChargeSeparated)
     ASSERT_EQ(formats::rmdl(1, 0), 2);
     EXPECT_EQ(curmol->at(2).ch, 1);
     EXPECT_EQ(curmol->at(3).ch + curmol->at(4).ch, -1);
-    EXPECT_EQ(engine::bndord(2, 3) + engine::bndord(2, 4), 3);
+    EXPECT_EQ(core::bndord(2, 3) + core::bndord(2, 4), 3);
 }
 
 TEST(MdlReader, NoLineReaderIsFatal)

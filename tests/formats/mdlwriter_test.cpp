@@ -242,13 +242,13 @@ TEST(MdlWriter, RecordsThatDoNotFitAreRefused)
 
     // 1000 atoms in a chain: more than a V2000 table holds.
     hxtest::direct d("");
-    engine::freemol(curmol);
-    curmol = engine::newmol(1000);
+    core::freemol(curmol);
+    curmol = core::newmol(1000);
     curmol->nat = 1000;
     xy.assign(1000, vec2{0.0, 0.0});
     xyz.clear();
     for (int i = 1; i <= 1000; ++i) curmol->at(i).sy = 6;
-    for (int i = 1; i < 1000; ++i) engine::setbond(i, i + 1, 1);
+    for (int i = 1; i < 1000; ++i) core::setbond(i, i + 1, 1);
     formats::wmdl(1);
     formats::wrdf(1);
     EXPECT_EQ(d.out(), "");
@@ -284,12 +284,12 @@ TEST(MdlWriter, ParityFromDescriptor)
 {
     // A centre with three heavy neighbours and one hydrogen neighbour.
     hxtest::direct d("");
-    engine::freemol(curmol);
-    curmol = engine::newmol(5);
+    core::freemol(curmol);
+    curmol = core::newmol(5);
     curmol->nat = 5;
     const int el[] = {6, 9, 17, 35, 1};
     for (int i = 1; i <= 5; ++i) curmol->at(i).sy = el[i - 1];
-    for (int i = 2; i <= 5; ++i) engine::setbond(1, i, 1);
+    for (int i = 2; i <= 5; ++i) core::setbond(1, i, 1);
     EXPECT_EQ(formats::mdlpar(1, 0), 0);
     const int p1 = formats::mdlpar(1, 1);
     const int p2 = formats::mdlpar(1, -1);

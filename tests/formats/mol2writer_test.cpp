@@ -239,7 +239,7 @@ protected:
         in_[0] = '\0';
         hx::engine::opentxt(in_);
         hx::bputs = hx::engine::mbputs;
-        hx::tprintf = hx::engine::nolog;
+        hx::tprintf = hx::core::nolog;
     }
     void TearDown() override
     {
@@ -317,7 +317,7 @@ namespace {
 TEST(Mol2Typing, LeanSetUpGivesTheTypesOfTheFullOne)
 {
     hxtest::run("halvex -d no3d", hxtest::ethanol3d("load"));  // the engine's tables
-    hx::tprintf = hx::engine::nolog;
+    hx::tprintf = hx::core::nolog;
     int blind = 0;  // molecules typed otherwise when no pi system is solved
     for (const char *smi : {"c1ccsc1C", "CSc1ccccc1", "COc1ccccc1N(C)O", "c1ccoc1", "O=C(O)c1ccccc1",
                             "CN(O)c1ccccc1", "CS(=O)(=O)Nc1ccccc1", "C[S+]([O-])c1ccccc1", "CC(=O)Oc1ccc(S)cc1",

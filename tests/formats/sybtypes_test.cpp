@@ -30,7 +30,7 @@ struct typecase {
 
 std::string typed(const typecase &c, std::string &bondnames)
 {
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     if (hxtest::smilesmol(c.smiles) != 2) return "unread";
     builder::addhkeep();
     perception::perceive(curmol);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SybylTypes3D, NitrogenByItsDistanceFromTheNeighbourPlane)
 {
     for (double lift : {0.2, 0.4}) {
-        tprintf = engine::nolog;
+        tprintf = core::nolog;
         ASSERT_EQ(hxtest::smilesmol("CN(C)C"), 2);
         perception::perceive(curmol);
         builder::prepgeom();

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         engine::setvers(3.1f, 90, "09.03.2004");
-        std::snprintf(engine::progname, sizeof engine::progname, "halvex");
+        std::snprintf(core::progname, sizeof core::progname, "halvex");
         origbuf = 0;
         in_[0] = '\0';
         engine::opentxt(in_);
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         engine::freetxt();
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = nullptr;
         bonds.clear();
         nbond = 0;
@@ -69,9 +69,9 @@ protected:
 
     static void bond(int a, int b, int order, int flags = 0)
     {
-        engine::setbond(a, b, order);
-        engine::setbflg(a, b, flags);
-        engine::bondlist();
+        core::setbond(a, b, order);
+        core::setbflg(a, b, flags);
+        core::bondlist();
     }
 
     char in_[1];
@@ -80,7 +80,7 @@ protected:
 // Two fragments: CH3-CH=CH-NH3(+) with a trans double bond, and a lone O(-).
 TEST_F(Wctx, WholeRecordWithoutCoordinates)
 {
-    curmol = engine::newmol(5);
+    curmol = core::newmol(5);
     std::snprintf(curmol->ident, identlen, "ID-1");
     std::snprintf(curmol->name, namelen, "test molecule");
     curmol->implicih = 1;
@@ -142,7 +142,7 @@ protected:
     void SetUp() override
     {
         Wctx::SetUp();
-        curmol = engine::newmol(2);
+        curmol = core::newmol(2);
         add(6).st = 1;  // not written: the coordinates carry it
         add(8, 4);
         bond(1, 2, 1, bcis);
@@ -197,8 +197,8 @@ TEST_F(Wctx, ImplicitHydrogenBlocks)
     for (const row &r : rows) {
         engine::freetxt();
         engine::opentxt(in_);
-        engine::freemol(curmol);
-        curmol = engine::newmol(1);
+        core::freemol(curmol);
+        curmol = core::newmol(1);
         curmol->implicih = r.implicih;
         add(7, 2, r.ha, r.ch);
         formats::wctx(1);
@@ -212,9 +212,9 @@ TEST(WctxTrace, BlockWritersGoToTheTraceFileWhileRedirected)
 {
     std::FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    engine::trcfp = f;
+    core::trcfp = f;
     bputs = engine::mbputs;
-    curmol = engine::newmol(1);
+    curmol = core::newmol(1);
     std::snprintf(curmol->ident, identlen, "snap");
     {
         formats::trcout to;
@@ -226,8 +226,8 @@ TEST(WctxTrace, BlockWritersGoToTheTraceFileWhileRedirected)
     std::fread(buf, 1, sizeof buf - 1, f);
     EXPECT_STREQ(buf, " /IDENT        1    1\nsnap\n");
     std::fclose(f);
-    engine::trcfp = nullptr;
-    engine::freemol(curmol);
+    core::trcfp = nullptr;
+    core::freemol(curmol);
     curmol = nullptr;
 }
 

@@ -27,13 +27,13 @@ using ::testing::HasSubstr;
 
 TEST(P6tab, SixthPowersOfTheDistanceToThreeDigits)
 {
-    EXPECT_FLOAT_EQ(builder::p6(0), 1e-9f);
-    EXPECT_FLOAT_EQ(builder::p6(1), 1e-6f);
-    EXPECT_FLOAT_EQ(builder::p6(5), 0.0156f);
-    EXPECT_FLOAT_EQ(builder::p6(10), 1.0f);
-    EXPECT_FLOAT_EQ(builder::p6(11), 1.77f);
-    EXPECT_FLOAT_EQ(builder::p6(12), 2.99f);
-    EXPECT_FLOAT_EQ(builder::p6(160), 1.68e7f);
+    EXPECT_FLOAT_EQ(gen3d::p6(0), 1e-9f);
+    EXPECT_FLOAT_EQ(gen3d::p6(1), 1e-6f);
+    EXPECT_FLOAT_EQ(gen3d::p6(5), 0.0156f);
+    EXPECT_FLOAT_EQ(gen3d::p6(10), 1.0f);
+    EXPECT_FLOAT_EQ(gen3d::p6(11), 1.77f);
+    EXPECT_FLOAT_EQ(gen3d::p6(12), 2.99f);
+    EXPECT_FLOAT_EQ(gen3d::p6(160), 1.68e7f);
 }
 
 // An alkane chain of n carbons, hydrogens implicit, built in zigzag, with
@@ -42,21 +42,21 @@ TEST(P6tab, SixthPowersOfTheDistanceToThreeDigits)
 void cischain(int n, int from, int to)
 {
     ASSERT_TRUE(hxtest::rawmodel(std::string(static_cast<size_t>(n), 'C'), false));
-    for (int k = from; k <= to; ++k) builder::rotbond(-hxtest::xyztor(k - 1, k, k + 1, k + 2) * builder::degrad, k, k + 1);
+    for (int k = from; k <= to; ++k) gen3d::rotbond(-hxtest::xyztor(k - 1, k, k + 1, k + 2) * builder::degrad, k, k + 1);
 }
 
 TEST(Rotbonds, NoCrowdedPairNoResult)
 {
     ASSERT_TRUE(hxtest::rawmodel("CCCCCCCC"));
-    EXPECT_FALSE(builder::rotbonds(0));
-    EXPECT_FALSE(builder::rotbonds(1));
+    EXPECT_FALSE(gen3d::rotbonds(0));
+    EXPECT_FALSE(gen3d::rotbonds(1));
 }
 
 TEST(Rotbonds, AGroupKeepsItsSixBestScoredBonds)
 {
     cischain(20, 2, 18);
     trace.y = 1;
-    const auto group = builder::rotbonds(0);
+    const auto group = gen3d::rotbonds(0);
     trace.y = 0;
     ASSERT_TRUE(group);
     // Scores and crowded pairs from the trace.
@@ -92,7 +92,7 @@ TEST(Rotbonds, AGroupKeepsItsSixBestScoredBonds)
             EXPECT_LE(score[b], lowest) << b.first << "-" << b.second;
         }
     // Every searched bond is among the useful ones the optimisation gets.
-    const auto useful = builder::rotbonds(1);
+    const auto useful = gen3d::rotbonds(1);
     ASSERT_TRUE(useful);
     for (size_t r = 0; r < group->size(); ++r)
         if ((*group)[r] != 0) {
@@ -110,14 +110,14 @@ double reftorsion(const builder::torrec &t)
 TEST(Confanal, LeavesEveryBondAtAPreferredAngleAfterAtMost145Conformations)
 {
     cischain(14, 4, 10);
-    const auto group = builder::rotbonds(0);
+    const auto group = gen3d::rotbonds(0);
     ASSERT_TRUE(group);
-    builder::bondpairs list;
+    gen3d::bondpairs list;
     for (size_t r = 0; r < group->size(); ++r)
         if ((*group)[r] == 1) list.push_back({bonds[r].a, bonds[r].b});
     ASSERT_GE(list.size(), 5u) << "more than 144 combinations of three angles";
     trace.y = 1;
-    const int evaluated = builder::confanal(builder::cfnormal, list);
+    const int evaluated = gen3d::confanal(gen3d::cfnormal, list);
     trace.y = 0;
     EXPECT_THAT(hxtest::said, HasSubstr("WARNING confanal(): Too much conformations: "));
     EXPECT_GT(evaluated, 0);
@@ -130,7 +130,7 @@ TEST(Confanal, LeavesEveryBondAtAPreferredAngleAfterAtMost145Conformations)
         for (int k = 0; k < t->nmin; ++k) off = std::min(off, std::fabs(std::remainder(got - t->minang[k], 360.0)));
         EXPECT_LT(off, 1e-4) << a << "-" << b << " at " << got;
     }
-    EXPECT_EQ(builder::rotbonds(0), std::nullopt) << "no pair is crowded any more";
+    EXPECT_EQ(gen3d::rotbonds(0), std::nullopt) << "no pair is crowded any more";
 }
 
 TEST(Confanal, TwoBondsOfThreeAnglesGiveNineConformations)
@@ -141,7 +141,7 @@ TEST(Confanal, TwoBondsOfThreeAnglesGiveNineConformations)
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(t->nmin, 3);
     }
-    EXPECT_EQ(builder::confanal(builder::cfnormal, {{2, 3}, {3, 4}}), 9);
+    EXPECT_EQ(gen3d::confanal(gen3d::cfnormal, {{2, 3}, {3, 4}}), 9);
 }
 
 TEST(Confanal, KeepsTheGivenModelWhenNoCombinationScoresLower)
@@ -150,7 +150,7 @@ TEST(Confanal, KeepsTheGivenModelWhenNoCombinationScoresLower)
     // bond to the tri(trifluoromethyl)methyl group clashes.
     ASSERT_TRUE(hxtest::rawmodel("CCCCCCN(CCCCCC)C(=O)C(C(F)(F)F)(C(F)(F)F)C(F)(F)F"));
     const std::vector<vec3> given = xyz;
-    ASSERT_EQ(builder::confanal(builder::cfnormal, {{7, 14}, {14, 16}}), 0);
+    ASSERT_EQ(gen3d::confanal(gen3d::cfnormal, {{7, 14}, {14, 16}}), 0);
     EXPECT_EQ(xyz, given);
 }
 

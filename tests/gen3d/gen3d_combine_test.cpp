@@ -44,7 +44,7 @@ protected:
     void piece(const std::vector<double> &energies)
     {
         builder::rsys p;
-        p.part = engine::dupmol(curmol);
+        p.part = core::dupmol(curmol);
         builder::pconf **at = &p.confs;
         for (double e : energies) {
             *at = new builder::pconf;
@@ -62,7 +62,7 @@ TEST_F(Combine, AllCombinationsInOrderOfTotalEnergy)
 {
     piece({0.0, 1.0, 2.0});
     piece({0.0, 5.0});
-    EXPECT_EQ(builder::combconf(), 6);
+    EXPECT_EQ(gen3d::combconf(), 6);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 1, 2, 5, 6, 7}));
     EXPECT_EQ(builder::confxyz.size(), 6u);
     EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 2 flexible ring system(s)\n"
@@ -78,7 +78,7 @@ TEST_F(Combine, EqualTotalsAreBuiltInTheOrderOfTheWalk)
     trace.r = 1;
     piece({0.0, 1.0, 2.0});
     piece({0.0, 1.0});
-    EXPECT_EQ(builder::combconf(), 1);
+    EXPECT_EQ(gen3d::combconf(), 1);
     std::string removed;
     for (int s : {2, 3, 4, 5, 6}) removed += "Removing duplicate conformation " + std::to_string(s) + " (1, RMS 0.00)\n";
     std::string said;
@@ -92,7 +92,7 @@ TEST_F(Combine, MaximumNumberOfConformations)
     drvopt.mc = 2;
     piece({0.0, 1.0, 2.0});
     piece({0.0, 0.5});
-    EXPECT_EQ(builder::combconf(), 2);
+    EXPECT_EQ(gen3d::combconf(), 2);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 0.5}));
     EXPECT_THAT(hxtest::said, HasSubstr("6 conformation(s) cached\n")) << "the cache holds 10 x mc";
 }
@@ -104,7 +104,7 @@ TEST_F(Combine, CacheIsCappedAtAThousand)
     for (size_t i = 0; i < e.size(); ++i) e[i] = static_cast<double>(i);
     piece(e);
     piece(e);
-    EXPECT_EQ(builder::combconf(), 150);
+    EXPECT_EQ(gen3d::combconf(), 150);
     EXPECT_THAT(hxtest::said, HasSubstr("1600 possible conformation(s)\nINFORMATION gen3d(): 1000 conformation(s) cached\n"));
     EXPECT_DOUBLE_EQ(builder::confde.back(), 16.0) << "the 150 lowest totals: 0 once, 1 twice, ... 16 partly";
 }
@@ -114,7 +114,7 @@ TEST_F(Combine, CountBeyondThirtyTwoBitsStillBuilds)
     drvopt.mc = 1;
     const std::vector<double> e(2048, 0.0);
     for (int i = 0; i < 3; ++i) piece(e);
-    EXPECT_EQ(builder::combconf(), 1);
+    EXPECT_EQ(gen3d::combconf(), 1);
     EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 8589934592 possible conformation(s)\n"
                                           "INFORMATION gen3d(): 10 conformation(s) cached\n"));
 }
@@ -123,26 +123,26 @@ TEST_F(Combine, SimultaneousConformationsKeepTheLastOfShortLists)
 {
     piece({0.0, 1.0, 2.0});
     piece({0.5});
-    EXPECT_EQ(builder::combconfs(), 3);
+    EXPECT_EQ(gen3d::combconfs(), 3);
     EXPECT_EQ(builder::confde, (std::vector<double>{0, 1, 2}));
     EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION gen3d(): 3 conformation(s) cached\n"));
 }
 
 TEST_F(Combine, NoPiecesBuildsOneConformation)
 {
-    EXPECT_EQ(builder::combconf(), 1);
+    EXPECT_EQ(gen3d::combconf(), 1);
     EXPECT_EQ(builder::confde, (std::vector<double>{0}));
     EXPECT_THAT(hxtest::said, HasSubstr("0 flexible ring system(s)\nINFORMATION gen3d(): 1 possible conformation(s)\n"));
     builder::freeconf();
-    EXPECT_EQ(builder::combconfs(), 1);
+    EXPECT_EQ(gen3d::combconfs(), 1);
 }
 
 TEST_F(Combine, NoRoomStoresNothing)
 {
     drvopt.mc = 0;
     piece({0.0});
-    EXPECT_EQ(builder::combconf(), 0);
-    EXPECT_EQ(builder::combconfs(), 0);
+    EXPECT_EQ(gen3d::combconf(), 0);
+    EXPECT_EQ(gen3d::combconfs(), 0);
     EXPECT_EQ(builder::nconf, 0);
 }
 

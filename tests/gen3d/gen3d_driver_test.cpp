@@ -59,7 +59,7 @@ TEST_F(Driver, PerceiveOfAnotherMoleculeKeepsTheCurrentOne)
 {
     ASSERT_TRUE(hxtest::g3mol("CCO", false));
     mol *cur = curmol;
-    mol *other = engine::newmol(2);
+    mol *other = core::newmol(2);
     other->nat = 2;
     other->implicih = 1;
     other->at(1).sy = 6;
@@ -74,7 +74,7 @@ TEST_F(Driver, PerceiveOfAnotherMoleculeKeepsTheCurrentOne)
     EXPECT_EQ(bonds[0].bo, 2);
     EXPECT_EQ(other->at(1).ha, 2) << "formaldehyde carbon";
     EXPECT_EQ(other->at(2).fe, 4);
-    engine::freemol(other);
+    core::freemol(other);
 }
 
 TEST_F(Driver, ExplicitHydrogensDeriveChargesFromFreeElectrons)
@@ -120,9 +120,9 @@ TEST_F(Driver, OneIsomerWithoutStereoisomerGeneration)
 {
     ASSERT_TRUE(hxtest::g3mol("CC(O)CC", false));
     mol *cur = curmol;
-    EXPECT_EQ(builder::isomers(0), 1);
+    EXPECT_EQ(gen3d::isomers(0), 1);
     EXPECT_EQ(curmol, cur) << "the record itself";
-    EXPECT_EQ(builder::isomers(1), 0);
+    EXPECT_EQ(gen3d::isomers(1), 0);
 }
 
 TEST_F(Driver, StereoisomerListHoldsAtLeastTheInput)
@@ -131,16 +131,16 @@ TEST_F(Driver, StereoisomerListHoldsAtLeastTheInput)
     drvopt.stgon = 1;
     const int nat = curmol->nat;
     xy = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}};
-    EXPECT_EQ(builder::isomers(0), 1);
+    EXPECT_EQ(gen3d::isomers(0), 1);
     EXPECT_EQ(curmol->nat, nat);
     EXPECT_EQ(curmol->at(2).st, -1);
     EXPECT_TRUE(xy.empty());
     EXPECT_EQ(modified, 1);
     EXPECT_THAT(hxtest::said, HasSubstr("   1 stereo center(s)\n   2 isomer(s) generated\n"));
     EXPECT_EQ(hxtest::said.find("ERROR"), std::string::npos) << "the set-up is quiet";
-    EXPECT_EQ(builder::isomers(1), 1) << "the input comes first, then its mirror image";
+    EXPECT_EQ(gen3d::isomers(1), 1) << "the input comes first, then its mirror image";
     EXPECT_EQ(curmol->at(2).st, 1);
-    EXPECT_EQ(builder::isomers(2), 0);
+    EXPECT_EQ(gen3d::isomers(2), 0);
     modified = 0;
 }
 
@@ -148,11 +148,11 @@ TEST_F(Driver, AcyclicStructureBuildsOneConformation)
 {
     ASSERT_TRUE(hxtest::g3mol("CC(C)O", false));
     drvopt.rc = 1;
-    builder::confstat[1] = 0;
-    EXPECT_EQ(builder::gen3d(), 1);
+    gen3d::confstat[1] = 0;
+    EXPECT_EQ(gen3d::gen3d(), 1);
     EXPECT_EQ(builder::nconf, 1);
     EXPECT_EQ(builder::confde, (std::vector<double>{0.0}));
-    EXPECT_EQ(builder::confstat[1], 1u);
+    EXPECT_EQ(gen3d::confstat[1], 1u);
     EXPECT_EQ(curmol->nat, 4) << "hydrogens are not kept";
     EXPECT_TRUE(xyz.empty()) << "the conformation is in the store";
     EXPECT_THAT(hxtest::said, HasSubstr("   4 atoms\n"));
@@ -163,10 +163,10 @@ TEST_F(Driver, HydrogensStayWhenWritten)
 {
     ASSERT_TRUE(hxtest::g3mol("CC(C)O", false));
     drvopt.nowh = 0;
-    EXPECT_EQ(builder::gen3d(), 1);
+    EXPECT_EQ(gen3d::gen3d(), 1);
     EXPECT_EQ(curmol->nat, 12);
     EXPECT_EQ(xyz.size(), 12u);
-    EXPECT_EQ(builder::nhadd, 8);
+    EXPECT_EQ(gen3d::nhadd, 8);
     EXPECT_EQ(builder::nconf, 0) << "one model, taken out of the store";
     xyz.clear();
 }
@@ -175,7 +175,7 @@ TEST_F(Driver, WithoutHydrogensTheHeavyAtomRowsRemain)
 {
     ASSERT_TRUE(hxtest::g3mol("CC(C)O", false));
     mol *cur = curmol;
-    EXPECT_EQ(builder::gen3d(), 1);
+    EXPECT_EQ(gen3d::gen3d(), 1);
     EXPECT_EQ(curmol, cur);
     EXPECT_EQ(xyz.size(), 4u);
     EXPECT_EQ(nbond, 3) << "the lists describe the molecule again";
@@ -189,7 +189,7 @@ TEST_F(Driver, ConformationsAreWrittenWithNamesAndEnergies)
     builder::confxyz = {{{1, 0, 0}}, {{2, 0, 0}}, {{3, 0, 0}}};
     builder::confde = {0.0, 1.3, 4.0};
     builder::nconf = 3;
-    builder::putconfs(0, 0, 1);
+    gen3d::putconfs(0, 0, 1);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].flag, 0);
     EXPECT_EQ(writes[1].flag, 1);
@@ -204,7 +204,7 @@ TEST_F(Driver, ConformationsAreWrittenWithNamesAndEnergies)
     EXPECT_EQ(builder::nconf, 3) << "the store keeps its blocks";
 
     writes.clear();
-    builder::putconfs(1, 1, 1);
+    gen3d::putconfs(1, 1, 1);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].name, "ethane_c003") << "highest energy first, names still by rank";
     EXPECT_EQ(writes[0].grtext, "DeltaE 4.0");
@@ -212,7 +212,7 @@ TEST_F(Driver, ConformationsAreWrittenWithNamesAndEnergies)
     EXPECT_EQ(writes[2].name, "ethane_c001");
 
     writes.clear();
-    builder::putconfs(0, 0, 0);
+    gen3d::putconfs(0, 0, 0);
     EXPECT_EQ(writes[1].name, "ethane");
 }
 
@@ -224,7 +224,7 @@ TEST_F(Driver, LongNamesGetNoSuffix)
     builder::confxyz = {{{1, 0, 0}}};
     builder::confde = {0.0};
     builder::nconf = 1;
-    builder::putconfs(0, 0, 1);
+    gen3d::putconfs(0, 0, 1);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].name.size(), 1018u);
 }

@@ -72,7 +72,7 @@ TEST(Pieces, AcyclicMoleculeHasNone)
     ASSERT_TRUE(hxtest::g3mol("CCCC"));
     builder::splitrs(curmol);
     EXPECT_EQ(nrsys, 0);
-    EXPECT_EQ(builder::buildpieces(), 1);
+    EXPECT_EQ(gen3d::buildpieces(), 1);
 }
 
 TEST(Pieces, RingAtomChoosesTheSystem)
@@ -92,7 +92,7 @@ TEST(Pieces, UnbuildableSystemFailsAndTheMoleculeStays)
     ASSERT_TRUE(hxtest::g3mol("c1ccccc1CC"));
     mol *whole = curmol;
     drvopt.rc = 1;
-    EXPECT_EQ(builder::buildpieces(), 0);
+    EXPECT_EQ(gen3d::buildpieces(), 0);
     EXPECT_EQ(curmol, whole);
     EXPECT_EQ(drvopt.rc, 1);
     EXPECT_TRUE(builder::incrtab.empty());

@@ -65,9 +65,9 @@ TEST(Biphenyl, TwistsPlanarAndShallowBiarylsToFortyDegrees)
         SCOPED_TRACE(c.start);
         ASSERT_TRUE(hxtest::g3mol("c1ccccc1-c1ccccc1"));
         planarbiaryl();
-        builder::rotbond(c.start * builder::degrad, 6, 7);
+        gen3d::rotbond(c.start * builder::degrad, 6, 7);
         trace.y = 1;
-        builder::biphenyl();
+        gen3d::biphenyl();
         trace.y = 0;
         EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
         EXPECT_THAT(hxtest::said, HasSubstr("INFORMATION biphenyl(): Applying the biphenyl rule to: "));
@@ -89,7 +89,7 @@ TEST(Biphenyl, ARingNitrogenOrthoToTheBondCountsAsUncrowded)
         SCOPED_TRACE(c.smiles);
         ASSERT_TRUE(hxtest::g3mol(c.smiles));
         planarbiaryl();
-        builder::biphenyl();
+        gen3d::biphenyl();
         EXPECT_NEAR(orthotorsion(1, 5, 8, 12), c.after, 0.01);
     }
 }
@@ -99,11 +99,11 @@ TEST(Rotbond, TurnsTheFarSideRightHandedAndLeavesMarksAloneForZero)
     ASSERT_TRUE(hxtest::rawmodel("CCCC", false));
     for (int i = 1; i <= curmol->nat; ++i) curmol->at(i).mark = 7;
     const std::vector<vec3> before = xyz;
-    builder::rotbond(0.0, 2, 3);
+    gen3d::rotbond(0.0, 2, 3);
     EXPECT_EQ(xyz, before);
     for (int i = 1; i <= curmol->nat; ++i) EXPECT_EQ(curmol->at(i).mark, 7);
     const double tau = hxtest::xyztor(1, 2, 3, 4);
-    builder::rotbond(30.0 * builder::degrad, 2, 3);
+    gen3d::rotbond(30.0 * builder::degrad, 2, 3);
     EXPECT_NEAR(std::remainder(hxtest::xyztor(1, 2, 3, 4) - tau - 30.0, 360.0), 0.0, 1e-4);
     for (int a : {1, 2, 3}) EXPECT_EQ(xyz[static_cast<size_t>(a - 1)], before[static_cast<size_t>(a - 1)]);
 }
@@ -113,7 +113,7 @@ TEST(Rrefine, AModelWithoutCrowdedAtomsIsLeftAsBuilt)
     ASSERT_TRUE(hxtest::rawmodel("CCCCCC"));
     const std::vector<vec3> before = xyz;
     trace.y = 1;
-    EXPECT_EQ(builder::rrefine(1), 1);
+    EXPECT_EQ(gen3d::rrefine(1), 1);
     trace.y = 0;
     EXPECT_EQ(xyz, before);
     EXPECT_EQ(hxtest::said, "");

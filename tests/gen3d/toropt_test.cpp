@@ -29,10 +29,10 @@ std::vector<std::string> crowded()
 }
 
 // The bonds the refinement would optimise in the unrefined model.
-builder::bondpairs usefulbonds()
+gen3d::bondpairs usefulbonds()
 {
-    builder::bondpairs list;
-    if (const auto u = builder::rotbonds(1))
+    gen3d::bondpairs list;
+    if (const auto u = gen3d::rotbonds(1))
         for (size_t r = 0; r < u->size(); ++r)
             if ((*u)[r]) list.push_back({bonds[r].a, bonds[r].b});
     return list;
@@ -46,11 +46,11 @@ TEST(Toropt, PairsFoundThroughTheGridSumAsTheList)
     for (const std::string &smi : crowded()) {
         SCOPED_TRACE(smi);
         ASSERT_TRUE(hxtest::rawmodel(smi));
-        const builder::bondpairs list = usefulbonds();
+        const gen3d::bondpairs list = usefulbonds();
         if (list.empty()) continue;
-        const std::vector<builder::tornode> chain = builder::torlist(list);
+        const std::vector<gen3d::tornode> chain = gen3d::torlist(list);
         std::vector<vec3> listed = xyz, gridded = xyz;
-        builder::torspace tl(curmol->nat, listed, chain), tg(curmol->nat, gridded, chain, 0);
+        gen3d::torspace tl(curmol->nat, listed, chain), tg(curmol->nat, gridded, chain, 0);
         const size_t n = static_cast<size_t>(tl.nvar());
         std::vector<double> x(n, 0.0), gl, gg;
         for (int step = 0; step < 4; ++step) {
@@ -74,11 +74,11 @@ TEST(Toropt, AnalyticGradientAgreesWithFiniteDifferences)
     for (const std::string &smi : crowded()) {
         SCOPED_TRACE(smi);
         ASSERT_TRUE(hxtest::rawmodel(smi));
-        const builder::bondpairs list = usefulbonds();
+        const gen3d::bondpairs list = usefulbonds();
         if (list.empty()) continue;
-        const std::vector<builder::tornode> chain = builder::torlist(list);
+        const std::vector<gen3d::tornode> chain = gen3d::torlist(list);
         std::vector<vec3> coords = xyz;
-        builder::torspace ts(curmol->nat, coords, chain);
+        gen3d::torspace ts(curmol->nat, coords, chain);
         const size_t n = static_cast<size_t>(ts.nvar());
         // Away from x = 0, where every variable has turned its side already.
         std::vector<double> x(n), g;
@@ -103,15 +103,15 @@ TEST(Toropt, TheSeededStartRepeatsAndTheOptimumHasFewerContacts)
     for (const std::string &smi : crowded()) {
         SCOPED_TRACE(smi);
         ASSERT_TRUE(hxtest::rawmodel(smi));
-        const builder::bondpairs list = usefulbonds();
+        const gen3d::bondpairs list = usefulbonds();
         if (list.empty()) continue;
         const std::vector<vec3> start = xyz;
         const int before = builder::ncontact(0.75);
-        builder::toropt(list);
+        gen3d::toropt(list);
         const std::vector<vec3> first = xyz;
         EXPECT_LE(builder::ncontact(0.75), before);
         xyz = start;
-        builder::toropt(list);
+        gen3d::toropt(list);
         EXPECT_EQ(xyz, first);
         // Bond lengths stay as built: only torsions change.
         for (const bondrow &b : bonds)
@@ -124,11 +124,11 @@ TEST(Toropt, ASeventhNeighbourEndsTheProcessThroughTheExitRoutine)
 {
     // A record holds six neighbours an atom; a chain that gives one atom a
     // seventh bond is refused by the set-up before it overruns its lists.
-    std::vector<builder::tornode> chain;
+    std::vector<gen3d::tornode> chain;
     for (int b = 1; b <= 7; ++b) chain.push_back({0, b, 0, {}});
     std::vector<vec3> coords(8, vec3{0.0, 0.0, 0.0});
     for (size_t k = 1; k < coords.size(); ++k) coords[k][k % 3] = static_cast<double>(k);
-    EXPECT_EXIT(builder::torspace(8, coords, chain), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(gen3d::torspace(8, coords, chain), ::testing::ExitedWithCode(255),
                 ::testing::HasSubstr("FATAL ERROR opttor(): Maximum number of neighbors exceeded\n"));
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace hx::builder;
+using namespace hx::gen3d;
 
 constexpr double step = 0.17453292519943298;
 

@@ -25,7 +25,7 @@ using ::testing::Not;
 // curmol of n atoms, all of element sy, labelled 1..n.
 void makemol(int n, int sy)
 {
-    curmol = engine::newmol(n);
+    curmol = core::newmol(n);
     curmol->nat = n;
     for (int i = 1; i <= n; ++i) {
         curmol->at(i).sy = sy;
@@ -58,7 +58,7 @@ TEST(PdbName, ByElementAndLabel)
         if (c.aname[0] != '\0') {
             EXPECT_STREQ(modelformats::pdbname(1), " C7 ");
         }
-        engine::freemol(curmol);
+        core::freemol(curmol);
         curmol = nullptr;
     }
 }
@@ -77,7 +77,7 @@ TEST(PdbName, UniqueOverElementsAndLabels)
             EXPECT_LE(name.size(), 4u);
             names.insert(name);
         }
-        engine::freemol(curmol);
+        core::freemol(curmol);
     }
     EXPECT_EQ(names.size(), std::size(elems) * static_cast<size_t>(labels));
     // A one-letter element keeps its names apart up to label 13959.
@@ -85,7 +85,7 @@ TEST(PdbName, UniqueOverElementsAndLabels)
     makemol(13959, 6);
     for (int i = 1; i <= curmol->nat; ++i) names.insert(modelformats::pdbname(i));
     EXPECT_EQ(names.size(), 13959u);
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = nullptr;
 }
 

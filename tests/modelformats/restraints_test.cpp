@@ -64,7 +64,7 @@ TEST(PlaneParts, LargerGroupsShareThreeAtomsOffOneLine)
 {
     // 20 atoms in the plane z = 0; atoms 1, 2 and 3 on one line, so atom 4
     // ties the parts together with 1 and 2.
-    hx::curmol = hx::engine::newmol(20);
+    hx::curmol = hx::core::newmol(20);
     hx::curmol->nat = 20;
     hx::xyz.assign(20, hx::vec3{});
     std::vector<int> g;
@@ -77,7 +77,7 @@ TEST(PlaneParts, LargerGroupsShareThreeAtomsOffOneLine)
     EXPECT_EQ(parts[0], (std::vector<int>{1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(parts[1], (std::vector<int>{1, 2, 4, 17, 18, 19, 20}));
     EXPECT_EQ(hx::modelformats::planeparts({1, 2, 3}, 16).size(), 1u);
-    hx::engine::freemol(hx::curmol);
+    hx::core::freemol(hx::curmol);
     hx::curmol = nullptr;
     hx::xyz.clear();
 }

@@ -28,21 +28,21 @@ using perception::initgeom;
 // leaves it: bond list, rings, implicit hydrogens and free electrons.
 void build(const std::vector<int> &el, const std::vector<std::array<int, 3>> &bd)
 {
-    engine::freecur();
+    core::freecur();
     const int n = static_cast<int>(el.size());
-    curmol = engine::newmol(n);
+    curmol = core::newmol(n);
     curmol->nat = n;
     curmol->nfrag = 1;
     curmol->ffirst = {1};
     curmol->flast = {n};
     curmol->implicih = 1;
     for (int i = 1; i <= n; ++i) curmol->at(i).sy = el[static_cast<size_t>(i - 1)];
-    for (auto [a, b, o] : bd) ASSERT_EQ(engine::setbond(a, b, o), 1);
-    engine::setlabel();
-    engine::bondlist();
+    for (auto [a, b, o] : bd) ASSERT_EQ(core::setbond(a, b, o), 1);
+    core::setlabel();
+    core::bondlist();
     perception::ringset(1);
-    engine::implhall();
-    engine::fefromchg();
+    core::implhall();
+    core::fefromchg();
 }
 
 void setatom(int a, int ch, int ra, int ha, int fe)
@@ -130,7 +130,7 @@ TEST(Geomtyp, BrokenRingListEndsAromaticityPasses)
     nring = 1;
     perception::arohueck();
     EXPECT_TRUE(curmol->at(1).alabel & aarom);
-    EXPECT_TRUE(engine::getbflg(1, 2) & barom);
+    EXPECT_TRUE(core::getbflg(1, 2) & barom);
 }
 
 TEST(Geomtyp, ArbitraryStructuresEnd)
@@ -152,16 +152,16 @@ TEST(Geomtyp, ArbitraryStructuresEnd)
             for (auto &x : bd) dup = dup || (x[0] == a && x[1] == b) || (x[0] == b && x[1] == a);
             if (!dup) bd.push_back({a, b, 1 + static_cast<int>(rnd() % 3)});
         }
-        engine::freecur();
-        curmol = engine::newmol(n);
+        core::freecur();
+        curmol = core::newmol(n);
         curmol->nat = n;
         curmol->nfrag = 1;
         curmol->ffirst = {1};
         curmol->flast = {n};
         curmol->implicih = 1;
         for (int i = 1; i <= n; ++i) curmol->at(i).sy = el[static_cast<size_t>(i - 1)];
-        for (auto [a, b, o] : bd) engine::setbond(a, b, o);
-        engine::bondlist();
+        for (auto [a, b, o] : bd) core::setbond(a, b, o);
+        core::bondlist();
         perception::ringset(1);
         for (int i = 1; i <= n; ++i) {
             setatom(i, static_cast<int>(rnd() % 5) - 2, static_cast<int>(rnd() % 2), static_cast<int>(rnd() % 3),
@@ -169,7 +169,7 @@ TEST(Geomtyp, ArbitraryStructuresEnd)
             if (rnd() % 4 == 0) curmol->at(i).alabel |= aarom;
         }
         for (auto &b : bonds)
-            if (rnd() % 3 == 0) engine::setbflg(b.a, b.b, barom);
+            if (rnd() % 3 == 0) core::setbflg(b.a, b.b, barom);
         initgeom();
         perception::meso();
         for (int i = 1; i <= n; ++i) {
@@ -192,8 +192,8 @@ TEST(Geomtyp, LongConjugatedZwitterionNeutralised)
     build(el, bd);
     curmol->at(1).ch = -1;
     curmol->at(last).ch = 1;
-    engine::implhall();
-    engine::fefromchg();
+    core::implhall();
+    core::fefromchg();
     initgeom();
     ASSERT_EQ(npisys, 1);
     perception::meso();

@@ -37,7 +37,7 @@ void prep()
     freework();
     tdist = perception::topdist();
     perception::symclass(1);
-    engine::setlabel();
+    core::setlabel();
     perception::initgeom();
     perception::hmoboord();
 }
@@ -60,13 +60,13 @@ protected:
 
 double P(int a, int b)
 {
-    const int r = engine::bondidx(a, b);
+    const int r = core::bondidx(a, b);
     return hmobo.at(static_cast<size_t>(r));
 }
 
 int T(int a, int b)
 {
-    return bondtyp.at(static_cast<size_t>(engine::bondidx(a, b)));
+    return bondtyp.at(static_cast<size_t>(core::bondidx(a, b)));
 }
 
 struct bondcase {
@@ -138,8 +138,8 @@ TEST_F(Hmo, KeysOfNitroAndPiStates)
     hxtest::skelmol("CN(=O)O");
     curmol->at(2).ch = 1;
     curmol->at(4).ch = -1;
-    engine::implhall();
-    engine::fefromchg();
+    core::implhall();
+    core::fefromchg();
     prep();
     std::string k;
     perception::hmoakey(2, k);
@@ -221,10 +221,10 @@ TEST_F(Hmo, BondPropertyDumpToTheTraceFile)
 {
     FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    engine::trcfp = f;
+    core::trcfp = f;
     trace.x = 1;
     trace.f = 1;
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     // The set-up writes the dump right after the bond orders.
     hxtest::skelmol("C=CC=C");
     perception::prepperc(formats::wctxhmo);
@@ -232,7 +232,7 @@ TEST_F(Hmo, BondPropertyDumpToTheTraceFile)
     std::string text;
     char buf[256];
     while (std::fgets(buf, sizeof buf, f) != nullptr) text += buf;
-    engine::trcfp = nullptr;
+    core::trcfp = nullptr;
     std::fclose(f);
     const size_t at = text.find(" /BONPROP ");
     ASSERT_NE(at, std::string::npos) << text;
@@ -255,8 +255,8 @@ TEST_F(Hmo, CarboxylateOxygensShareTheirMeanAlpha)
     trace.x = 1;
     hxtest::skelmol("CC(=O)O");
     curmol->at(4).ch = -1;
-    engine::implhall();
-    engine::fefromchg();
+    core::implhall();
+    core::fefromchg();
     prep();
     EXPECT_NE(said.find("\nSymmetric atoms\n     3: O*          1.00 ->  1.50\n     4: O**         2.00 ->  1.50\n"), std::string::npos) << said;
     EXPECT_NE(said.find("     3: O* sym          1.50 (010) -- 1.754\n     4: O** sym         1.50 (001) -- 1.754\n"), std::string::npos)

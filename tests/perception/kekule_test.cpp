@@ -50,14 +50,14 @@ int elcode(const std::string &sym)
 // charge the input states, handed to both.
 int build(const std::string &atoms, const std::string &bonds, int intypset = 0, std::vector<int> stated = {})
 {
-    engine::freecur();
+    core::freecur();
     msgs.clear();
     tprintf = hxtest::keepsaid;
     std::istringstream as(atoms), bs(bonds);
     std::vector<std::string> toks;
     for (std::string t; as >> t;) toks.push_back(t);
     const int n = static_cast<int>(toks.size());
-    curmol = engine::newmol(n);
+    curmol = core::newmol(n);
     curmol->nat = n;
     curmol->nfrag = 1;
     curmol->ffirst = {1};
@@ -83,17 +83,17 @@ int build(const std::string &atoms, const std::string &bonds, int intypset = 0, 
     for (std::string t; bs >> t;) {
         const size_t k = t.find_first_of(":-=");
         const int a = std::stoi(t.substr(0, k)), b = std::stoi(t.substr(k + 1));
-        engine::setbond(a, b, t[k] == '=' ? 2 : 1);
+        core::setbond(a, b, t[k] == '=' ? 2 : 1);
         if (t[k] == ':') {
-            engine::setbflg(a, b, barom | baromin);
+            core::setbflg(a, b, barom | baromin);
             curmol->at(a).alabel |= aarom | aaromin;
             curmol->at(b).alabel |= aarom | aaromin;
         }
     }
-    engine::bondlist();
+    core::bondlist();
     for (int i = 1; i <= n; ++i)
-        if (!(curmol->at(i).alabel & ahcnt)) engine::implh(i);
-    engine::fefromchg();
+        if (!(curmol->at(i).alabel & ahcnt)) core::implh(i);
+    core::fefromchg();
     std::vector<char> given;
     if (!stated.empty()) given.assign(static_cast<size_t>(n) + 1, 0);
     for (int a : stated) given[static_cast<size_t>(a)] = 1;
@@ -137,7 +137,7 @@ std::string problems(int ndouble, int npyrrole)
         if (d > 1) err << " atom " << i << " has " << d << " double bonds;";
         if (a.sy == 6 && a.ch == 0 && d != 1) err << " carbon " << i << " has " << d << " double bonds;";
         if (a.sy == 7 && a.ch == 0 && ordersum(i) + given > 3) err << " nitrogen " << i << " is four-bonded;";
-        if (a.sy == 7 && a.ch == 0 && engine::nconn(i) == 2 && given == 0 && d == 0) ++npyr;
+        if (a.sy == 7 && a.ch == 0 && core::nconn(i) == 2 && given == 0 && d == 0) ++npyr;
     }
     if (nd != ndouble) err << " " << nd << " double bonds instead of " << ndouble << ";";
     if (npyr != npyrrole) err << " " << npyr << " pyrrole-type nitrogens instead of " << npyrrole << ";";
@@ -230,9 +230,9 @@ TEST(Kekule, PyridineNOxideBecomesChargeSeparated)
     ASSERT_EQ(build("n c c c c c o", "1:2 2:3 3:4 4:5 5:6 6:1 1:7"), 1) << msgs;
     EXPECT_EQ(curmol->at(1).ch, 1);
     EXPECT_EQ(curmol->at(7).ch, -1);
-    EXPECT_EQ(engine::bndord(1, 7), 1);
-    EXPECT_EQ(engine::getbflg(1, 7) & barom, 0);
-    EXPECT_EQ(engine::getbflg(7, 1) & barom, 0);
+    EXPECT_EQ(core::bndord(1, 7), 1);
+    EXPECT_EQ(core::getbflg(1, 7) & barom, 0);
+    EXPECT_EQ(core::getbflg(7, 1) & barom, 0);
     EXPECT_EQ(curmol->at(7).alabel & aarom, 0);
     EXPECT_EQ(problems(3, 0), "");
 }
@@ -242,13 +242,13 @@ TEST(Kekule, RingAmideLeavesTheSystemWithAWarning)
     // N-methyl-2-pyridone with its ring written aromatic and an exocyclic C=O.
     ASSERT_EQ(build("C n c c c c c O", "1-2 2:3 3:4 4:5 5:6 6:7 7:2 7=8"), 1) << msgs;
     EXPECT_EQ(msgs, "WARNING covabo(): Ambiguous amide bond N(2)-C(7)\n");
-    EXPECT_EQ(engine::getbflg(2, 7) & barom, 0);
+    EXPECT_EQ(core::getbflg(2, 7) & barom, 0);
     EXPECT_EQ(curmol->at(2).alabel & aarom, 0);
     EXPECT_EQ(curmol->at(7).alabel & aarom, 0);
-    EXPECT_EQ(engine::bndord(3, 4), 2);
-    EXPECT_EQ(engine::bndord(5, 6), 2);
-    EXPECT_EQ(engine::bndord(2, 7), 1);
-    EXPECT_EQ(engine::bndord(7, 8), 2);
+    EXPECT_EQ(core::bndord(3, 4), 2);
+    EXPECT_EQ(core::bndord(5, 6), 2);
+    EXPECT_EQ(core::bndord(2, 7), 1);
+    EXPECT_EQ(core::bndord(7, 8), 2);
 }
 
 // Charges through the N-oxide and ring-amide steps. SYBYL input (intypset 1)
@@ -307,7 +307,7 @@ TEST(Kekule, NOxideAndRingAmideStepsKeepChargesThatTheInputGives)
         }
         for (const auto &[i, ch] : c.ch) EXPECT_EQ(curmol->at(i).ch, ch) << "charge of " << i;
         for (const auto &[i, fe] : c.fe) EXPECT_EQ(curmol->at(i).fe, fe) << "free electrons of " << i;
-        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(engine::bndord(a, b), bo) << a << "-" << b;
+        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(core::bndord(a, b), bo) << a << "-" << b;
     }
 }
 
@@ -345,7 +345,7 @@ TEST(Kekule, ChargesThatSybylInputStatesStayThroughTheRewrites)
         EXPECT_EQ(build(c.atoms, c.bonds, 1, c.given), c.result);
         EXPECT_EQ(msgs, c.msgs);
         for (const auto &[i, ch] : c.ch) EXPECT_EQ(curmol->at(i).ch, ch) << "charge of " << i;
-        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(engine::bndord(a, b), bo) << a << "-" << b;
+        for (const auto &[a, b, bo] : c.bo) EXPECT_EQ(core::bndord(a, b), bo) << a << "-" << b;
     }
 }
 
@@ -363,7 +363,7 @@ TEST(Kekule, SystemWithEveryDoubleBondGivenNeedsNothing)
 {
     EXPECT_EQ(build("c c c c c c", "1=2 2:3 3=4 4:5 5=6 6:1"), 1);
     EXPECT_EQ(msgs, "");
-    EXPECT_EQ(engine::bndord(2, 3), 1);
+    EXPECT_EQ(core::bndord(2, 3), 1);
 }
 
 // Benzenoid of m x n hexagons in a parallelogram, on the brick-wall
@@ -485,7 +485,7 @@ TEST(Kekule, SeveralPyrroleTypeNitrogensWithoutGivenHydrogens)
         EXPECT_EQ(build(c.atoms, c.bonds), 1) << msgs;
         EXPECT_EQ(msgs, "");
         EXPECT_EQ(problems(c.ndouble, c.npyrrole), "");
-        for (const auto &[a, b] : c.dbl) EXPECT_EQ(engine::bndord(a, b), 2) << a << "-" << b;
+        for (const auto &[a, b] : c.dbl) EXPECT_EQ(core::bndord(a, b), 2) << a << "-" << b;
     }
 }
 
@@ -516,7 +516,7 @@ TEST(Kekule, NitrofixRewritesOnlyNitrogensWithTwoBareOxygens)
             std::istringstream bs(c.bonds);
             for (std::string t; bs >> t;) {
                 const size_t k = t.find_first_of(":-=");
-                EXPECT_EQ(engine::bndord(std::stoi(t.substr(0, k)), std::stoi(t.substr(k + 1))), t[k] == '=' ? 2 : 1)
+                EXPECT_EQ(core::bndord(std::stoi(t.substr(0, k)), std::stoi(t.substr(k + 1))), t[k] == '=' ? 2 : 1)
                     << t;
             }
             EXPECT_EQ(curmol->at(2).ch, std::string(c.atoms).find("N+") != std::string::npos ? 1 : 0);
@@ -524,9 +524,9 @@ TEST(Kekule, NitrofixRewritesOnlyNitrogensWithTwoBareOxygens)
         }
         EXPECT_EQ(curmol->at(c.n).ch, 1);
         EXPECT_EQ(curmol->at(c.n).fe, 0);
-        EXPECT_EQ(engine::bndord(c.n, c.dbl), 2);
+        EXPECT_EQ(core::bndord(c.n, c.dbl), 2);
         EXPECT_EQ(curmol->at(c.dbl).ch, 0);
-        EXPECT_EQ(engine::bndord(c.n, c.neg), 1);
+        EXPECT_EQ(core::bndord(c.n, c.neg), 1);
         EXPECT_EQ(curmol->at(c.neg).ch, -1);
         EXPECT_EQ(curmol->at(c.neg).fe, 6);
         for (int i : {c.n, c.dbl, c.neg}) EXPECT_EQ(curmol->at(i).alabel & aarom, 0);
@@ -536,12 +536,12 @@ TEST(Kekule, NitrofixRewritesOnlyNitrogensWithTwoBareOxygens)
 TEST(Kekule, ClrbflagClearsBothSlotsAndIgnoresUnbondedAtoms)
 {
     build("C C C", "1-2 2-3");
-    engine::setbflg(1, 2, barom | bring);
+    core::setbflg(1, 2, barom | bring);
     perception::clrbflag(1, 3, barom);
-    EXPECT_EQ(engine::getbflg(1, 2), barom | bring);
+    EXPECT_EQ(core::getbflg(1, 2), barom | bring);
     perception::clrbflag(2, 1, barom);
-    EXPECT_EQ(engine::getbflg(1, 2), bring);
-    EXPECT_EQ(engine::getbflg(2, 1), bring);
+    EXPECT_EQ(core::getbflg(1, 2), bring);
+    EXPECT_EQ(core::getbflg(2, 1), bring);
 }
 
 }  // namespace

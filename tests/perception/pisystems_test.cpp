@@ -51,7 +51,7 @@ int atomswith(int bit)
 int bondswith(int bit)
 {
     int n = 0;
-    for (const bondrow &b : bonds) n += (engine::getbflg(b.a, b.b) & bit) != 0;
+    for (const bondrow &b : bonds) n += (core::getbflg(b.a, b.b) & bit) != 0;
     return n;
 }
 
@@ -140,7 +140,7 @@ TEST_F(Pisystems, AromaticQuinoneKeepsOnlyItsDoubleBondsAromatic)
     EXPECT_EQ(atomswith(aarom), 0);
     EXPECT_EQ(bondswith(barom), 2);
     for (const bondrow &b : bonds) {
-        if (engine::getbflg(b.a, b.b) & barom) {
+        if (core::getbflg(b.a, b.b) & barom) {
             EXPECT_EQ(b.bo, 2) << b.a << "-" << b.b;
         }
     }
@@ -272,8 +272,8 @@ TEST_F(Pisystems, QuinoneRuleCountsTheExocyclicDoubleBonds)
     for (const quincase &c : cases) {
         ASSERT_EQ(hxtest::smilesmol(c.smiles), 2) << c.smiles;
         for (const bondrow &b : bonds)
-            if (engine::getbflg(b.a, b.b) & bring) {
-                engine::setbflg(b.a, b.b, barom);
+            if (core::getbflg(b.a, b.b) & bring) {
+                core::setbflg(b.a, b.b, barom);
                 curmol->at(b.a).alabel |= aarom;
                 curmol->at(b.b).alabel |= aarom;
             }

@@ -53,7 +53,7 @@ void prepare()
     tdist = perception::topdist();
     perception::symclass(1);
     for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
-    engine::setlabel();
+    core::setlabel();
     perception::initgeom();
     perception::hmoboord();
     perception::corrplan();
@@ -76,7 +76,7 @@ std::vector<std::string> contradictions()
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &x = curmol->at(i);
         const size_t I = static_cast<size_t>(i);
-        const int g = geotyp[I], nc = engine::nconn(i);
+        const int g = geotyp[I], nc = core::nconn(i);
         int doubles = 0, triples = 0;
         for (int j = 0; j < maxnb; ++j) {
             if (x.nb[j] == 0) continue;
@@ -106,7 +106,7 @@ std::vector<std::string> contradictions()
     }
     for (size_t k = 0; k < bonds.size(); ++k) {
         const int a = bonds[k].a, b = bonds[k].b;
-        const int f = engine::getbflg(a, b);
+        const int f = core::getbflg(a, b);
         const double p = hmobo[k];
         const int t = bondtyp[k];
         const std::string ab = std::to_string(a) + "-" + std::to_string(b);

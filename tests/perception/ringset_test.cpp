@@ -30,11 +30,11 @@ using edges = std::vector<std::pair<int, int>>;
 // the blocks given by their first atoms.
 void buildgraph(int n, const edges &e, const std::vector<int> &fragstart = {1})
 {
-    engine::freecur();
-    curmol = engine::newmol(n);
+    core::freecur();
+    curmol = core::newmol(n);
     curmol->nat = n;
     for (int i = 1; i <= n; ++i) curmol->at(i).sy = 6;
-    for (auto [a, b] : e) ASSERT_EQ(engine::setbond(a, b, 1), 1) << a << "-" << b;
+    for (auto [a, b] : e) ASSERT_EQ(core::setbond(a, b, 1), 1) << a << "-" << b;
     curmol->nfrag = static_cast<int>(fragstart.size());
     for (size_t f = 0; f < fragstart.size(); ++f) {
         curmol->ffirst.push_back(fragstart[f]);
@@ -118,7 +118,7 @@ void expectbasis(const std::vector<std::vector<int>> &rl)
         std::vector<char> row;
         for (size_t j = 0; j < r.size(); ++j) {
             const int a = std::min(r[j], r[(j + 1) % r.size()]), b = std::max(r[j], r[(j + 1) % r.size()]);
-            ASSERT_NE(engine::bndord(a, b), 0) << "ring atoms " << a << " and " << b << " not bonded";
+            ASSERT_NE(core::bndord(a, b), 0) << "ring atoms " << a << " and " << b << " not bonded";
             const int k = bondno.emplace(std::make_pair(a, b), static_cast<int>(bondno.size())).first->second;
             if (row.size() <= static_cast<size_t>(k)) row.resize(static_cast<size_t>(k) + 1, 0);
             row[static_cast<size_t>(k)] ^= 1;
@@ -198,11 +198,11 @@ TEST(Ringset, BenzeneStartsAtItsLowestAtomAndFlagsRingsOnly)
     EXPECT_EQ(rl[0], (std::vector<int>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(curmol->at(1).alabel & aring, 0);
     for (int a = 2; a <= 7; ++a) EXPECT_NE(curmol->at(a).alabel & aring, 0) << a;
-    EXPECT_EQ(engine::getbflg(1, 2) & bring, 0);
-    EXPECT_EQ(engine::getbflg(2, 1) & bring, 0);
+    EXPECT_EQ(core::getbflg(1, 2) & bring, 0);
+    EXPECT_EQ(core::getbflg(2, 1) & bring, 0);
     for (auto [a, b] : edges{{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 2}}) {
-        EXPECT_NE(engine::getbflg(a, b) & bring, 0) << a << "-" << b;
-        EXPECT_NE(engine::getbflg(b, a) & bring, 0) << b << "-" << a;
+        EXPECT_NE(core::getbflg(a, b) & bring, 0) << a << "-" << b;
+        EXPECT_NE(core::getbflg(b, a) & bring, 0) << b << "-" << a;
     }
 }
 
@@ -350,7 +350,7 @@ TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
 {
     skeleton("C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
              "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23");
-    engine::bondlist();
+    core::bondlist();
     const mol before = *curmol;
     const int nb = nbond;
     perception::sssr(1);
@@ -412,14 +412,14 @@ TEST(Graphutils, BfspathRmatomDelbond)
     EXPECT_TRUE(perception::bfspath(7, 1).empty());
 
     perception::delbond(3, 4);
-    EXPECT_EQ(engine::bndord(3, 4), 0);
-    EXPECT_EQ(engine::bndord(4, 3), 0);
+    EXPECT_EQ(core::bndord(3, 4), 0);
+    EXPECT_EQ(core::bndord(4, 3), 0);
     EXPECT_TRUE(perception::bfspath(5, 1).empty());
 
     perception::rmatom(2);
     EXPECT_EQ(curmol->nat, 6);
     EXPECT_EQ(curmol->at(1).nb[0], 0);                   // the slot that named atom 2
-    EXPECT_EQ(engine::bndord(2, 5), 1);                  // old 3-6 is now 2-5
+    EXPECT_EQ(core::bndord(2, 5), 1);                  // old 3-6 is now 2-5
     EXPECT_EQ(curmol->at(6).sy, 6);                      // old atom 7
     EXPECT_EQ(curmol->atoms[6].sy, 0);                   // the freed last record
 }
@@ -438,8 +438,8 @@ std::string capture(void (*print)(FILE *))
 TEST(Dumps, RingListAndAtomTable)
 {
     buildgraph(4, {{1, 2}, {2, 3}, {3, 1}, {3, 4}});
-    engine::setbond(1, 2, 2);
-    engine::setbflg(1, 2, barom);
+    core::setbond(1, 2, 2);
+    core::setbflg(1, 2, barom);
     curmol->at(1).alabel |= aarom;
     curmol->at(4).hash = -7;
     ringset(1);

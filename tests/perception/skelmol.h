@@ -38,7 +38,7 @@ inline void skelmol(const std::string &smi, bool implicit = true)
         if (std::isupper(static_cast<unsigned char>(c))) {
             std::string sym(1, c);
             if (i + 1 < smi.size() && ((c == 'C' && smi[i + 1] == 'l') || (c == 'B' && smi[i + 1] == 'r'))) sym += smi[++i];
-            elem.push_back(hx::engine::elemno(sym.c_str()));
+            elem.push_back(hx::core::elemno(sym.c_str()));
             const int a = static_cast<int>(elem.size());
             if (prev) bl.push_back({prev, a, order});
             prev = a;
@@ -65,13 +65,13 @@ inline void skelmol(const std::string &smi, bool implicit = true)
             prev = 0;
         }
     }
-    hx::engine::freecur();
+    hx::core::freecur();
     const int n = static_cast<int>(elem.size());
-    hx::curmol = hx::engine::newmol(n);
+    hx::curmol = hx::core::newmol(n);
     hx::curmol->nat = n;
     for (int i = 1; i <= n; ++i) hx::curmol->at(i).sy = elem[static_cast<size_t>(i - 1)];
-    for (const bond &b : bl) ASSERT_EQ(hx::engine::setbond(b.a, b.b, b.o), 1);
-    hx::curmol->nfrag = hx::engine::labfrag();
+    for (const bond &b : bl) ASSERT_EQ(hx::core::setbond(b.a, b.b, b.o), 1);
+    hx::curmol->nfrag = hx::core::labfrag();
     for (int f = 1; f <= hx::curmol->nfrag; ++f) {
         int lo = 0, hi = 0;
         for (int i = 1; i <= n; ++i)
@@ -82,11 +82,11 @@ inline void skelmol(const std::string &smi, bool implicit = true)
         hx::curmol->ffirst.push_back(lo);
         hx::curmol->flast.push_back(hi);
     }
-    hx::engine::bondlist();
+    hx::core::bondlist();
     hx::perception::ringset(1);
     hx::curmol->implicih = implicit ? 1 : 0;
-    if (implicit) hx::engine::implhall();
-    hx::engine::fefromchg();
+    if (implicit) hx::core::implhall();
+    hx::core::fefromchg();
 }
 
 }  // namespace hxtest

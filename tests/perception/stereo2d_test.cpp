@@ -208,13 +208,13 @@ TEST_F(Stereo2d, DoubleBondsTakeTheirSenseFromTheDrawing)
     };
     for (const row &r : rows) {
         ASSERT_TRUE(perceived(r.rec)) << r.what;
-        EXPECT_EQ(engine::getbflg(1, 2) & (bcis | btrans), r.bits) << r.what;
-        EXPECT_EQ(engine::getbflg(2, 1) & (bcis | btrans), r.bits) << r.what;
+        EXPECT_EQ(core::getbflg(1, 2) & (bcis | btrans), r.bits) << r.what;
+        EXPECT_EQ(core::getbflg(2, 1) & (bcis | btrans), r.bits) << r.what;
     }
     // -i sdfict: neither the reader nor the perception reads the drawing.
     sdignorect = st2dignorect = 1;
     ASSERT_TRUE(perceived(butene(0.8)));
-    EXPECT_EQ(engine::getbflg(1, 2) & (bcis | btrans), 0) << "-i sdfict";
+    EXPECT_EQ(core::getbflg(1, 2) & (bcis | btrans), 0) << "-i sdfict";
 }
 
 }  // namespace

@@ -163,17 +163,17 @@ TEST_F(Stereo3d, DoubleAndAmideBondsTakeTheirSenseFromTheTorsion)
     };
     for (const row &r : rows) {
         ASSERT_TRUE(perceived(r.rec)) << r.what;
-        EXPECT_EQ(engine::getbflg(1, 2) & (bcis | btrans), r.bits) << r.what;
+        EXPECT_EQ(core::getbflg(1, 2) & (bcis | btrans), r.bits) << r.what;
     }
     // N-methylacetamide, C1 and C5 on either side of the C2-N4 bond.
     const std::string nma = hxtest::drawing(
         {{"C", 0, 0, 0.1}, {"C", 1.5, 0, 0.1}, {"O", 2.1, 1.0, 0.1}, {"N", 2.2, -1.2, 0.1}, {"C", 3.65, -1.25, 0.1}},
         {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}}, "3D");
     ASSERT_TRUE(perceived(nma));
-    EXPECT_EQ(engine::getbflg(2, 4) & (bcis | btrans), 0);
+    EXPECT_EQ(core::getbflg(2, 4) & (bcis | btrans), 0);
     amide = 1;
     ASSERT_TRUE(perceived(nma));
-    EXPECT_EQ(engine::getbflg(2, 4) & (bcis | btrans), btrans);
+    EXPECT_EQ(core::getbflg(2, 4) & (bcis | btrans), btrans);
 }
 
 }  // namespace

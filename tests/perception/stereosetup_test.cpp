@@ -45,7 +45,7 @@ void perceive(const std::string &skeleton)
     freework();
     tdist = perception::topdist();
     perception::symclass(1);
-    engine::setlabel();
+    core::setlabel();
     perception::initgeom();
     perception::hmoboord();
 }
@@ -63,7 +63,7 @@ protected:
 TEST_F(Stereosetup, AcetamideBondIsPlanar)
 {
     perceive("CC(=O)N");
-    const size_t cn = static_cast<size_t>(engine::bondidx(2, 4));
+    const size_t cn = static_cast<size_t>(core::bondidx(2, 4));
     ASSERT_EQ(bondtyp.at(cn), 10);
     EXPECT_NEAR(hmobo.at(cn), 0.484, 0.0005);
     EXPECT_EQ(nclass(4), perception::plamidn);
@@ -74,10 +74,10 @@ TEST_F(Stereosetup, AcetamideBondIsPlanar)
     EXPECT_EQ(said, "WARNING corrplan(): Correcting planarity of bond 2-4\n");
     EXPECT_EQ(bondtyp[cn], 15);
     EXPECT_EQ(hmobo[cn], 0.5);
-    EXPECT_TRUE(engine::getbflg(2, 4) & bamide);
-    EXPECT_TRUE(engine::getbflg(4, 2) & bamide);
-    EXPECT_FALSE(engine::getbflg(1, 2) & bamide);
-    EXPECT_FALSE(engine::getbflg(2, 3) & bamide);
+    EXPECT_TRUE(core::getbflg(2, 4) & bamide);
+    EXPECT_TRUE(core::getbflg(4, 2) & bamide);
+    EXPECT_FALSE(core::getbflg(1, 2) & bamide);
+    EXPECT_FALSE(core::getbflg(2, 3) & bamide);
     EXPECT_EQ(geotyp[4], 3);
     EXPECT_EQ(geotyp[2], 3);
 }
@@ -140,11 +140,11 @@ TEST_F(Stereosetup, TransDoubleBondsInSmallRingsBecomeCis)
     };
     for (const ringdb &c : cases) {
         perceive(c.smiles);
-        engine::setbflg(c.a, c.b, c.given);
+        core::setbflg(c.a, c.b, c.given);
         said.clear();
         initster(0);
-        EXPECT_EQ(engine::getbflg(c.a, c.b) & mask, c.after) << c.smiles;
-        EXPECT_EQ(engine::getbflg(c.b, c.a) & mask, c.after) << c.smiles;
+        EXPECT_EQ(core::getbflg(c.a, c.b) & mask, c.after) << c.smiles;
+        EXPECT_EQ(core::getbflg(c.b, c.a) & mask, c.after) << c.smiles;
         if (c.after & bctring)
             EXPECT_THAT(said, ::testing::MatchesRegex("ERROR initster\\(\\): Resetting a trans double bond in a small "
                                                       "ring to cis: ([0-9]+)-([0-9]+)\n"))

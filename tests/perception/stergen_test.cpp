@@ -138,7 +138,7 @@ TEST(Stergen, AMoleculeWithMoreUnitsThanTheCounterTakesEndsAtOnce)
 void load(const char *smiles)
 {
     defaults();
-    tprintf = engine::nolog;
+    tprintf = core::nolog;
     ASSERT_EQ(hxtest::smilesmol(smiles), 2) << smiles;
     perception::perceive(curmol);
     perception::prepperc(nullptr);
@@ -180,10 +180,10 @@ std::vector<int> units()
     const int n = curmol->nat;
     std::vector<int> f(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i)
-        if (geotyp[static_cast<size_t>(curmol->at(i).la)] == 4 && !(curmol->at(i).sy == 7 && engine::nheavy(i) < 3))
+        if (geotyp[static_cast<size_t>(curmol->at(i).la)] == 4 && !(curmol->at(i).sy == 7 && core::nheavy(i) < 3))
             f[static_cast<size_t>(i)] = perception::ufatom;
     for (const bondrow &b : bonds)
-        if (b.bo == 2 && !engine::inring(2, b.a, b.b)) {
+        if (b.bo == 2 && !core::inring(2, b.a, b.b)) {
             f[static_cast<size_t>(b.a)] |= perception::ufbond;
             f[static_cast<size_t>(b.b)] |= perception::ufbond;
         }

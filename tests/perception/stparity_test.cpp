@@ -126,8 +126,8 @@ TEST(Stparity, TetrahedralCentresFollowTheDescriptorConvention)
 TEST(Stparity, NbparityReadsTheNeighbourSlots)
 {
     placements(4, [&](const std::vector<int> &perm, const std::map<int, vec3> &at) {
-        engine::freecur();
-        curmol = engine::newmol(21);
+        core::freecur();
+        curmol = core::newmol(21);
         curmol->nat = 21;
         for (size_t j = 0; j < perm.size(); ++j) curmol->at(centre).nb[j] = perm[j];  // slot order unsorted
         const int st = convention(at);

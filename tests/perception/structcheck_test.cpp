@@ -19,7 +19,7 @@
 namespace {
 
 using namespace hx;
-using namespace hx::engine;
+using namespace hx::core;
 using hx::perception::correct;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -42,7 +42,7 @@ void writegraph(std::ostream &out, const std::string &name)
     out << "mol " << name << ' ' << curmol->nat << '\n';
     for (int i = 1; i <= curmol->nat; ++i) {
         const atom &x = curmol->at(i);
-        out << "atom " << i << ' ' << x.sy << ' ' << (curmol->implicih ? x.ha : 0) << ' ' << engine::ringsize(i) << ' ' << x.sym;
+        out << "atom " << i << ' ' << x.sy << ' ' << (curmol->implicih ? x.ha : 0) << ' ' << core::ringsize(i) << ' ' << x.sym;
         for (int b : x.nb)
             if (b >= 1 && b <= curmol->nat) out << ' ' << b;
         out << '\n';
@@ -54,7 +54,7 @@ TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
 {
     if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
     if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
-    hx::tprintf = engine::nolog;
+    hx::tprintf = core::nolog;
 
     std::istringstream sample(hxtest::fixture("perception/data/symclass_sample.smi"));
     const std::string graphs = "symclass_rdkit_graphs.txt";

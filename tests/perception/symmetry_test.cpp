@@ -143,7 +143,7 @@ TEST(Symclass, CisTransSenseRefinesBothEndsAlike)
 {
     auto butene = [](int flag) {
         build("CC=CC");
-        if (flag) engine::setbflg(2, 3, flag);
+        if (flag) core::setbflg(2, 3, flag);
         hp::symclass();
         return std::vector<int>{H(1), H(2), H(3), H(4)};
     };
@@ -160,7 +160,7 @@ TEST(Symclass, CisTransSenseRefinesBothEndsAlike)
     // In a ring the bond gives no sense.
     build("C1CCCC=C1");
     const int before = (hp::symclass(), H(5));
-    engine::setbflg(5, 6, bcis);
+    core::setbflg(5, 6, bcis);
     hp::symclass();
     EXPECT_EQ(H(5), before);
 }

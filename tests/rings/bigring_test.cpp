@@ -186,7 +186,7 @@ TEST(BigRingCircle, CisBondKeepsBothAtomsOnOneSide)
         const size_t k = (j + 1) % 12;
         const bool same = c.height[j] == c.height[k];
         level += same;
-        if (engine::bndord(c.ring[j], c.ring[k]) == 2) {
+        if (core::bndord(c.ring[j], c.ring[k]) == 2) {
             EXPECT_TRUE(same);
         }
     }
@@ -197,7 +197,7 @@ TEST(BigRingCircle, OddRingDoesNotCloseOverATransBond)
 {
     const circle c = laidout("C1CCCCC/C=C/CCCCC1");
     ASSERT_EQ(c.ring.size(), 13u);
-    EXPECT_NE(engine::bndord(c.ring[12], c.ring[0]), 2);
+    EXPECT_NE(core::bndord(c.ring[12], c.ring[0]), 2);
 }
 
 // The fragments of the ring skeleton of a molecule: their atom counts (the
@@ -212,7 +212,7 @@ division divide(const std::string &smiles)
     division d;
     if (!hxtest::g3mol(smiles)) return d;
     mol *whole = curmol;
-    curmol = engine::dupmol(whole);
+    curmol = core::dupmol(whole);
     ringconf::stripatm();
     ringconf::fragdiv();
     for (const auto &f : ringconf::fraglist) {
@@ -220,7 +220,7 @@ division divide(const std::string &smiles)
         d.big.push_back(f.big);
     }
     ringconf::freefrag();
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = whole;
     return d;
 }
@@ -280,7 +280,7 @@ secondary secstruct(const std::string &smiles)
     secondary s;
     if (!hxtest::g3mol(smiles)) return s;
     mol *whole = curmol;
-    curmol = engine::dupmol(whole);
+    curmol = core::dupmol(whole);
     ringconf::stripatm();
     s.atoms = curmol->nat;
     ringconf::buildss();
@@ -289,12 +289,12 @@ secondary secstruct(const std::string &smiles)
     mol *frag = curmol;
     curmol = ringconf::ssmol;
     s.nodes = curmol->nat;
-    engine::bondlist();
+    core::bondlist();
     perception::ringset(1);
     for (int r = 1; r <= nring; ++r) s.ringnodes.push_back(rings[static_cast<size_t>(r)]);
     curmol = frag;
     ringconf::freess();
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = whole;
     return s;
 }
@@ -350,20 +350,20 @@ TEST(BigRingSecondary, ReplacedNeighbourKeepsTheDescriptorValid)
     ASSERT_TRUE(hxtest::g3mol("C[C@H](O)CNC"));
     const int st = curmol->at(2).st;
     ASSERT_NE(st, 0);
-    mol *kept = engine::dupmol(curmol);
+    mol *kept = core::dupmol(curmol);
     ringconf::fixsternbr(2, 1, 5);
     EXPECT_EQ(curmol->at(2).st, st);
-    engine::copymol(curmol, kept);
+    core::copymol(curmol, kept);
     ringconf::fixsternbr(2, 3, 5);
     EXPECT_EQ(curmol->at(2).st, -st);
-    engine::freemol(kept);
+    core::freemol(kept);
 }
 
 TEST(BigRingFaults, RingAtomsOfAFragmentLeftOutOfTheChainAreReported)
 {
     ASSERT_TRUE(hxtest::g3mol("C1CCCCCCc2ccccc2CCCCC1"));
     mol *whole = curmol;
-    curmol = engine::dupmol(whole);
+    curmol = core::dupmol(whole);
     ringconf::stripatm();
     ringconf::fragdiv();
     ASSERT_EQ(ringconf::fraglist.size(), 2u);
@@ -379,7 +379,7 @@ TEST(BigRingFaults, RingAtomsOfAFragmentLeftOutOfTheChainAreReported)
     EXPECT_LE(lost, 12);
     ringconf::freefrag();
     ringconf::freerstr();
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = whole;
 }
 

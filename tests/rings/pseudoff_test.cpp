@@ -176,7 +176,7 @@ TEST_F(Pff, PseudoAtomsTakeTheirGeometryFromTheCoordinatesAndNeverRepel)
     const int q = addpseudo(1);
     ASSERT_EQ(q, 11);
     EXPECT_EQ(curmol->at(q).la, 0);
-    EXPECT_EQ(engine::nconn(1), 4);
+    EXPECT_EQ(core::nconn(1), 4);
     ASSERT_EQ(xyz.size(), 11u);
     xyz[10] = {2.4, 0.1, 0.0};  // on the other carbon
     rgeoset(0);
@@ -338,10 +338,10 @@ TEST_F(Pff, WorkingCopyReadsTheTablesThroughItsLabels)
     rgeofree();
     ASSERT_THAT(whole, AllOf(::testing::SizeIs(6), ::testing::Each(2.53)));
     mol *m = curmol;
-    curmol = engine::dupmol(m);
+    curmol = core::dupmol(m);
     std::vector<char> del(size_t(curmol->nat) + 1, 0);
     for (int a = 1; a <= curmol->nat; ++a) del[size_t(a)] = !(curmol->at(a).alabel & aring);
-    engine::delmarked(del);
+    core::delmarked(del);
     xyz.erase(xyz.begin());
     xyz.resize(6);
     perception::ringset(1);
@@ -350,13 +350,13 @@ TEST_F(Pff, WorkingCopyReadsTheTablesThroughItsLabels)
     rgeoset(0);
     EXPECT_EQ(ringk(), whole);
     for (const distterm &t : rgeodists()) {
-        if (engine::bndord(t.a, t.b) == 0) continue;
+        if (core::bndord(t.a, t.b) == 0) continue;
         EXPECT_NEAR(t.target, std::pow(builder::getbl(t.a + 1, t.b + 1, builder::iccur), 2), 1e-5);
     }
     rgeofree();
     rgeo(0);
     for (int k = 0; k < 6; ++k) EXPECT_LT(std::fabs(torsof(k + 1, (k + 1) % 6 + 1, (k + 2) % 6 + 1, (k + 3) % 6 + 1)), 1.0);
-    engine::freemol(curmol);
+    core::freemol(curmol);
     curmol = m;
 }
 
@@ -377,8 +377,8 @@ TEST_F(Pff, RunsRepeatExactly)
 TEST_F(Pff, MoleculeWithoutTermsOnlyTriesTheNewtonStart)
 {
     hxtest::icsetup("C.C");
-    engine::freecur();
-    curmol = engine::newmol(1);
+    core::freecur();
+    curmol = core::newmol(1);
     curmol->nat = 1;
     curmol->at(1).sy = 54;
     curmol->at(1).la = 1;

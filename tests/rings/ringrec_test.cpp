@@ -42,7 +42,7 @@ TEST(RingRecords, QuinoneRuleIsTraced)
     hxtest::ringsys s;
     ASSERT_TRUE(hxtest::g3mol("O=C1C=CC(=O)C=C1"));
     s.full = curmol;
-    s.work = curmol = engine::dupmol(s.full);
+    s.work = curmol = core::dupmol(s.full);
     ringconf::stripatm();
     perception::ringset(1);
     ringconf::fillring();
@@ -115,7 +115,7 @@ TEST(RingRecords, HeavierRingLeadsTheSearchOrder)
     ASSERT_EQ(ringrecs.size(), 3u);
     int branched = 0;
     for (int k = 0; k < 6; ++k)
-        if (engine::nconn(ring(0).members[k]) == 3) branched += 1;
+        if (core::nconn(ring(0).members[k]) == 3) branched += 1;
     EXPECT_EQ(branched, 4);
     EXPECT_GT(ring(0).cycd, ring(1).cycd);
     for (size_t i = 1; i < 3; ++i) {

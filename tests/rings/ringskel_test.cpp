@@ -211,9 +211,9 @@ TEST_F(Skeleton, PseudoAtomsSitBesideTheirParents)
     hxtest::ringsys s;
     ASSERT_EQ(skeleton(s, "C1CCCCC1"), 1);
     const int parent = ringrecs[0]->members[0];
-    engine::addatom(-10);
+    core::addatom(-10);
     const int q = curmol->nat;
-    engine::setbond(q, parent, 1);
+    core::setbond(q, parent, 1);
     xyz.push_back(vec3{0, 0, 0});
     putpseudo(1.0, 0.2);
     ASSERT_EQ(xyz.size(), static_cast<size_t>(curmol->nat));

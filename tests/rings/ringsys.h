@@ -29,7 +29,7 @@ struct ringsys {
     ~ringsys()
     {
         hx::ringconf::freerings();
-        hx::engine::freemol(work);
+        hx::core::freemol(work);
         hx::curmol = full;
     }
 };
@@ -41,10 +41,10 @@ inline bool setupring(ringsys &s, const std::string &smiles, bool addh = false)
     if (!(addh ? refmol(smiles) : g3mol(smiles))) return false;
     hx::builder::atincr();
     s.full = hx::curmol;
-    s.work = hx::curmol = hx::engine::dupmol(s.full);
+    s.work = hx::curmol = hx::core::dupmol(s.full);
     hx::ringconf::stripatm();
-    hx::engine::implhall();
-    hx::engine::bondlist();
+    hx::core::implhall();
+    hx::core::bondlist();
     hx::perception::ringset(1);
     hx::ringconf::fillring();
     hx::ringconf::ringorder();
@@ -56,7 +56,7 @@ inline bool setupring(ringsys &s, const std::string &smiles, bool addh = false)
 // Position in the current molecule of the atom with this label.
 inline int pos(int label)
 {
-    return hx::engine::atbynum(label);
+    return hx::core::atbynum(label);
 }
 
 // Class of the ring bond between the labels a and b in record r; -99 when

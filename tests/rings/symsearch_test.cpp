@@ -242,9 +242,9 @@ TEST_F(Search, StrainInterpolatesBetweenTorsionRanges)
     EXPECT_EQ(f(0), 10);
     EXPECT_EQ(f(125), 10);
     EXPECT_EQ(f(150), 0);
-    EXPECT_EQ(f(27), static_cast<int>(engine::rndhalf(10 + 14.0 * 17 / 35)));
-    EXPECT_EQ(f(-27), static_cast<int>(engine::rndhalf(42 + (10 - 42) * 18.0 / 35)));
-    EXPECT_EQ(f(90), static_cast<int>(engine::rndhalf(24 + (10 - 24) * 15.0 / 35)));
+    EXPECT_EQ(f(27), static_cast<int>(core::rndhalf(10 + 14.0 * 17 / 35)));
+    EXPECT_EQ(f(-27), static_cast<int>(core::rndhalf(42 + (10 - 42) * 18.0 / 35)));
+    EXPECT_EQ(f(90), static_cast<int>(core::rndhalf(24 + (10 - 24) * 15.0 / 35)));
     EXPECT_EQ(f(60, 9), 2) << "nine-rings weigh a tenth";
 }
 
