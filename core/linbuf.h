@@ -42,6 +42,10 @@ extern tprintf_t tprintf;
 bool bgetline(std::string &line);
 inline unsigned long linesrefused = 0;
 
+// The message sink writes onto the standard error stream (the halvex
+// command): a fatal message meant for both is written once.
+inline bool msgonstderr = false;
+
 int bprintf(const char *fmt, ...) HX_PRINTF(1, 2);
 // An output text the caller formatted itself, to the output sink with
 // bprintf's check of the slot; returns len, the text's length.

@@ -154,6 +154,7 @@ int halvex(int argc, char **argv)
     if (ster3d) tprintf("   Calculating stereodescriptors from given 3D structure\n");
     if (allster) tprintf("   Calculating stereodescriptors for all sp3 centers\n");
     tprintf("\n");
+    if (echodone != nullptr) echodone();
 
     if (ncalls == 1) {
         if (!d.rcfg) {

@@ -1,6 +1,7 @@
 // The halvex command's memory does not follow its input: a line far longer
-// than any record needs is refused with its record, and the records after it
-// are converted.
+// than any record needs is refused with its record, the records after it are
+// converted, and an input without a single record (endless messages of a
+// reader that finds none) is said without being held.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,21 @@ TEST(HugeLine, LineOfTheLimitIsRead)
     const hxtest::result r = hxtest::run("halvex -i t=smiles -d no3d", "C " + name + "\nCCN after\n");
     EXPECT_THAT(r.msg, Not(HasSubstr("bgetline")));
     EXPECT_THAT(r.msg, HasSubstr("2 record(s) read, 2 converted\n"));
+}
+
+// A reader that finds no record in a long input says so line after line;
+// the messages go out as they are made instead of being held for a record
+// that never comes.
+TEST(NoRecord, MessagesAreNotHeld)
+{
+    if (!boundsmeasured()) GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+    rundir d;
+    long kb = 0;
+    const std::string cmd = std::string("yes '' | head -n 3000000 | ") + HALVEX_BINARY +
+                            " -i t=mol -d no3d 2>&1 >/dev/null | tail -c 300 > err";
+    EXPECT_EQ(shellpeak(d, cmd, kb), 0);
+    EXPECT_THAT(d.read("err"), HasSubstr("ERROR rsyb(): No record in line 3000000\n\n0 record(s) read, 0 converted\n"));
+    EXPECT_LT(kb, 50 * 1024) << "peak resident memory in KB";
 }
 
 }  // namespace
