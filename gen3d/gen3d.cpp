@@ -468,18 +468,10 @@ int putconfs(int flag, int reverse, int names)
     grtext[1][0] = '\0';
     char keptname[namelen];
     std::memcpy(keptname, cur->name, sizeof keptname);
-    // The molecule as read is written when the CTX reader of this call kept it.
-    mol *written = nullptr;
-    if (inmol != nullptr && genopt.intype == fctx) {
-        written = core::dupmol(inmol);
-        curmol = written;
-        if (written->implicih == 1) {
-            core::implhall();
-            core::fefromchg();
-        } else {
-            core::chgfromfe();
-        }
-    }
+    // The molecule that was built is written, also for CTX input: the
+    // record loop may have changed what was read (fragments removed, charges
+    // neutralised, hydrogens added), and the rows of the stored
+    // conformations follow the built molecule's atoms.
     xyz.clear();
     for (int p = 0; p < nconf; ++p) {
         const int k = reverse ? nconf - 1 - p : p;
@@ -500,9 +492,7 @@ int putconfs(int flag, int reverse, int names)
     }
     xyz.clear();
     energy = 0.0;
-    curmol = cur;
     std::memcpy(cur->name, keptname, namelen);
-    core::freemol(written);
     return taken;
 }
 
