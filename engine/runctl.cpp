@@ -92,7 +92,9 @@ int halvex(int argc, char **argv)
     }
     const drvopt_t &d = drvopt;
     const bool addwrite = d.addh && !d.nowh;
-    if (genopt.intype == fctx && (addwrite || d.rs || d.neu)) origbuf = 0;
+    // Each stereoisomer is a record of its own, with configurations that
+    // need not be those read: none of them can be the input passed through.
+    if (genopt.intype == fctx && (addwrite || d.rs || d.neu || d.stgon)) origbuf = 0;
     if (genopt.outtype == fsdf) {
         failbuf = 1;
         std::snprintf(progline, sizeof progline, "HALVEX-API %4.2f %04d  %-10.10s\n", static_cast<double>(version),
