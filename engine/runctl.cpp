@@ -226,7 +226,8 @@ int dorecord()
 
     int built = 0;
     int failed = 0;
-    for (int i = 0; gen3d::isomers(i);) {
+    int i = 0;
+    while (gen3d::isomers(i)) {
         if (i > 0) niso += 1;
         i += 1;
         char saved[namelen];
@@ -253,6 +254,11 @@ int dorecord()
         }
         // The build may have replaced the molecule record.
         if (curmol != nullptr) std::memcpy(curmol->name, saved, sizeof saved);
+    }
+    // Not one isomer: the record was refused before its build.
+    if (i == 0) {
+        putfail();
+        nerr += 1;
     }
     tprintf("   Elapsed time: %d ms\n", static_cast<int>(core::clockms(&recclock, 0)));
     return built ? 1 : 4;

@@ -29,6 +29,7 @@
 #include "core/elements.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
+#include "core/memory.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
 #include "core/textcopy.h"
@@ -417,7 +418,8 @@ int isomers(int i)
     if (!drvopt.stgon) return i == 0 ? 1 : 0;
     if (i == 0) {
         freeisolist();
-        // A structure too large to set up is refused by its build.
+        // A structure too large for the build is not set up: the stereo
+        // tables refuse it below.
         const bool fits = curmol->nat <= maxbuildatoms;
         perception::perceive(curmol);
         const tprintf_t saved = tprintf;
@@ -428,8 +430,12 @@ int isomers(int i)
         perception::perceive(curmol);
         xyz.clear();
         xy.clear();
+        // A structure the stereo tables cannot hold is refused as a record,
+        // neither enumerated nor built; the run goes on with the next one.
+        static_assert(limtablecount < static_cast<size_t>(maxbuildatoms));
+        if (!perception::sterfits()) return 0;
         int index = 0;
-        for (int start = 1; fits; start = 0) {
+        for (int start = 1;; start = 0) {
             const int got = perception::stergen(start);
             if (start) {
                 tprintf("   %d stereo center(s)\n", perception::nstunit);
