@@ -17,6 +17,9 @@ void *Calloc(size_t count, size_t size);
 // bytes: a larger request, or one the heap refuses, ends the process with
 // exit code -1 after messages that name the module and source line asking.
 constexpr unsigned long limtablemax = 65535;
+// Entries (count) such a table holds at most: callers whose records may be
+// larger refuse the record before they ask.
+constexpr size_t limtablecount = limtablemax / sizeof(int) - 1;
 
 class limints {
 public:

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/ctquery.h"
-#include "core/memory.h"
 #include "core/ringlist.h"
 
 namespace hx::core {
@@ -75,7 +75,10 @@ int insamers(int a, int b)
     if (!(curmol->at(a).alabel & aring) || !(curmol->at(b).alabel & aring)) return 0;
     if (insamring(a, b)) return 1;
     const int n = curmol->nat;
-    limints sys(static_cast<size_t>(n), "insamers", __LINE__);
+    // An ordinary table: a record of any size may ask, and a limit here
+    // would end the whole run inside a writer, after part of the record
+    // was written.
+    std::vector<int> sys(static_cast<size_t>(n) + 1, 0);
     // Entry 0 is not an atom; a ring entry out of range lands there.
     auto num = [&](int x) -> int & { return sys[x >= 1 && x <= n ? static_cast<size_t>(x) : 0]; };
     for (int s = 1;; ++s) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "core/exit.h"
 #include "core/memory.h"
 #include "engine/mtext.h"
+#include "engine/runctl.h"
 
 namespace hx::driver {
 
@@ -102,6 +104,10 @@ void hlerror()
 
 int hlimport(const std::string &file, unsigned long limit)
 {
+    // A directory opens like a file but reads as an empty one: it would end
+    // the link as if the file held no record.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) hlerror();
     std::ifstream in(file, std::ios::binary);
     if (!in) hlerror();
     const bool smiles = file.find(".smi") != std::string::npos;
@@ -202,22 +208,14 @@ struct exporter {
                            [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
     }
 
-    // The engine's output is the record itself, unchanged, when it built nothing.
-    static bool unbuilt(std::string_view out, std::string_view rec)
-    {
-        if (out.size() != rec.size()) return false;
-        size_t head = 0;  // the end of the record's first three lines
-        for (int k = 0; k < 3 && head < rec.size(); ++k) {
-            const size_t nl = rec.find('\n', head);
-            head = nl == std::string_view::npos ? rec.size() : nl + 1;
-        }
-        return out.substr(0, head) == rec.substr(0, head);
-    }
-
     void process()
     {
         const enginetexts t = runrecord(exportline, record);
-        if (unbuilt(t.out, record)) {
+        // The engine's own count tells whether it built a model of the
+        // record; its output text cannot: a failed record is written back
+        // as it came, and a model of this program made in the same minute
+        // reads the same as the model built from it.
+        if (nconv == 0) {
             std::fputs("uvokFatalError:no3dOutput", stderr);
         } else {
             if (std::fwrite(t.out.data(), 1, t.out.size(), dest) != t.out.size()) hlerror();
@@ -240,6 +238,8 @@ int hlexport(const std::string &file)
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
+        // A host may end its lines with CR LF.
+        if (!std::cin.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         std::fputc(' ', stderr);
         std::fflush(stderr);
         if (!x.add(line)) hlerror();

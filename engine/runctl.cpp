@@ -92,7 +92,9 @@ int halvex(int argc, char **argv)
     }
     const drvopt_t &d = drvopt;
     const bool addwrite = d.addh && !d.nowh;
-    if (genopt.intype == fctx && (addwrite || d.rs || d.neu)) origbuf = 0;
+    // Each stereoisomer is a record of its own, with configurations that
+    // need not be those read: none of them can be the input passed through.
+    if (genopt.intype == fctx && (addwrite || d.rs || d.neu || d.stgon)) origbuf = 0;
     if (genopt.outtype == fsdf) {
         failbuf = 1;
         std::snprintf(progline, sizeof progline, "HALVEX-API %4.2f %04d  %-10.10s\n", static_cast<double>(version),
@@ -229,7 +231,8 @@ int dorecord()
 
     int built = 0;
     int failed = 0;
-    for (int i = 0; gen3d::isomers(i);) {
+    int i = 0;
+    while (gen3d::isomers(i)) {
         if (i > 0) niso += 1;
         i += 1;
         char saved[namelen];
@@ -256,6 +259,11 @@ int dorecord()
         }
         // The build may have replaced the molecule record.
         if (curmol != nullptr) std::memcpy(curmol->name, saved, sizeof saved);
+    }
+    // Not one isomer: the record was refused before its build.
+    if (i == 0) {
+        putfail();
+        nerr += 1;
     }
     tprintf("   Elapsed time: %d ms\n", static_cast<int>(core::clockms(&recclock, 0)));
     return built ? 1 : 4;

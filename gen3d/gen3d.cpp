@@ -29,6 +29,7 @@
 #include "core/elements.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
+#include "core/memory.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
 #include "core/textcopy.h"
@@ -417,7 +418,8 @@ int isomers(int i)
     if (!drvopt.stgon) return i == 0 ? 1 : 0;
     if (i == 0) {
         freeisolist();
-        // A structure too large to set up is refused by its build.
+        // A structure too large for the build is not set up: the stereo
+        // tables refuse it below.
         const bool fits = curmol->nat <= maxbuildatoms;
         perception::perceive(curmol);
         const tprintf_t saved = tprintf;
@@ -428,8 +430,12 @@ int isomers(int i)
         perception::perceive(curmol);
         xyz.clear();
         xy.clear();
+        // A structure the stereo tables cannot hold is refused as a record,
+        // neither enumerated nor built; the run goes on with the next one.
+        static_assert(limtablecount < static_cast<size_t>(maxbuildatoms));
+        if (!perception::sterfits()) return 0;
         int index = 0;
-        for (int start = 1; fits; start = 0) {
+        for (int start = 1;; start = 0) {
             const int got = perception::stergen(start);
             if (start) {
                 tprintf("   %d stereo center(s)\n", perception::nstunit);
@@ -468,18 +474,10 @@ int putconfs(int flag, int reverse, int names)
     grtext[1][0] = '\0';
     char keptname[namelen];
     std::memcpy(keptname, cur->name, sizeof keptname);
-    // The molecule as read is written when the CTX reader of this call kept it.
-    mol *written = nullptr;
-    if (inmol != nullptr && genopt.intype == fctx) {
-        written = core::dupmol(inmol);
-        curmol = written;
-        if (written->implicih == 1) {
-            core::implhall();
-            core::fefromchg();
-        } else {
-            core::chgfromfe();
-        }
-    }
+    // The molecule that was built is written, also for CTX input: the
+    // record loop may have changed what was read (fragments removed, charges
+    // neutralised, hydrogens added), and the rows of the stored
+    // conformations follow the built molecule's atoms.
     xyz.clear();
     for (int p = 0; p < nconf; ++p) {
         const int k = reverse ? nconf - 1 - p : p;
@@ -500,9 +498,7 @@ int putconfs(int flag, int reverse, int names)
     }
     xyz.clear();
     energy = 0.0;
-    curmol = cur;
     std::memcpy(cur->name, keptname, namelen);
-    core::freemol(written);
     return taken;
 }
 

@@ -23,7 +23,9 @@ constexpr int maxbuildatoms = 16384;
 // conformations with their energies and the count of added hydrogens.
 void resetbuild();
 
-int isomers(int i);  // 1 while the i-th isomer is made current
+// 1 while the i-th isomer is made current. 0 for i = 0 only when the record
+// is refused (too large for the stereo tables, with an error message).
+int isomers(int i);
 int gen3d();         // 1 built
 int gen3d1();        // one connected structure
 int gen3dfrag();     // several fragments, built one by one

@@ -67,6 +67,23 @@ bool freebond(const bondrow &r)
 
 }  // namespace
 
+int sterfits()
+{
+    if (curmol == nullptr) return 1;
+    const size_t units = static_cast<size_t>(curmol->nat) + bonds.size();
+    mol *kept = curmol;
+    curmol = core::dupmol(kept);
+    core::addexplh();
+    const size_t withh = static_cast<size_t>(curmol->nat);
+    core::freemol(curmol);
+    curmol = kept;
+    const size_t need = std::max(units, withh);
+    if (need <= limtablecount) return 1;
+    tprintf("ERROR stergen(): Structure too large for the stereo tables (%zu entries, max. %zu)\n", need,
+            limtablecount);
+    return 0;
+}
+
 int findster()
 {
     es.nmade = 0;

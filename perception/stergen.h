@@ -21,6 +21,11 @@ inline int nstunit = 0;
 // a fully defined input.
 int stergen(int start);
 
+// 1 when the per-atom tables of the enumeration of curmol (perceived) stay
+// within the limited tables: the unit list of its atoms and bonds, and the
+// atoms of the copy with hydrogens as atoms that the duplicate test hashes.
+// 0 after an error message otherwise; the record cannot be enumerated.
+int sterfits();
 // Prepares the enumeration; 1 when there is something to enumerate.
 int findster();
 // 1 when every unit atom has a descriptor and every unit bond cis or trans.

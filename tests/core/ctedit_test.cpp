@@ -263,16 +263,15 @@ TEST(Ctedit, InsamersSeparatesRingSystems)
     EXPECT_EQ(insamers(1, 7), 0);
 }
 
-TEST(CteditDeathTest, InsamersTableLimit)
+TEST(Ctedit, InsamersTakesAMoleculeOfAnySize)
 {
-    // 16383 atoms need 65536 bytes for the system table.
-    build(std::vector<int>(16383, 6), {});
-    setrings({{1, 2, 3}, {4, 5, 6}});
-    EXPECT_EXIT(insamers(1, 4), ::testing::ExitedWithCode(255),
-                ::testing::HasSubstr("ERROR MALLOC: Size overflow. Can't alloc 65536 Bytes (max. 65535)\n"
-                                     "File insamers (line "));
-    curmol->nat = 16382;
+    // From 16383 atoms on the system table takes 65536 bytes and more: a
+    // record may be that large, and the run must not end on it.
+    build(std::vector<int>(20000, 6), {});
+    setrings({{1, 2, 3}, {4, 5, 6}, {19994, 19995, 19996, 19997}, {19996, 19997, 19998, 19999}});
     EXPECT_EQ(insamers(1, 4), 0);
+    EXPECT_EQ(insamers(19994, 19999), 1);
+    EXPECT_EQ(insamers(1, 19999), 0);
 }
 
 TEST(Ctedit, AtomClassesUseGeometryTypes)

@@ -399,6 +399,39 @@ TEST_F(HostLinkExport, BytesWithoutARecordEndAreReadOnAndAnIncompleteTailIsRepor
     EXPECT_EQ(masktimes(readfile("out.sdf")), models({bigrecord(recs[0])}));
 }
 
+TEST_F(HostLinkExport, TheModelsOfAnImportComeBackWholeFromTheirExport)
+{
+    // The natural round trip: the host sends back the models it was given,
+    // which are themselves models of this program, made the same minute.
+    std::string five;
+    for (size_t k = 0; k < 5; ++k) five += recs[k];
+    writefile("five.sdf", five);
+    linkhost in({"-l", "-x10", "five.sdf"});
+    ASSERT_EQ(in.finish(), 0) << in.err;
+    // Each record as the host cuts it, without the blanks that padded the
+    // one before to whole words.
+    std::vector<std::string> got;
+    for (std::string &m : sdrecords(hostread(in.out)))
+        if (m.find_first_not_of(' ') != std::string::npos) got.push_back(m.substr(m.find_first_not_of(' ')));
+    ASSERT_EQ(got.size(), 5u);
+    linkhost out({"-s", "-x10", "back.sdf"});
+    for (const std::string &m : got) out.send(hostwords(m) + "\n");
+    ASSERT_EQ(out.finish(), 0) << out.err;
+    EXPECT_EQ(transcript(out.err), " R R R R RE");
+    const std::string file = readfile("back.sdf");
+    EXPECT_EQ(count(file, "$$$$\n"), 5u);
+    EXPECT_EQ(masktimes(file), models(got));
+}
+
+TEST_F(HostLinkExport, LinesThatEndInACarriageReturnAndANewlineAreTaken)
+{
+    linkhost host({"-s", "-x10", "out.sdf"});
+    host.send(hostwords(recs[0]) + "\r\n" + hostwords(recs[1]) + "\r\n");
+    ASSERT_EQ(host.finish(), 0) << host.err;
+    EXPECT_EQ(transcript(host.err), " R RE");
+    EXPECT_EQ(masktimes(readfile("out.sdf")), models({recs[0], recs[1]}));
+}
+
 struct ErrorCase {
     std::vector<std::string> args;
     std::string input;  // sent in export mode
@@ -417,6 +450,7 @@ TEST_P(HostLinkErrors, AreReportedAsACommunicationErrorWithExitCodeMinusOne)
 {
     writefile("in.sdf", hxtest::fixture("driver/data/acyclic.sdf"));
     std::remove("out.sdf");
+    mkdir("adir", 0700);
     linkhost host(GetParam().args);
     host.send(GetParam().input);
     // -1 reaches a POSIX parent as 255.
@@ -441,6 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{{"-l", "-n", "in.sdf"}, "", ""}, ErrorCase{{"-l", "-n1x", "in.sdf"}, "", ""},
                       ErrorCase{{"-l", "-n+1", "in.sdf"}, "", ""}, ErrorCase{{"-s", "-n1x", "out.sdf"}, "", ""},
                       ErrorCase{{"-l", "-x10", "missing.sdf"}, "", ""},
+                      // A directory opens, but cannot be read as a file.
+                      ErrorCase{{"-l", "-x10", "adir"}, "", ""},
                       ErrorCase{{"-s", "-x10", "nodir/out.sdf"}, "", ""},
                       // Malformed words: never a partial record to the engine.
                       ErrorCase{{"-s", "-x10", "out.sdf"}, "4142434\n", " "},
