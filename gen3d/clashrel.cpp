@@ -182,13 +182,12 @@ float p6(int k)
         std::array<float, ntab + 1> t{};
         t[0] = 1e-9f;
         for (int i = 1; i <= ntab; ++i) {
-            // i^6 / 10^6, rounded to three significant digits in integers.
+            // i^6 / 10^6, rounded once to three significant digits in
+            // integers (rounding digit by digit would carry a 5 upwards).
             int64_t v = 1, scale = 1;
             for (int e = 0; e < 6; ++e) v *= i;
-            while (v >= 1000) {
-                v = (v + 5) / 10;
-                scale *= 10;
-            }
+            while (v / scale >= 1000) scale *= 10;
+            v = (v + scale / 2) / scale;
             t[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(v) * static_cast<double>(scale) / 1e6);
         }
         return t;
