@@ -158,11 +158,6 @@ int nheavycrowd(double *depth)
     return count;
 }
 
-bool heavycrowd()
-{
-    return nheavycrowd() > 0;
-}
-
 double hradius(int a)
 {
     static constexpr double hinc[4] = {0.0, 0.7, 1.1, 1.3};

@@ -28,9 +28,8 @@ constexpr int maxgroup = 6;  // bonds of one systematic search
 // them. nullopt when no pair is crowded.
 std::optional<std::vector<int>> rotbonds(int flag);
 // The crowded pairs of two heavy atoms, with the sum of their distances
-// short of the crowding limit in depth; heavycrowd: there is one.
+// short of the crowding limit in depth.
 int nheavycrowd(double *depth = nullptr);
-bool heavycrowd();
 
 // Modes of confanal.
 constexpr int cfnormal = 1;

@@ -172,19 +172,22 @@ TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
     }
 }
 
-TEST(Rrefine, AnArylEtherCrowdedOnlyByHydrogensKeepsItsPlanarTorsion)
+TEST(Rrefine, AModelCrowdedOnlyByHydrogensGoesThroughTheSystematicSearch)
 {
     // Built planar, the methine hydrogen touches an ortho hydrogen of the
-    // quinolinone; turning the ether bonds a little relieves it, where the
-    // preferred torsions alone would twist the ring out of plane.
+    // quinolinone: the conformational analysis over the preferred torsions
+    // runs first, then the torsion-space optimisation, and the contact is
+    // relieved.
     const std::string sd = hxtest::fixture("gen3d/fixtures/arylether.sdf");
     const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh -# q", sd).out);
-    const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh", sd).out);
+    const hxtest::result r = hxtest::run("halvex -i t=sdf -d wh -# y", sd);
+    const auto refined = hxtest::sdrecords(r.out);
     ASSERT_EQ(built.size(), 1u);
     ASSERT_EQ(refined.size(), 1u);
-    // C13-O15-C16-C26 from the methine carbon over the ether to the ring.
-    EXPECT_LT(std::fabs(hxtest::sdtorsion(built[0], 13, 15, 16, 26)), 20.0);
-    EXPECT_LT(std::fabs(hxtest::sdtorsion(refined[0], 13, 15, 16, 26)), 20.0);
+    const size_t search = r.msg.find("INFORMATION rrefine(): System 1: 1 bond(s) to be rotated");
+    ASSERT_NE(search, std::string::npos);
+    EXPECT_EQ(r.msg.rfind("Begin opttor()", search), std::string::npos);
+    EXPECT_NE(r.msg.find("Begin opttor()", search), std::string::npos);
     EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
 }
 
