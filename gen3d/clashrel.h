@@ -13,13 +13,8 @@ namespace hx::gen3d {
 using bondpairs = std::vector<std::array<int, 2>>;
 
 // Atom pairs more than three bonds apart and closer than this share of
-// their radii (with implicit hydrogens) are crowded. Heavy atoms without
-// implicit hydrogens (all of them when the hydrogens are atoms) carry no
-// increment, which would leave two oxygens at 2.1 A uncrowded: pairs of
-// them count as crowded up to the share at which the refinement's closing
-// check reports contacts.
+// their radii (with implicit hydrogens) are crowded.
 constexpr double crowdshare = 0.7;
-constexpr double heavyshare = 0.75;
 constexpr int maxgroup = 6;  // bonds of one systematic search
 
 // Per bond-list row: with flag 0 the number of the group (1, 2, ...) the
