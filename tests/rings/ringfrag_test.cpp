@@ -144,12 +144,9 @@ TEST(RingShapes, BondLengthsAreTheStandardValues)
          {"C1CC2CCC1C2", "CC1(C)C2CCC1(C)C(=O)C2", "C1C2CC3CC1CC(C2)C3", "C1C2CC1C2", "C12C3C4C1C5C2C3C45",
           "C1CCC2(CC1)CCCC2", "C1CCCCCC1", "C1CCCCCCC1", "C1CCCCCCCC1",
           "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C"}) {
-        // The pseudo force field holds the ring torsions at the template's
-        // values and the angles at the table's, which close a 7-ring only
-        // with a bond 0.075 A short.
         const double worst = hxtest::worststdbond(buildone(smi), smi);
         EXPECT_GE(worst, 0.0) << smi;
-        EXPECT_LT(worst, 0.08) << smi;
+        EXPECT_LT(worst, 0.03) << smi;
     }
 }
 
@@ -202,10 +199,9 @@ TEST(RingStereo, BicyclononaneBridgeheadsBuildOnlyWhenBothPointOutOfTheCage)
         const auto recs = build("-d wh", std::string(c.good) + " good", &msg);
         ASSERT_EQ(recs.size(), 1u) << c.good << msg;
         const sdrecord &r = recs[0];
-        // The relaxed cage may stretch a bond a little off its standard
-        // length (0.076 A in the azepane of the third benzomorphan).
+        // The relaxed cage may stretch a bond a little off its standard length.
         EXPECT_GE(hxtest::worststdbond(r, c.good), 0.0) << c.good;
-        EXPECT_LT(hxtest::worststdbond(r, c.good), 0.08) << c.good;
+        EXPECT_LT(hxtest::worststdbond(r, c.good), 0.05) << c.good;
         // The table counts heavy atoms in SMILES order; the record puts the
         // hydrogens of bracket atoms among them.
         std::vector<int> heavy;
