@@ -288,12 +288,15 @@ int skelring(const ringrec &r, int flag)
     }
     const double err = ringclos(n, bl, ba, ta, freea, freet);
     const bool isclosed = err < closeenough;
-    // The closed torsions become the working torsions; the standard values
-    // keep the template's.
+    // The closed angles and torsions become the targets: the template's own
+    // torsions with the table's angles close no ring, and the force field
+    // would squeeze bonds to meet them.
     if (isclosed)
-        for (int i = 0; i < n; ++i)
-            if (freet[i])
-                builder::setta(label(at(i - 1)), label(at(i)), label(at(i + 1)), label(at(i + 2)), ta[i], iccur);
+        for (int i = 0; i < n; ++i) {
+            const int a = label(at(i - 1)), b = label(at(i)), c = label(at(i + 1));
+            if (freet[i]) builder::setta(a, b, c, label(at(i + 2)), ta[i], builder::icboth);
+            if (freea[i]) builder::setba(a, b, c, ba[i], iccur);
+        }
     if (r.number == 1) skelstart(r, ba[1]);
     for (int i = 0; i < n; ++i) {
         if (placed(R[i])) continue;

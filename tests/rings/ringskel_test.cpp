@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,7 @@ struct Skeleton : ::testing::Test {
 
 // The best symbolic conformer of the ring system applied to its records,
 // the targets set and the skeleton built: the result of rskelet.
-int skeleton(hxtest::ringsys &s, const std::string &smiles, int flag = 0,
-             const std::function<void()> &prepared = nullptr)
+int skeleton(hxtest::ringsys &s, const std::string &smiles, int flag = 0)
 {
     if (!hxtest::setupring(s, smiles) || allcis(0) == 0) return -1;
     alltrans();
@@ -65,7 +63,6 @@ int skeleton(hxtest::ringsys &s, const std::string &smiles, int flag = 0,
     ringtarg();
     planrang();
     ringtorcon();
-    if (prepared) prepared();
     return rskelet(flag);
 }
 
@@ -163,42 +160,6 @@ TEST_F(Skeleton, SingleRingsTakeTheirTemplateShape)
             }
         }
         EXPECT_LT(worstbond(), 0.03) << c.smiles;
-    }
-}
-
-TEST_F(Skeleton, ClosedTorsionsBecomeWorkingValuesOnly)
-{
-    // The template's torsions with the table's angles do not close these
-    // rings; the closure's torsions become the working values, the standard
-    // ones keep the template's and no ring angle is changed.
-    for (const char *smi : {"C1CCCC1", "C1CCCCCC1", "O=C1CCCCC1"}) {
-        hxtest::ringsys s;
-        std::vector<double> angles, standard;
-        auto la = [](const ringrec &r, int i) { return curmol->at(r.members[(i + r.size) % r.size]).la; };
-        auto tors = [&](const ringrec &r, int k, int kind) {
-            return builder::getta(la(r, k - 1), la(r, k), la(r, k + 1), la(r, k + 2), kind) / degrad;
-        };
-        auto ang = [&](const ringrec &r, int k) { return builder::getba(la(r, k - 1), la(r, k), la(r, k + 1), builder::iccur); };
-        ASSERT_EQ(skeleton(s, smi, 0, [&] {
-                      const ringrec &r = *ringrecs[0];
-                      for (int k = 0; k < r.size; ++k) {
-                          angles.push_back(ang(r, k));
-                          standard.push_back(tors(r, k, builder::icstd));
-                      }
-                  }),
-                  1);
-        const ringrec &r = *ringrecs[0];
-        const std::vector<double> built = ringtors(r);
-        double moved = 0.0;
-        for (int k = 0; k < r.size; ++k) {
-            const size_t u = static_cast<size_t>(k);
-            EXPECT_NEAR(standard[u], r.ta[k], 1e-4) << smi << " " << k;
-            EXPECT_NEAR(tors(r, k, builder::icstd), standard[u], 1e-9) << smi << " " << k;
-            EXPECT_NEAR(tors(r, k, builder::iccur), built[u], 0.5) << smi << " " << k;
-            moved = std::max(moved, std::fabs(tors(r, k, builder::iccur) - standard[u]));
-            EXPECT_DOUBLE_EQ(ang(r, k), angles[u]) << smi << " " << k;
-        }
-        EXPECT_GT(moved, 2.0) << smi;
     }
 }
 
