@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -64,19 +65,15 @@ const int outavail[][13] = {
 
 std::string infmtlist, outfmtlist;
 
-// Ranges of the numeric suboption values: wide enough for any real run,
-// narrow enough that no value overflows what is made of it (4 x mc ring
-// conformers kept) or the columns it is written into.
-constexpr long maxmc = 100000;
-constexpr double maxde = 100000.0;      // kJ/mol
-constexpr long maxtimeout = 86400000;   // ms, a day
-constexpr long maxmsc = 30;             // stereo units the isomer generator can count
-constexpr long maxmsi = 1000000;
-constexpr long maxatomno = 100000000;   // ringatom: an atom number
-constexpr long maxringsys = 100000000;  // rso: a ring system number
-constexpr double maxrms = 10.0;         // A
-constexpr long maxresno = 9999;         // the four columns of a PDB residue number
-constexpr long maxdicid = 99;           // the two columns of a PROTIN group id
+// Ranges of the numeric suboption values: no value a run could mean is
+// refused, but none overflows what is made of it (4 x mc ring conformers
+// kept, a negative or no time limit, a residue number or group id wider
+// than its columns).
+constexpr long maxmc = INT_MAX / 4;
+constexpr long maxint = INT_MAX;
+constexpr long minresno = -999, maxresno = 9999;  // the four columns of a PDB residue number
+constexpr long maxdicid = 99;                     // the two columns of a PROTIN group id
+constexpr double maxfloat = FLT_MAX;
 
 // The value as a whole decimal integer within lo..hi, into out; false for
 // anything else (no digits, text after them, a value out of range).
@@ -142,9 +139,9 @@ int drvhandler(int code, char *value)
         if (hiddenok) flexxsyb = 1;
         return 1;
     case dsub::stergen: d.stgon = 1; return 1;
-    case dsub::msc: return intval(value, 1, maxmsc, msc);
+    case dsub::msc: return intval(value, 1, maxint, msc);
     case dsub::msi:
-        if (!intval(value, 1, maxmsi, msi)) return 0;
+        if (!intval(value, 1, maxint, msi)) return 0;
         msiset = 1;
         return 1;
     case dsub::preserve: preserve = 1; return 1;
@@ -158,17 +155,17 @@ int drvhandler(int code, char *value)
         return 1;
     }
     case dsub::de:
-        if (!floatval(value, 0.0, maxde, d.de)) return 0;
+        if (!floatval(value, 0.0, maxfloat, d.de)) return 0;
         d.deon = 1;
         return 1;
     case dsub::timeout:
-        if (!intval(value, 1, maxtimeout, d.timeout)) return 0;
+        if (!intval(value, 1, LONG_MAX, d.timeout)) return 0;
         d.toon = 1;
         return 1;
     case dsub::flapn: d.flapn = 1; return 1;
     case dsub::sc: d.sc = 1; d.rc = 1; return 1;
     case dsub::symoff: d.symoff = 1; return 1;
-    case dsub::ringatom: return intval(value, 0, maxatomno, d.ringatom);
+    case dsub::ringatom: return intval(value, 0, maxint, d.ringatom);
     case dsub::names: d.names = 1; return 1;
     case dsub::r2d: d.r2d = 1; return 1;
     case dsub::wb: d.nobad = 0; return 1;
@@ -201,11 +198,11 @@ int hidhandler(int code, char *value)
     case hsub::w: drvopt.qchk = 0; return 1;
     case hsub::v: drvopt.v = 1; return 1;
     case hsub::o: drvopt.taopt = 0; return 1;
-    case hsub::rso: return intval(value, 0, maxringsys, drvopt.rso);
+    case hsub::rso: return intval(value, 0, maxint, drvopt.rso);
     case hsub::reverseconf: drvopt.reverseconf = 1; return 1;
     case hsub::dup: drvopt.dup = 1; return 1;
     case hsub::rcfg: drvopt.rcfg = 1; return 1;
-    case hsub::rms: return floatval(value, 0.0, maxrms, drvopt.rms);
+    case hsub::rms: return floatval(value, 0.0, maxfloat, drvopt.rms);
     case hsub::xplhalo: xplhalo = 1; return 1;
     case hsub::nh: drvopt.addh = 0; return 1;
     case hsub::sanpyr: sanpyr = 1; return 1;
@@ -262,7 +259,7 @@ int outhandler(int code, char *value)
     case osub::pdbludi: pdbludi = 1; return 1;
     case osub::pdbludilabel: pdbludilabel = 1; return 1;
     case osub::resnam: return setbuf80(resnam, value);
-    case osub::resno: return intval(value, 1, maxresno, resno);
+    case osub::resno: return intval(value, minresno, maxresno, resno);
     case osub::keepnames: keepnames = 1; return 1;
     case osub::typchr: return setbuf80(typchr, value);
     case osub::dicid: return intval(value, 0, maxdicid, dicid);

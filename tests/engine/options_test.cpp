@@ -212,29 +212,29 @@ TEST_P(NumericValue, OutOfRangeOrNoNumberIsTheOptionError)
 INSTANTIATE_TEST_SUITE_P(
     Values, NumericValue,
     ::testing::Values("halvex -d rc,mc=536870912", "halvex -d rc,mc=5abc", "halvex -d rc,mc=-3", "halvex -d rc,de=abc",
-                      "halvex -d rc,de=nan", "halvex -d rc,de=inf", "halvex -d rc,de=-1", "halvex -d rc,de=100001",
+                      "halvex -d rc,de=nan", "halvex -d rc,de=inf", "halvex -d rc,de=-1", "halvex -d rc,de=1e39",
                       "halvex -d rc,timeout=-1", "halvex -d rc,timeout=0", "halvex -d rc,timeout=abc",
-                      "halvex -d rc,timeout=86400001", "halvex -d stergen,msc=-1", "halvex -d stergen,msc=0",
-                      "halvex -d stergen,msc=31", "halvex -d stergen,msc=nan", "halvex -d stergen,msi=0",
-                      "halvex -d stergen,msi=abc", "halvex -d stergen,msi=1000001", "halvex -d rc,ringatom=-1",
+                      "halvex -d rc,timeout=99999999999999999999", "halvex -d stergen,msc=-1", "halvex -d stergen,msc=0",
+                      "halvex -d stergen,msc=2147483648", "halvex -d stergen,msc=nan", "halvex -d stergen,msi=0",
+                      "halvex -d stergen,msi=abc", "halvex -d stergen,msi=2147483648", "halvex -d rc,ringatom=-1",
                       "halvex -d rc,ringatom=abc", "halvex -d rc,ringatom=1.5", "halvex -# rso=-1",
                       "halvex -# rms=nan", "halvex -# rms=-0.1", "halvex -# rms=abc", "halvex -o t=dic,dicid=-1",
                       "halvex -o t=dic,dicid=100", "halvex -o t=dic,dicid=abc", "halvex -o t=pdb,resno=12345",
-                      "halvex -o t=pdb,resno=0", "halvex -o t=pdb,resno=-5", "halvex -o t=pdb,resno=7x",
+                      "halvex -o t=pdb,resno=10000", "halvex -o t=pdb,resno=-1000", "halvex -o t=pdb,resno=7x",
                       "halvex -n f=5abc", "halvex -n t=99999999999999999999"));
 
 TEST(Options, NumericValuesAtTheEndsOfTheirRanges)
 {
-    hxtest::run("halvex -d rc,mc=100000,de=100000,timeout=86400000,ringatom=0 -d stergen,msc=30,msi=1000000 "
-                "-# rms=10,rso=0 -o t=pdb,resno=9999",
+    hxtest::run("halvex -d rc,mc=536870911,de=1e38,timeout=9223372036854775807,ringatom=0 "
+                "-d stergen,msc=2147483647,msi=2147483647 -# rms=1e38,rso=0 -o t=pdb,resno=9999",
                 "");
-    EXPECT_EQ(hx::drvopt.mc, 100000);
-    EXPECT_EQ(hx::drvopt.cachemax, 400000);
-    EXPECT_EQ(hx::drvopt.de, 100000.0f);
-    EXPECT_EQ(hx::drvopt.timeout, 86400000);
-    EXPECT_EQ(hx::msc, 30);
-    EXPECT_EQ(hx::msi, 1000000);
-    EXPECT_EQ(hx::drvopt.rms, 10.0f);
+    EXPECT_EQ(hx::drvopt.mc, 536870911);
+    EXPECT_EQ(hx::drvopt.cachemax, 2147483644);
+    EXPECT_EQ(hx::drvopt.de, 1e38f);
+    EXPECT_EQ(hx::drvopt.timeout, 9223372036854775807L);
+    EXPECT_EQ(hx::msc, 2147483647);
+    EXPECT_EQ(hx::msi, 2147483647);
+    EXPECT_EQ(hx::drvopt.rms, 1e38f);
     EXPECT_EQ(hx::wresno, 9999);
     hxtest::run("halvex -d rc,mc=1,de=0,timeout=1,ringatom=7 -d stergen,msc=1,msi=1 -# rms=0 -o t=dic,dicid=0", "");
     EXPECT_EQ(hx::drvopt.mc, 1);
@@ -244,6 +244,8 @@ TEST(Options, NumericValuesAtTheEndsOfTheirRanges)
     EXPECT_EQ(hx::msc, 1);
     EXPECT_EQ(hx::msi, 1);
     EXPECT_EQ(hx::wdicid, 0);
+    hxtest::run("halvex -o t=pdb,resno=-999", "");
+    EXPECT_EQ(hx::wresno, -999);
 }
 
 
