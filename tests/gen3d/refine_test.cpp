@@ -173,7 +173,9 @@ TEST(Rrefine, HeavyAtomsAreCrowdedOnlyBelowSevenTenthsOfTheirRadii)
         const double d = hxtest::sddist(built[0], p.a, p.b);
         EXPECT_GT(d, 0.7 * (1.5 + 1.5)) << p.smiles;
         EXPECT_LT(d, 2.2) << p.smiles;
-        EXPECT_THAT(r.msg, ::testing::Not(HasSubstr("Crowded atoms"))) << p.smiles;
+        // Other pairs of the model may be crowded; this one is not.
+        const std::string listed = " " + std::to_string(p.a) + "--" + std::to_string(p.b) + " ";
+        EXPECT_THAT(r.msg, ::testing::Not(HasSubstr(listed))) << p.smiles;
         EXPECT_NEAR(hxtest::sddist(refined[0], p.a, p.b), d, 1e-3) << p.smiles;
     }
 }
