@@ -1,5 +1,10 @@
 #include "engine/options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +56,8 @@ const int outavail[][13] = {
     {osub::pdbnoconect, fpdb, -1},
     {osub::pdbludi, fpdb, -1},
     {osub::pdbludilabel, fpdb, -1},
-    {osub::resnam, ftop, fdic, fcif, fpdb, fdyana, fmmod, fmae, -1},
-    {osub::resno, fpdb, fdyana, fmmod, fmae, fodb, -1},
+    {osub::resnam, ftop, fdic, fcif, fpdb, fdyana, fmmod, fmae, fodb, -1},
+    {osub::resno, fpdb, fdyana, fmmod, fmae, -1},
     {osub::keepnames, fpdb, fdyana, -1},
     {osub::typchr, ftop, fpar, -1},
     {osub::dicid, fdic, -1},
@@ -60,9 +65,46 @@ const int outavail[][13] = {
 
 std::string infmtlist, outfmtlist;
 
-int intval(const char *v)
+// Ranges of the numeric suboption values: no value a run could mean is
+// refused, but none overflows what is made of it (4 x mc ring conformers
+// kept, a negative or no time limit, a residue number or group id wider
+// than its columns).
+constexpr long maxmc = INT_MAX / 4;
+constexpr long maxint = INT_MAX;
+constexpr long minresno = -999, maxresno = 9999;  // the four columns of a PDB residue number
+constexpr long maxdicid = 99;                     // the two columns of a PROTIN group id
+constexpr double maxfloat = FLT_MAX;
+
+// The value as a whole decimal integer within lo..hi, into out; false for
+// anything else (no digits, text after them, a value out of range).
+bool intval(const char *v, long lo, long hi, long &out)
 {
-    return std::atoi(v);
+    if (v == nullptr || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-' || v[0] == '+')) return false;
+    char *end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &end, 10);
+    if (end == v || *end != '\0' || errno == ERANGE || n < lo || n > hi) return false;
+    out = n;
+    return true;
+}
+
+bool intval(const char *v, long lo, long hi, int &out)
+{
+    long n = 0;
+    if (!intval(v, lo, hi, n)) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+// The value as a whole finite number within lo..hi, into out.
+bool floatval(const char *v, double lo, double hi, float &out)
+{
+    if (v == nullptr || std::isspace(static_cast<unsigned char>(v[0]))) return false;
+    char *end = nullptr;
+    const double x = std::strtod(v, &end);
+    if (end == v || *end != '\0' || !std::isfinite(x) || x < lo || x > hi) return false;
+    out = static_cast<float>(x);
+    return true;
 }
 
 // Copies a suboption value into an 80-character buffer; longer values are refused.
@@ -97,24 +139,33 @@ int drvhandler(int code, char *value)
         if (hiddenok) flexxsyb = 1;
         return 1;
     case dsub::stergen: d.stgon = 1; return 1;
-    case dsub::msc: msc = intval(value); return 1;
-    case dsub::msi: msi = intval(value); msiset = 1; return 1;
+    case dsub::msc: return intval(value, 1, maxint, msc);
+    case dsub::msi:
+        if (!intval(value, 1, maxint, msi)) return 0;
+        msiset = 1;
+        return 1;
     case dsub::preserve: preserve = 1; return 1;
     case dsub::rc: d.rc = 1; return 1;
     case dsub::mc: {
-        int n = intval(value);
-        if (n <= 0) return 0;
+        int n = 0;
+        if (!intval(value, 1, maxmc, n)) return 0;
         d.mc = n;
         d.rc = 1;
         d.cachemax = 4 * n;
         return 1;
     }
-    case dsub::de: d.deon = 1; d.de = static_cast<float>(std::atof(value)); return 1;
-    case dsub::timeout: d.toon = 1; d.timeout = std::atol(value); return 1;
+    case dsub::de:
+        if (!floatval(value, 0.0, maxfloat, d.de)) return 0;
+        d.deon = 1;
+        return 1;
+    case dsub::timeout:
+        if (!intval(value, 1, LONG_MAX, d.timeout)) return 0;
+        d.toon = 1;
+        return 1;
     case dsub::flapn: d.flapn = 1; return 1;
     case dsub::sc: d.sc = 1; d.rc = 1; return 1;
     case dsub::symoff: d.symoff = 1; return 1;
-    case dsub::ringatom: d.ringatom = intval(value); return 1;
+    case dsub::ringatom: return intval(value, 0, maxint, d.ringatom);
     case dsub::names: d.names = 1; return 1;
     case dsub::r2d: d.r2d = 1; return 1;
     case dsub::wb: d.nobad = 0; return 1;
@@ -147,11 +198,11 @@ int hidhandler(int code, char *value)
     case hsub::w: drvopt.qchk = 0; return 1;
     case hsub::v: drvopt.v = 1; return 1;
     case hsub::o: drvopt.taopt = 0; return 1;
-    case hsub::rso: drvopt.rso = intval(value); return 1;
+    case hsub::rso: return intval(value, 0, maxint, drvopt.rso);
     case hsub::reverseconf: drvopt.reverseconf = 1; return 1;
     case hsub::dup: drvopt.dup = 1; return 1;
     case hsub::rcfg: drvopt.rcfg = 1; return 1;
-    case hsub::rms: drvopt.rms = static_cast<float>(std::atof(value)); return 1;
+    case hsub::rms: return floatval(value, 0.0, maxfloat, drvopt.rms);
     case hsub::xplhalo: xplhalo = 1; return 1;
     case hsub::nh: drvopt.addh = 0; return 1;
     case hsub::sanpyr: sanpyr = 1; return 1;
@@ -208,10 +259,10 @@ int outhandler(int code, char *value)
     case osub::pdbludi: pdbludi = 1; return 1;
     case osub::pdbludilabel: pdbludilabel = 1; return 1;
     case osub::resnam: return setbuf80(resnam, value);
-    case osub::resno: resno = intval(value); return 1;
+    case osub::resno: return intval(value, minresno, maxresno, resno);
     case osub::keepnames: keepnames = 1; return 1;
     case osub::typchr: return setbuf80(typchr, value);
-    case osub::dicid: dicid = intval(value); return 1;
+    case osub::dicid: return intval(value, 0, maxdicid, dicid);
     default: return 0;
     }
 }
@@ -231,8 +282,8 @@ int trhandler(int code, char *value)
 
 int rnhandler(int code, char *value)
 {
-    long n = std::atol(value);
-    if (n <= 0) return 0;
+    long n = 0;
+    if (!intval(value, 1, LONG_MAX, n)) return 0;
     switch (code) {
     case nsub::n: genopt.recn = n; return 1;
     case nsub::f: genopt.recf = n; return 1;

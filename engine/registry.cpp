@@ -259,6 +259,8 @@ void smmodo()
 {
     tprintf("MacroModel\n");
     wrmol = modelformats::wmmod;
+    resnamfill();
+    resnofill();
     keepnamesecho();
     pendingnote("mmod", 0);
 }
@@ -267,6 +269,8 @@ void smaeo()
 {
     tprintf("Maestro\n");
     wrmol = modelformats::wmae;
+    resnamfill();
+    resnofill();
     keepnamesecho();
     pendingnote("mae", 0);
 }

@@ -62,12 +62,6 @@ int ishyd(int a)
     return curmol->at(a).sy == 1;
 }
 
-// A heavy atom without implicit hydrogens, whose radius has no increment.
-bool bare(int a)
-{
-    return !ishyd(a) && curmol->at(a).ha == 0;
-}
-
 // More than neardist bonds apart, or in different fragments.
 bool far(perception::topdists &td, int i, int j)
 {
@@ -118,11 +112,10 @@ struct crowdpair {
     int hasbest = 0;
 };
 
-// The distance below which atoms i and j with the radii ri and rj are
-// crowded.
-double crowdlimit(int i, int j, double ri, double rj)
+// The distance below which two atoms with the radii ri and rj are crowded.
+double crowdlimit(double ri, double rj)
 {
-    return (bare(i) && bare(j) ? heavyshare : crowdshare) * (ri + rj);
+    return crowdshare * (ri + rj);
 }
 
 // Pairs of atoms more than neardist bonds apart that are closer than the
@@ -134,9 +127,9 @@ std::vector<std::array<int, 2>> crowded(perception::topdists &dist)
     double rmax = 0.0;
     for (int a = 1; a <= n; ++a) rmax = std::max(rmax, rad[static_cast<size_t>(a)] = hradius(a));
     std::vector<std::array<int, 2>> close;
-    closepairs(heavyshare * 2.0 * rmax, [&](int i, int j) {
+    closepairs(crowdshare * 2.0 * rmax, [&](int i, int j) {
         if (rad[static_cast<size_t>(i)] < 0.0 || rad[static_cast<size_t>(j)] < 0.0 || dist.capped(i, j, neardist) <= neardist) return;
-        const double lim = crowdlimit(i, j, rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
+        const double lim = crowdlimit(rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
         if (sqdist3(pt(i), pt(j)) < lim * lim) close.push_back({i, j});
     });
     return close;
@@ -153,14 +146,9 @@ int nheavycrowd(double *depth)
     for (const auto &[i, j] : crowded(dist)) {
         if (ishyd(i) || ishyd(j)) continue;
         count += 1;
-        if (depth != nullptr) *depth += crowdlimit(i, j, hradius(i), hradius(j)) - dist3(pt(i), pt(j));
+        if (depth != nullptr) *depth += crowdlimit(hradius(i), hradius(j)) - dist3(pt(i), pt(j));
     }
     return count;
-}
-
-bool heavycrowd()
-{
-    return nheavycrowd() > 0;
 }
 
 double hradius(int a)
@@ -182,13 +170,12 @@ float p6(int k)
         std::array<float, ntab + 1> t{};
         t[0] = 1e-9f;
         for (int i = 1; i <= ntab; ++i) {
-            // i^6 / 10^6, rounded to three significant digits in integers.
+            // i^6 / 10^6, rounded once to three significant digits in
+            // integers (rounding digit by digit would carry a 5 upwards).
             int64_t v = 1, scale = 1;
             for (int e = 0; e < 6; ++e) v *= i;
-            while (v >= 1000) {
-                v = (v + 5) / 10;
-                scale *= 10;
-            }
+            while (v / scale >= 1000) scale *= 10;
+            v = (v + scale / 2) / scale;
             t[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(v) * static_cast<double>(scale) / 1e6);
         }
         return t;
@@ -424,7 +411,7 @@ private:
     double crowdcost(int i, int j, double d2) const
     {
         if (ishyd(i) || ishyd(j)) return 0.0;
-        const double lim = crowdlimit(i, j, rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
+        const double lim = crowdlimit(rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
         return d2 < lim * lim ? heavycost : 0.0;
     }
     int mode;

@@ -13,13 +13,8 @@ namespace hx::gen3d {
 using bondpairs = std::vector<std::array<int, 2>>;
 
 // Atom pairs more than three bonds apart and closer than this share of
-// their radii (with implicit hydrogens) are crowded. Heavy atoms without
-// implicit hydrogens (all of them when the hydrogens are atoms) carry no
-// increment, which would leave two oxygens at 2.1 A uncrowded: pairs of
-// them count as crowded up to the share at which the refinement's closing
-// check reports contacts.
+// their radii (with implicit hydrogens) are crowded.
 constexpr double crowdshare = 0.7;
-constexpr double heavyshare = 0.75;
 constexpr int maxgroup = 6;  // bonds of one systematic search
 
 // Per bond-list row: with flag 0 the number of the group (1, 2, ...) the
@@ -28,9 +23,8 @@ constexpr int maxgroup = 6;  // bonds of one systematic search
 // them. nullopt when no pair is crowded.
 std::optional<std::vector<int>> rotbonds(int flag);
 // The crowded pairs of two heavy atoms, with the sum of their distances
-// short of the crowding limit in depth; heavycrowd: there is one.
+// short of the crowding limit in depth.
 int nheavycrowd(double *depth = nullptr);
-bool heavycrowd();
 
 // Modes of confanal.
 constexpr int cfnormal = 1;

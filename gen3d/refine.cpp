@@ -56,16 +56,6 @@ int conns(int a)
     return core::nconn(a) + curmol->at(a).ha;
 }
 
-// The bonds of the bond-list rows that flags marks.
-bondpairs markedbonds(const std::vector<int> &flags)
-{
-    bondpairs list;
-    for (int r = 0; r < nbond; ++r)
-        if (static_cast<size_t>(r) < flags.size() && flags[static_cast<size_t>(r)])
-            list.push_back({bonds[static_cast<size_t>(r)].a, bonds[static_cast<size_t>(r)].b});
-    return list;
-}
-
 // Every stereo centre and double bond still built with its sense and no
 // internal coordinate heavily distorted; prints nothing.
 bool stereokept()
@@ -181,16 +171,6 @@ int rrefine(int taopt)
     const std::optional<std::vector<int>> sys = rotbonds(0);
     std::optional<std::vector<int>> before;
     if (sys) before = rotbonds(1);
-    // Contacts of hydrogens alone are mostly relieved by turning the bonds
-    // a little; the search over preferred torsions would trade a built
-    // torsion for another minimum. The local optimisation goes first, and
-    // its model stays when no contact and no crowded heavy atoms are left.
-    if (before && taopt && !heavycrowd()) {
-        const std::vector<vec3> given = xyz;
-        toropt(markedbonds(*before));
-        if (ncontact(crowdfac) == 0 && !heavycrowd()) return 1;
-        xyz = given;
-    }
     int last = 0;
     if (sys)
         for (int k : *sys) last = std::max(last, k);

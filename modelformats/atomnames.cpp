@@ -39,10 +39,15 @@ const char *pdbname(int a)
 {
     static char buf[16];  // four characters, with room the formats need not fill
     const atom &at = curmol->at(a);
-    if (wkeepnames && at.aname[0] != '\0') {
-        std::snprintf(buf, sizeof buf, "%.4s", at.aname);
-        return buf;
-    }
+    if (!wkeepnames || at.aname[0] == '\0') return labelname(a);
+    std::snprintf(buf, sizeof buf, "%.4s", at.aname);
+    return buf;
+}
+
+const char *labelname(int a)
+{
+    static char buf[16];  // four characters, with room the formats need not fill
+    const atom &at = curmol->at(a);
     char sym[3];
     symbol2(at.sy, sym);
     // Labels number the atoms of a molecule; an atom without one takes its position.

@@ -16,6 +16,10 @@ namespace hx::modelformats {
 // repeat only beyond 13959 (one-letter) and 1035 (two-letter elements).
 const char *pdbname(int a);
 
+// The name pdbname gives without kept names: element and label, in a
+// buffer of its own that the next call overwrites.
+const char *labelname(int a);
+
 // The element symbol as PDB files write it, upper case and set right in two
 // columns (" C", "CL"); two blanks for dummy and pseudo atoms.
 const char *pdbelement(int a);

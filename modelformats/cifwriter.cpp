@@ -9,6 +9,8 @@
 #include <functional>
 #include <queue>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/callstate.h"
@@ -22,6 +24,7 @@
 #include "core/workarrays.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/ciftext.h"
+#include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"
 #include "modelformats/restraints.h"
 #include "perception/prepare.h"
@@ -71,6 +74,26 @@ struct cifids {
     const char *r(int a) const { return ref[static_cast<size_t>(a)].c_str(); }
 };
 
+// The text without blanks at either end (names of fixed-column formats
+// fill their four columns).
+std::string trimmed(const char *text, size_t len)
+{
+    std::string t(text, strnlen(text, len));
+    const size_t b = t.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    return t.substr(b, t.find_last_not_of(" \t") - b + 1);
+}
+
+bool blankfree(const std::string &t)
+{
+    return !t.empty() && t.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// Ids are unique in a block and hold no blanks, as readers of the library
+// match restraints to atoms by them. A kept name that only one atom has
+// stays the id; an atom whose kept name others share too, or holds a
+// blank, or that has none, is named by element and label, or by element
+// and its number where even that is taken.
 cifids makeids()
 {
     cifids ids;
@@ -78,20 +101,35 @@ cifids makeids()
     const size_t n = static_cast<size_t>(curmol->nat) + 1;
     ids.atom.resize(n);
     ids.ref.resize(n);
+    std::vector<std::string> kept(n);
+    std::unordered_map<std::string, int> uses;
     for (int a = 1; a <= curmol->nat; ++a) {
         const atom &x = curmol->at(a);
-        // A kept name stands whole in every loop, so that all loops name
-        // the same atom.
-        std::string name;
-        if (x.aname[0] != '\0') {
-            name.assign(x.aname, strnlen(x.aname, sizeof x.aname));
-        } else {
-            name = pdbname(a);
-            name.erase(0, name.find_first_not_of(' '));
-            name.erase(name.find_last_not_of(' ') + 1);
+        kept[static_cast<size_t>(a)] = trimmed(x.aname, sizeof x.aname);
+        if (blankfree(kept[static_cast<size_t>(a)])) uses[kept[static_cast<size_t>(a)]] += 1;
+    }
+    std::unordered_set<std::string> taken;
+    for (int a = 1; a <= curmol->nat; ++a) {
+        std::string &k = kept[static_cast<size_t>(a)];
+        if (!blankfree(k) || uses[k] != 1) k.clear();
+        if (!k.empty()) taken.insert(k);
+    }
+    for (int a = 1; a <= curmol->nat; ++a) {
+        const std::string &k = kept[static_cast<size_t>(a)];
+        std::string name = k;
+        if (name.empty()) {
+            const char *label = labelname(a);
+            name = trimmed(label, std::strlen(label));
+            if (!taken.insert(name).second) {
+                std::string sym = upsymbol(curmol->at(a).sy);
+                if (sym.empty()) sym = "X";
+                name = sym + std::to_string(a);
+                for (int more = 1; !taken.insert(name).second; ++more)
+                    name = sym + std::to_string(a) + "_" + std::to_string(more);
+            }
         }
         ids.ref[static_cast<size_t>(a)] = cifquoted(name);
-        ids.atom[static_cast<size_t>(a)] = x.aname[0] != '\0' ? cifvalue(name) : ids.ref[static_cast<size_t>(a)];
+        ids.atom[static_cast<size_t>(a)] = !k.empty() ? cifvalue(name) : ids.ref[static_cast<size_t>(a)];
     }
     return ids;
 }
@@ -409,7 +447,7 @@ void cifplan(const cifids &ids, const planarity &pl)
 
 void wdic2(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wdic2")) return;
     perception::perceive(curmol);
     const int ran = perception::dictyp();
     cifentry += 1;

@@ -559,7 +559,7 @@ void dynatoms(dyrec &r, const std::vector<int> &tree)
 
 void wdyana(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wdyana")) return;
     // The "%10.4f" columns of the coordinates and the five of the numbers.
     if (!columnsfit("wdyana", maxtree, -999.99995, 9999.99995)) return;
     perception::perceive(curmol);

@@ -1,6 +1,8 @@
 #include "modelformats/fixedcolumns.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
@@ -10,27 +12,31 @@ namespace hx::modelformats {
 
 bool columnsfit(const char *writer, int maxatoms, double lo, double hi)
 {
-    if (curmol->nat > maxatoms) {
-        tprintf("ERROR %s(): %d atoms do not fit into the atom numbers, record not written\n", writer, curmol->nat);
-        wrrefused = 1;
-        return false;
-    }
+    if (curmol->nat > maxatoms) return refuse(writer, "%d atoms do not fit into the atom numbers", curmol->nat);
     for (int i = 1; i <= curmol->nat; ++i)
         for (double v : xyz[static_cast<size_t>(i - 1)])
-            if (!std::isfinite(v) || !(v > lo && v < hi)) {
-                tprintf("ERROR %s(): Coordinates of atom %d do not fit into the atom line, record not written\n", writer, i);
-                wrrefused = 1;
-                return false;
-            }
+            if (!std::isfinite(v) || !(v > lo && v < hi))
+                return refuse(writer, "Coordinates of atom %d do not fit into the atom line", i);
     return true;
+}
+
+bool refuse(const char *writer, const char *what, ...)
+{
+    char text[256];
+    va_list ap;
+    va_start(ap, what);
+    std::vsnprintf(text, sizeof text, what, ap);
+    va_end(ap);
+    tprintf("ERROR %s(): %s, record not written\n", writer, text);
+    wrrefused = 1;
+    return false;
 }
 
 bool has3d(const char *writer)
 {
+    if (curmol == nullptr || curmol->nat < 1) return false;
     if (xyz.size() >= static_cast<size_t>(curmol->nat)) return true;
-    tprintf("ERROR %s(): No 3D coordinates, record not written\n", writer);
-    wrrefused = 1;
-    return false;
+    return refuse(writer, "No 3D coordinates");
 }
 
 }  // namespace hx::modelformats

@@ -4,6 +4,8 @@
 // refused with a message instead.
 #pragma once
 
+#include "core/linbuf.h"
+
 namespace hx::modelformats {
 
 // True when curmol has at most maxatoms atoms and every 3D coordinate lies
@@ -11,8 +13,14 @@ namespace hx::modelformats {
 // the named writer ending "record not written".
 bool columnsfit(const char *writer, int maxatoms, double lo, double hi);
 
-// True when curmol has 3D coordinates; else false after an ERROR message of
-// the named writer: these formats hold 3D models only.
+// True when curmol has atoms and 3D coordinates for all of them. False
+// without a word for a record without atoms (nothing to write), else false
+// after an ERROR message of the named writer: these formats hold 3D models
+// only, and a record without one counts as failed.
 bool has3d(const char *writer);
+
+// False after the ERROR message "<writer>(): <what>, record not written"
+// (what formatted as by printf) that refuses the record.
+bool refuse(const char *writer, const char *what, ...) HX_PRINTF(2, 3);
 
 }  // namespace hx::modelformats

@@ -61,7 +61,7 @@ int mmodtyp(int a)
 
 bool typemodel(const char *writer)
 {
-    if (curmol == nullptr || curmol->nat < 1 || !has3d(writer)) return false;
+    if (!has3d(writer)) return false;
     perception::perceive(curmol);
     perception::maetyp();
     return true;

@@ -33,8 +33,8 @@ void wmmod(int)
                 len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), " %5d %1d", x.nb[k],
                                      x.nb[k] != 0 ? x.bo[k] : 0);
             const vec3 &c = xyz[static_cast<size_t>(i - 1)];
-            bprintf("%s %11.6f %11.6f %11.6f %5d%c%c%4d%9.5f%9.5f %-4.4s %-4.4s\n", line, c[0], c[1], c[2], 1, 'X', ' ', 0,
-                    0.0, 0.0, "UNK", pdbname(i));
+            bprintf("%s %11.6f %11.6f %11.6f %5d%c%c%4d%9.5f%9.5f %-4.4s %-4.4s\n", line, c[0], c[1], c[2], wresno, 'X',
+                    ' ', 0, 0.0, 0.0, wresnam, pdbname(i));
         }
     }
     freework();

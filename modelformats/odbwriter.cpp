@@ -10,6 +10,7 @@
 #include "core/mol.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
+#include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"
 #include "modelformats/restraints.h"
 #include "perception/prepare.h"
@@ -90,7 +91,7 @@ void odbimpr()
 
 void wodb(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wodb")) return;
     perception::perceive(curmol);
     const int ran = perception::odbtyp();
     odbhead();

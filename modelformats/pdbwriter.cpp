@@ -22,6 +22,25 @@ constexpr unsigned long ludilabels = 62UL * 62UL * 62UL;
 constexpr char ludidigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int maxserial = 99999;  // the five columns of an atom serial number
 constexpr int conectpartners = 4;  // bonded atoms a CONECT line holds
+constexpr int minresno = -999, maxresno = 9999;  // the four columns of the residue number
+constexpr int maxcharge = 9;                     // a charge is one digit and its sign
+constexpr int maxludiatoms = 9999;               // the four columns of the Ludi title's atom count
+
+// The fields a value could overflow besides the atom numbers and the
+// coordinates; a field that does not fit would shift the columns after it.
+bool fieldsfit()
+{
+    if (wresno < minresno || wresno > maxresno)
+        return refuse("wpdb", "Residue number %d does not fit into the atom lines", wresno);
+    if (wludi && curmol->nat > maxludiatoms)
+        return refuse("wpdb", "%d atoms do not fit into the Ludi title line", curmol->nat);
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const int ch = curmol->at(i).ch;
+        if (ch < -maxcharge || ch > maxcharge)
+            return refuse("wpdb", "Charge %d of atom %d does not fit into the atom line", ch, i);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -42,7 +61,7 @@ const char *ludilab(unsigned long r)
 
 void wpdb(int)
 {
-    if (curmol == nullptr || curmol->nat < 1 || !has3d("wpdb")) return;
+    if (!has3d("wpdb")) return;
     const int n = curmol->nat;
     if (wludi && n > ludimaxatoms) tprintf("WARNING wpdb(): More than %d atoms\n", ludimaxatoms);
     const char *label = curmol->name;
@@ -51,7 +70,7 @@ void wpdb(int)
         tprintf("INFORMATION wpdb(): Ludi label %s generated\n", label);
     }
     // The "%8.3f" columns of the coordinates.
-    if (!columnsfit("wpdb", maxserial, -999.9995, 9999.9995)) return;
+    if (!columnsfit("wpdb", maxserial, -999.9995, 9999.9995) || !fieldsfit()) return;
     if (wludi) {
         bprintf("%-3.3s%4d  %-70.70s\n", label, n, curmol->name);
     } else {
@@ -71,7 +90,7 @@ void wpdb(int)
         // show it, and a formal charge in 79-80.
         const int ch = curmol->at(i).ch;
         char charge[3] = "";
-        if (ch != 0 && ch >= -9 && ch <= 9) {
+        if (ch != 0) {
             charge[0] = static_cast<char>('0' + (ch < 0 ? -ch : ch));
             charge[1] = ch < 0 ? '-' : '+';
         }

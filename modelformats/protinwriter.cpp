@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ const dicrow dictab[] = {
 constexpr int dicrows = 11;
 constexpr int fallbackrow = 7;
 constexpr int maxatoms = 999;      // the three columns of the atom numbers in the pair entries
+constexpr size_t resnamcols = 4;
+constexpr int mindicid = -9, maxdicid = 99;  // the two columns of the group id in the plane lines
+constexpr size_t maxcount = 99999;           // the five columns of an entry count
 constexpr size_t planeplaces = 16; // atoms a plane line holds
 constexpr int maxgroups = 25;
 constexpr int bondsperline = 8, pairsperline = 10;
@@ -167,50 +171,80 @@ void dicchir()
     bprintf("%-4s%3d%3d\n", "END", 100, 0);
 }
 
-// Pairs more than two bonds apart and closer than 4 A.
-void dicnonb()
+// Atom pairs more than two bonds apart and closer than 4 A, with 1 for
+// pairs three bonds apart, else 2.
+struct closepairs {
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> kind;
+};
+
+closepairs findclose()
 {
     const int n = curmol->nat;
     std::vector<int> local;
     const bool kept = tdist.size() == static_cast<size_t>(n) * static_cast<size_t>(n);
     const std::vector<int> &td = kept ? tdist : (local = perception::topdist());
-    std::vector<std::pair<int, int>> close;
-    std::vector<int> apart;
+    closepairs c;
     for (int j = 1; j <= n; ++j)
         for (int k = j + 1; k <= n; ++k) {
             const int d = td[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1)];
             if (d > 2 && bonddist(j, k) < closepair) {
-                close.emplace_back(j, k);
-                apart.push_back(d);
+                c.pairs.emplace_back(j, k);
+                c.kind.push_back(d == 3 ? 1 : 2);
             }
         }
-    if (!close.empty()) {
-        bprintf("%-4s      %5d%5d%5d\n", wresnam, wdicid, static_cast<int>(close.size()), 0);
+    return c;
+}
+
+void dicnonb(const closepairs &c)
+{
+    if (!c.pairs.empty()) {
+        bprintf("%-4s      %5d%5d%5d\n", wresnam, wdicid, static_cast<int>(c.pairs.size()), 0);
         entrylines lines(pairsperline);
-        for (size_t p = 0; p < close.size(); ++p) {
-            bprintf("%3d%3d%2d", close[p].first, close[p].second, apart[p] == 3 ? 1 : 2);
+        for (size_t p = 0; p < c.pairs.size(); ++p) {
+            bprintf("%3d%3d%2d", c.pairs[p].first, c.pairs[p].second, c.kind[p]);
             lines.next();
         }
     }
     bprintf("%-4s      %5d%5d%5d\n", "END", 100, 0, 0);
 }
 
+// The fields that a value could overflow besides the atom numbers and the
+// coordinates: the residue name (four columns), the group id (two in the
+// plane lines) and the count of close pairs (five); one that does not fit
+// would shift the columns after it.
+bool fieldsfit(const closepairs &c)
+{
+    if (std::strlen(wresnam) > resnamcols)
+        return refuse("wdic", "Residue name %s does not fit into its %zu columns", wresnam, resnamcols);
+    if (wdicid < mindicid || wdicid > maxdicid)
+        return refuse("wdic", "Group id %d does not fit into the plane lines", wdicid);
+    if (c.pairs.size() > maxcount)
+        return refuse("wdic", "%zu close atom pairs do not fit into their count", c.pairs.size());
+    return true;
+}
+
 }  // namespace
 
 void wdic(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wdic")) return;
     // The "%10.5f" columns of the coordinates.
     if (!columnsfit("wdic", maxatoms, -999.999995, 9999.999995)) return;
     perception::perceive(curmol);
     const int ran = perception::dictyp();
+    const closepairs close = findclose();
+    if (!fieldsfit(close)) {
+        if (ran) freework();
+        return;
+    }
     const bondrows br;
     const planarity pl(br);
     dicatom();
     dicbond();
     dicplan(pl);
     dicchir();
-    dicnonb();
+    dicnonb(close);
     bprintf("%-4s%3d%3d\n", "END", 100, 0);
     bprintf("%-20s%4d%8.1f%8.1f\n", "END", 100, 0.0, 0.0);
     bprintf("%-4s%3d%3d\n", "END", 100, 0);

@@ -49,11 +49,6 @@ std::string upsymbol(int sy)
     return s;
 }
 
-bool has3d()
-{
-    return curmol != nullptr && curmol->nat >= 1 && xyz.size() >= static_cast<size_t>(curmol->nat);
-}
-
 int geom(int a)
 {
     return static_cast<size_t>(a) < geotyp.size() ? geotyp[static_cast<size_t>(a)] : 0;

@@ -18,9 +18,6 @@ constexpr int geosp = 2, geosp2 = 3, geosp3 = 4;  // geometry types
 // (C, CL); empty for codes without a symbol.
 std::string upsymbol(int sy);
 
-// True when curmol has atoms and a 3D coordinate row for every one.
-bool has3d();
-
 // Geometry type of atom a from the typing set-up (0 when unknown).
 int geom(int a);
 

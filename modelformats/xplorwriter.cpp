@@ -16,6 +16,7 @@
 #include "core/optblocks.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
+#include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"
 #include "modelformats/restraints.h"
 #include "perception/prepare.h"
@@ -208,7 +209,7 @@ void xnonb()
 
 void wxtop(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wxtop")) return;
     perception::perceive(curmol);
     perception::odbtyp();
     xtypes();
@@ -228,7 +229,7 @@ void wxtop(int)
 
 void wxpar(int)
 {
-    if (!has3d()) return;
+    if (!has3d("wxpar")) return;
     perception::perceive(curmol);
     const int ran = perception::odbtyp();
     xtypes();

@@ -8,7 +8,8 @@ namespace hx::ringconf {
 // Layout variant of the big-ring fragments: bit 0 turns the heights of the
 // circle and the arcs upside down, bit 1 the radial zig-zag, bit 2 starts a
 // circle one atom further on where its double bonds allow it. 0 is the
-// plain layout; the assembly tries the others when it leaves contacts.
+// plain layout; the assembly tries the others only when it builds a centre
+// or double bond against its descriptor.
 constexpr int bigvariants = 8;
 inline int bigvariant = 0;
 

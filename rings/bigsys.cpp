@@ -27,7 +27,6 @@
 #include "core/workarrays.h"
 #include "perception/parity.h"
 #include "perception/ringperception.h"
-#include "perception/topdist.h"
 #include "rings/bigjoin.h"
 #include "rings/bigring.h"
 #include "rings/fragdiv.h"
@@ -47,13 +46,6 @@ constexpr double pseudof = 1.0;   // putpseudo: distance scale
 constexpr double pseudos = 0.2;   // putpseudo: shift of the parent
 constexpr double contact0 = 0.8;  // contact factor on the assembled rings
 constexpr double contact1 = 0.7;  // contact factor on the rebuilt piece
-// Layout variants are scored by what their models leave: heavy atoms more
-// than three bonds apart closer than clashdist count closecost, crowding
-// within neardist 1, and a violated configuration more than any contacts.
-constexpr double clashdist = 2.2;
-constexpr double neardist = 3.0;
-constexpr int closecost = 10;
-constexpr int stereocost = 1000;
 
 int lab(int a)
 {
@@ -302,35 +294,18 @@ void mapcoord(const mol *src, const mol *dst)
 
 namespace {
 
-// Heavy-atom pairs of the model more than three bonds apart: those closer
-// than a model may bring them, and those, with an atom outside the rings
-// among them, near enough to crowd what is built on later.
-struct crowd {
-    int close = 0, near = 0;
-};
-
-crowd crowding()
+// The atom carries a stereo descriptor.
+bool described(int a)
 {
-    const int n = curmol->nat;
-    const std::vector<int> d = perception::topdmax(3);
-    crowd c;
-    for (int i = 1; i <= n; ++i) {
-        if (curmol->at(i).sy <= 1) continue;
-        for (int j = i + 1; j <= n; ++j) {
-            if (curmol->at(j).sy <= 1 || d[static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1)] <= 3)
-                continue;
-            const double r = dist3(pt(i), pt(j));
-            if (r < clashdist) c.close += 1;
-            else if (r < neardist && !((curmol->at(i).alabel & aring) && (curmol->at(j).alabel & aring))) c.near += 1;
-        }
-    }
-    return c;
+    const int l = lab(a);
+    return l > 0 && static_cast<size_t>(l) < stertab.size() && stertab[static_cast<size_t>(l)][0] != 0;
 }
 
-// Double bonds built against their cis/trans flag and centres built
-// against their descriptor. The configuration signs are those the piece
-// started with: the build records the configuration of what it built in
-// them, against which every model would pass.
+// Centres built against their descriptor and double bonds built against
+// their cis/trans flag. The configuration signs are those the piece started
+// with: the build records the configuration of what it built in them,
+// against which every model would pass. A centre without a descriptor has
+// no configuration to keep.
 int violations(const std::vector<std::array<signed char, 20>> &signs)
 {
     const auto built = hx::stertri;
@@ -338,7 +313,7 @@ int violations(const std::vector<std::array<signed char, 20>> &signs)
     const int n = curmol->nat;
     int count = 0;
     for (int a = 1; a <= n; ++a) {
-        if (geoof(a) > geosp2 && chkster(a)) count += 1;
+        if (geoof(a) > geosp2 && described(a) && chkster(a)) count += 1;
         const atom &x = curmol->at(a);
         for (int k = 0; k < maxnb; ++k)
             if (x.nb[k] > a && x.bo[k] == 2 && builder::qualcist(a, x.nb[k])) count += 1;
@@ -376,13 +351,7 @@ int assemble()
     perception::ringset(1);
 
     if (result) result = builder::inttocar();
-    // Heavy atoms in contact or crowding are pushed apart too, when the
-    // contact radii of the pair would still let them be.
-    const auto crowded = [] {
-        const crowd c = crowding();
-        return c.close + c.near > 0;
-    };
-    if (result && (builder::ncontact(contact1) || crowded())) {
+    if (result && builder::ncontact(contact1)) {
         if (trace.l) tprintf("\nINFORMATION bigsys(): Repulsion to force field added: exo atoms\n");
         curmol = core::dupmol(piece);
         bridgeheads(false);
@@ -427,41 +396,44 @@ struct tables {
 
 }  // namespace
 
-// The plain layout first; while the model has a violated configuration,
-// heavy atoms in contact or crowding, the other layout variants, and the
-// model that scores best is kept.
+// One assembly with the plain layout. Only when it builds a configuration
+// against its descriptor are the other layout variants assembled in turn,
+// until one keeps every configuration; the first with the fewest violations
+// is kept.
 int bigsys()
 {
     if (trace.l) tprintf("\nINFORMATION bigsys(): Trying to process big ring system\n");
     tables start;
     start.keep();
     std::vector<vec3> best;
-    int bestscore = -1;
-    for (int v = 0; v < bigvariants && bestscore != 0; ++v) {
+    int fewest = -1, bestv = 0;
+    for (int v = 0; v < bigvariants && fewest != 0; ++v) {
         if (v > 0) start.restore();
         bigvariant = v;
         const int built = assemble();
         bigvariant = 0;
         if (!built) break;
-        const crowd c = crowding();
         const int violated = violations(start.stertri);
-        const int score = violated * stereocost + c.close * closecost + c.near;
-        if (trace.l)
-            tprintf("\nINFORMATION bigsys(): Layout variant %d: %d violated, %d close, %d near\n", v, violated, c.close,
-                    c.near);
-        if (bestscore < 0 || score < bestscore) {
-            bestscore = score;
+        if (trace.l && (v > 0 || violated > 0))
+            tprintf("\nINFORMATION bigsys(): Layout variant %d: %d violated\n", v, violated);
+        if (fewest < 0 || violated < fewest) {
+            fewest = violated;
+            bestv = v;
             best = xyz;
         }
     }
-    if (bestscore < 0) {
+    if (fewest < 0) {
         xyz.clear();
         return 0;
     }
-    start.restore();
-    xyz = best;
-    builder::measchir();
-    builder::cartoint(1);
+    if (bestv != 0 || fewest != 0) {
+        // The tables of the model kept, measured afresh from where all
+        // variants started.
+        start.restore();
+        xyz = best;
+        builder::measchir();
+        builder::cartoint(1);
+    }
     builder::pconf3d(0.0);
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/fmtslots.h"
 #include "engine/options.h"
 #include "engine/registry.h"
 #include "engine/runctl.h"
@@ -191,6 +192,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters before the letter are passed over, the value still starts
         // at the third character of the word.
         ErrorCase{"halvex -Xdno3d", "ERROR options(): Illegal argument \"dno3d\" for option -d\n"}));
+
+// Numeric values: a whole number in the range of the suboption, else the
+// option error. Values out of range used to run with every record failing,
+// or counted as converted, or overflowing what is made of them.
+class NumericValue : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(NumericValue, OutOfRangeOrNoNumberIsTheOptionError)
+{
+    // The item is the last of the command line, the option the last letter.
+    const std::string cmd = GetParam();
+    const std::string item = cmd.substr(cmd.find_last_of(" ,") + 1);
+    const char letter = cmd[cmd.rfind(" -") + 2];
+    EXPECT_EXIT(hxtest::run(cmd, ""), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("ERROR options(): Handling argument \"" + item + "\" of option -" + letter +
+                                     "\nType \"halvex -h\" for online help\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumericValue,
+    ::testing::Values("halvex -d rc,mc=536870912", "halvex -d rc,mc=5abc", "halvex -d rc,mc=-3", "halvex -d rc,de=abc",
+                      "halvex -d rc,de=nan", "halvex -d rc,de=inf", "halvex -d rc,de=-1", "halvex -d rc,de=1e39",
+                      "halvex -d rc,timeout=-1", "halvex -d rc,timeout=0", "halvex -d rc,timeout=abc",
+                      "halvex -d rc,timeout=99999999999999999999", "halvex -d stergen,msc=-1", "halvex -d stergen,msc=0",
+                      "halvex -d stergen,msc=2147483648", "halvex -d stergen,msc=nan", "halvex -d stergen,msi=0",
+                      "halvex -d stergen,msi=abc", "halvex -d stergen,msi=2147483648", "halvex -d rc,ringatom=-1",
+                      "halvex -d rc,ringatom=abc", "halvex -d rc,ringatom=1.5", "halvex -# rso=-1",
+                      "halvex -# rms=nan", "halvex -# rms=-0.1", "halvex -# rms=abc", "halvex -o t=dic,dicid=-1",
+                      "halvex -o t=dic,dicid=100", "halvex -o t=dic,dicid=abc", "halvex -o t=pdb,resno=12345",
+                      "halvex -o t=pdb,resno=10000", "halvex -o t=pdb,resno=-1000", "halvex -o t=pdb,resno=7x",
+                      "halvex -n f=5abc", "halvex -n t=99999999999999999999"));
+
+TEST(Options, NumericValuesAtTheEndsOfTheirRanges)
+{
+    hxtest::run("halvex -d rc,mc=536870911,de=1e38,timeout=9223372036854775807,ringatom=0 "
+                "-d stergen,msc=2147483647,msi=2147483647 -# rms=1e38,rso=0 -o t=pdb,resno=9999",
+                "");
+    EXPECT_EQ(hx::drvopt.mc, 536870911);
+    EXPECT_EQ(hx::drvopt.cachemax, 2147483644);
+    EXPECT_EQ(hx::drvopt.de, 1e38f);
+    EXPECT_EQ(hx::drvopt.timeout, 9223372036854775807L);
+    EXPECT_EQ(hx::msc, 2147483647);
+    EXPECT_EQ(hx::msi, 2147483647);
+    EXPECT_EQ(hx::drvopt.rms, 1e38f);
+    EXPECT_EQ(hx::wresno, 9999);
+    hxtest::run("halvex -d rc,mc=1,de=0,timeout=1,ringatom=7 -d stergen,msc=1,msi=1 -# rms=0 -o t=dic,dicid=0", "");
+    EXPECT_EQ(hx::drvopt.mc, 1);
+    EXPECT_EQ(hx::drvopt.de, 0.0f);
+    EXPECT_EQ(hx::drvopt.timeout, 1);
+    EXPECT_EQ(hx::drvopt.ringatom, 7);
+    EXPECT_EQ(hx::msc, 1);
+    EXPECT_EQ(hx::msi, 1);
+    EXPECT_EQ(hx::wdicid, 0);
+    hxtest::run("halvex -o t=pdb,resno=-999", "");
+    EXPECT_EQ(hx::wresno, -999);
+}
 
 
 TEST(Options, ValuesBeyondTheirBuffersAreRefused)

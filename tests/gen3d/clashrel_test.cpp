@@ -34,6 +34,13 @@ TEST(P6tab, SixthPowersOfTheDistanceToThreeDigits)
     EXPECT_FLOAT_EQ(gen3d::p6(11), 1.77f);
     EXPECT_FLOAT_EQ(gen3d::p6(12), 2.99f);
     EXPECT_FLOAT_EQ(gen3d::p6(160), 1.68e7f);
+    // Every entry is (k/10)^6 rounded once to three significant digits;
+    // 34 (3.4^6 = 1544.8) is the entry of every carbon-carbon pair.
+    EXPECT_FLOAT_EQ(gen3d::p6(34), 1540.0f);
+    for (int k = 1; k <= 160; ++k) {
+        const double x = std::pow(k / 10.0, 6), unit = std::pow(10.0, std::floor(std::log10(x)) - 2);
+        EXPECT_FLOAT_EQ(gen3d::p6(k), static_cast<float>(std::round(x / unit) * unit)) << k;
+    }
 }
 
 // An alkane chain of n carbons, hydrogens implicit, built in zigzag, with

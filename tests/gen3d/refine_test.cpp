@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -152,11 +153,12 @@ TEST(Rrefine, CrowdedAcyclicModelsAreRelievedWithinTheirLimits)
     EXPECT_THAT(o.msg, ::testing::Not(HasSubstr("Begin opttor()")));
 }
 
-TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
+TEST(Rrefine, HeavyAtomsAreCrowdedOnlyBelowSevenTenthsOfTheirRadii)
 {
-    // Built with both ether torsions gauche, the ring oxygens four bonds
-    // apart come to 2.1 A: a contact even though each oxygen's hydrogens
-    // count for nothing.
+    // Built with both ether torsions gauche, the ring oxygens of an acetal
+    // link come to 2.13 A, four bonds apart: with the hydrogens as atoms
+    // each oxygen's radius is 1.5, the pair is crowded only below 2.1 A, and
+    // the model is left as built.
     struct pair {
         const char *smiles;
         int a, b;
@@ -164,27 +166,36 @@ TEST(Rrefine, OxygensOfAnAcetalLinkAreTurnedApartWithHydrogensAsAtoms)
     for (const pair &p : {pair{"C1CO[C@@H](O[C@H]2OCCCC2)CC1", 3, 9},
                           pair{"COC(=O)C1=CO[C@@H](O[C@H]2O[C@@H](O)[C@@H](O)[C@@H](O)[C@H]2CO)CC1", 7, 13}}) {
         const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh -# q", std::string(p.smiles) + "\n").out);
-        const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", std::string(p.smiles) + "\n").out);
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# y", std::string(p.smiles) + "\n");
+        const auto refined = hxtest::sdrecords(r.out);
         ASSERT_EQ(built.size(), 1u);
         ASSERT_EQ(refined.size(), 1u);
-        EXPECT_LT(hxtest::sddist(built[0], p.a, p.b), 2.2) << p.smiles;
-        EXPECT_GT(hxtest::sddist(refined[0], p.a, p.b), 2.3) << p.smiles;
+        const double d = hxtest::sddist(built[0], p.a, p.b);
+        EXPECT_GT(d, 0.7 * (1.5 + 1.5)) << p.smiles;
+        EXPECT_LT(d, 2.2) << p.smiles;
+        // Other pairs of the model may be crowded; this one is not.
+        const std::string listed = " " + std::to_string(p.a) + "--" + std::to_string(p.b) + " ";
+        EXPECT_THAT(r.msg, ::testing::Not(HasSubstr(listed))) << p.smiles;
+        EXPECT_NEAR(hxtest::sddist(refined[0], p.a, p.b), d, 1e-3) << p.smiles;
     }
 }
 
-TEST(Rrefine, AnArylEtherCrowdedOnlyByHydrogensKeepsItsPlanarTorsion)
+TEST(Rrefine, AModelCrowdedOnlyByHydrogensGoesThroughTheSystematicSearch)
 {
     // Built planar, the methine hydrogen touches an ortho hydrogen of the
-    // quinolinone; turning the ether bonds a little relieves it, where the
-    // preferred torsions alone would twist the ring out of plane.
+    // quinolinone: the conformational analysis over the preferred torsions
+    // runs first, then the torsion-space optimisation, and the contact is
+    // relieved.
     const std::string sd = hxtest::fixture("gen3d/fixtures/arylether.sdf");
     const auto built = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh -# q", sd).out);
-    const auto refined = hxtest::sdrecords(hxtest::run("halvex -i t=sdf -d wh", sd).out);
+    const hxtest::result r = hxtest::run("halvex -i t=sdf -d wh -# y", sd);
+    const auto refined = hxtest::sdrecords(r.out);
     ASSERT_EQ(built.size(), 1u);
     ASSERT_EQ(refined.size(), 1u);
-    // C13-O15-C16-C26 from the methine carbon over the ether to the ring.
-    EXPECT_LT(std::fabs(hxtest::sdtorsion(built[0], 13, 15, 16, 26)), 20.0);
-    EXPECT_LT(std::fabs(hxtest::sdtorsion(refined[0], 13, 15, 16, 26)), 20.0);
+    const size_t search = r.msg.find("INFORMATION rrefine(): System 1: 1 bond(s) to be rotated");
+    ASSERT_NE(search, std::string::npos);
+    EXPECT_EQ(r.msg.rfind("Begin opttor()", search), std::string::npos);
+    EXPECT_NE(r.msg.find("Begin opttor()", search), std::string::npos);
     EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
 }
 
@@ -223,11 +234,13 @@ double closestfar(const hxtest::sdrecord &r)
 TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
 {
     // Records whose refined models kept two heavy atoms at 1.85 to 2.10 A:
-    // the urea oxygen against the fluorines of a crowded carbon, sulfonamide
-    // oxygens against a peri nitro group, a ring carbon against the nitrogen
-    // of the neighbouring ring, and the furan oxygen of an aurone against its
-    // carbonyl oxygen.
+    // sulfonamide oxygens against a peri nitro group, a ring carbon against
+    // the nitrogen of the neighbouring ring, the furan oxygen of an aurone
+    // against its carbonyl oxygen, and the urea oxygen against the fluorines
+    // of a crowded carbon, which are crowded only below 0.7 (1.5 + 1.4) A.
     std::istringstream in(hxtest::fixture("gen3d/fixtures/heavycontact.smi"));
+    const std::map<std::string, double> apart = {
+        {"ZINC08585017", 2.2}, {"ZINC12603198", 2.2}, {"ZINC41586231", 2.2}, {"ZINC68573540", 0.7 * (1.5 + 1.4)}};
     int seen = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
@@ -235,7 +248,7 @@ TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
         const auto recs = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", line + "\n").out);
         ASSERT_EQ(recs.size(), 1u);
         ASSERT_GT(recs[0].atoms.size(), 0u);
-        EXPECT_GT(closestfar(recs[0]), 2.2);
+        EXPECT_GT(closestfar(recs[0]), apart.at(line.substr(line.find(' ') + 1)));
         seen += 1;
     }
     EXPECT_EQ(seen, 4);

@@ -30,6 +30,8 @@ def check(k, block, listrow, ref, problems):
     ids = [a.id for a in cc.atoms]
     if len(set(ids)) != len(ids):
         say('atom ids not unique')
+    if any(not x or any(c.isspace() for c in x) for x in ids):
+        say('atom ids with blanks: %s' % [x for x in ids if not x or any(c.isspace() for c in x)])
     index = {name: i for i, name in enumerate(ids)}
     if [a.el.name.upper() for a in cc.atoms] != [e.upper() for e in el]:
         say('elements differ: %s' % [a.el.name for a in cc.atoms])

@@ -41,6 +41,7 @@ std::vector<std::vector<std::string>> loop(const std::string &cif, int n, const 
 struct GemmiCase {
     const char *cmdline;  // without the output format
     std::string input;
+    bool stereo = true;  // the set has torsions and chiral centres to restrain
 };
 
 class CifGemmi : public ::testing::TestWithParam<int> {};
@@ -55,6 +56,13 @@ TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
          "c1ccc2[nH]ccc2c1 indole\nCC(=O)[O-] acetate\nNC(=[NH2+])c1ccccc1 benzamidinium\n"
          "C[C@H](N)C(=O)O alanine\nO=C1CC[C@@H](C(=O)N)N1 pyroglutamide\nC1CCCCC1 cyclohexane\n"
          "OP(=O)([O-])OC[C@H]1O[C@@H](n2cnc3c2ncnc3N)[C@H](O)[C@@H]1O AMP\n"},
+        // Names kept from the input: Open Babel's MOL2 names atoms by
+        // element alone, MacroModel's fill four columns with blanks.
+        {"halvex -i t=mol2 -d no3d", hxtest::fixture("modelformats/data/aspirin_obabel.mol2"), false},
+        // (Not the ions at the end of the sample, whose MacroModel types
+        // give no element.)
+        {"halvex -i t=mmod -d no3d",
+         hxtest::run("halvex -d no3d -n t=42 -o t=mmod", hxtest::fixture("modelformats/data/mmff_sample.sdf")).out},
     };
     const GemmiCase &c = cases[GetParam()];
     const hxtest::result sd = hxtest::run(std::string(c.cmdline) + " -o t=sdf", c.input);
@@ -65,11 +73,12 @@ TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
     if (report.find("gemmi not installed") != std::string::npos) GTEST_SKIP() << "gemmi not installed";
     EXPECT_EQ(status, 0) << report;
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
+    if (!c.stereo) return;
     EXPECT_THAT(report, Not(HasSubstr("torsions 0,")));
     EXPECT_THAT(report, Not(HasSubstr("chiralities 0,")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1, 2, 3));
 
 TEST(CifWriter, EnergyTypes)
 {
@@ -114,6 +123,32 @@ TEST(CifWriter, TreeRingClosuresAndFragments)
     const auto tree2 = loop(r.out, 2, "_chem_comp_tree.connect_type");
     EXPECT_EQ(tree2.size(), 2u);
     EXPECT_THAT(r.out, HasSubstr("\n# Not all atoms in tree--more than one fragment?\nloop_\n_chem_comp_bond"));
+}
+
+TEST(CifWriter, AtomIdsUniqueAndWithoutBlanks)
+{
+    // Kept names: one that no other atom has stays; blanks at the ends are
+    // cut; names shared by atoms, or holding a blank, give way to element
+    // and label, and those to element and number where a kept name holds
+    // them already (atom 1 keeps "C2", so atom 2 is C2_1).
+    const std::string mol2 =
+        "@<TRIPOS>MOLECULE\nm\n 6 5 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n"
+        "      1 C2          0.0000    0.0000    0.0000 C.3     1  UNL1        0.0000\n"
+        "      2 X           1.5000    0.0000    0.0000 C.3     1  UNL1        0.0000\n"
+        "      3 X           2.0000    1.4000    0.0000 O.3     1  UNL1        0.0000\n"
+        "      4 N           3.5000    1.4000    0.0000 C.3     1  UNL1        0.0000\n"
+        "      5 C'          4.0000    2.8000    0.0000 C.3     1  UNL1        0.0000\n"
+        "      6 O1          5.5000    2.8000    0.0000 O.3     1  UNL1        0.0000\n"
+        "@<TRIPOS>BOND\n     1     1     2    1\n     2     2     3    1\n     3     3     4    1\n"
+        "     4     4     5    1\n     5     5     6    1\n";
+    const hxtest::result r = hxtest::run("halvex -i t=mol2 -d no3d -o t=cif,resnam=UNK", mol2);
+    const auto atoms = loop(r.out, 1, "_chem_comp_atom.partial_charge");
+    std::vector<std::string> ids;
+    for (const auto &row : atoms) ids.push_back(row[1]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"C2", "'C2_1'", "'O3'", "N", "C'", "O1"})) << r.out;
+    const auto bonds = loop(r.out, 1, "_chem_comp_bond.value_dist_esd");
+    ASSERT_EQ(bonds.size(), 5u);
+    EXPECT_EQ(bonds[0][1] + " " + bonds[0][2], "'C2' 'C2_1'");
 }
 
 TEST(CifWriter, SeveralEntriesInOneOutputAndQuotedNames)

@@ -180,6 +180,49 @@ TEST(PdbWriter, RecordsItCannotWrite)
     EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 1 converted\n   2 halvex error(s)\n"));
 }
 
+TEST(PdbWriter, FieldsThatDoNotFitTheirColumnsAreRefused)
+{
+    // A field wider than its columns would shift the rest of the line (a
+    // reader then takes other coordinates): the record is refused instead,
+    // and the next one written.
+    std::string charged = hxtest::ethanol3d("charged");
+    charged.replace(charged.find("M  END"), 6, "M  CHG  1   3  10\nM  END");
+    std::string lone = hxtest::ethanol3d("lone");
+    lone.replace(lone.find("M  END"), 6, "M  CHG  1   3  -9\nM  END");
+    // 10000 atoms, one more than the atom count of a Ludi title line holds.
+    std::string big = "@<TRIPOS>MOLECULE\nbig\n10000 0 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
+    for (int i = 1; i <= 10000; ++i)
+        big += std::to_string(i) + " H " + std::to_string(i % 100 * 2) + ".0 " + std::to_string(i / 100 * 2) +
+               ".0 0.0 H\n";
+    big += "@<TRIPOS>BOND\n";
+    const struct {
+        const char *cmdline;
+        int resno;
+        std::string input, message;
+    } cases[] = {
+        {"halvex -d no3d -o t=pdb", 12345, hxtest::ethanol3d("ethanol"),
+         "ERROR wpdb(): Residue number 12345 does not fit into the atom lines, record not written\n"},
+        {"halvex -d no3d -o t=pdb", -1000, hxtest::ethanol3d("ethanol"),
+         "ERROR wpdb(): Residue number -1000 does not fit into the atom lines, record not written\n"},
+        {"halvex -d no3d -o t=pdb", 1, charged,
+         "ERROR wpdb(): Charge 10 of atom 3 does not fit into the atom line, record not written\n"},
+        {"halvex -i t=mol2 -d no3d -o t=pdb,pdbludi", 1, big,
+         "ERROR wpdb(): 10000 atoms do not fit into the Ludi title line, record not written\n"},
+    };
+    for (const auto &c : cases) {
+        hx::wresno = c.resno;
+        const hxtest::result r = hxtest::run(c.cmdline, c.input);
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_THAT(r.msg, HasSubstr(c.message));
+        EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 0 converted") << c.message;
+    }
+    // What fits is written: a charge of one digit, four digits of residue number.
+    hx::wresno = -999;
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=pdb", lone);
+    EXPECT_THAT(r.out, HasSubstr("\nHETATM    3  O3  UNK  -999       1.431   0.323   0.587  1.00 20.00           O9-\n"));
+    EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted");
+}
+
 struct PeerCase {
     const char *name;
     const char *cmdline;  // without the output format

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -57,6 +58,25 @@ TEST(ProtinWriter, PlanarGroupsTypesAndGroupIds)
     EXPECT_THAT(next.out, HasSubstr("          UNK  \n"));
     EXPECT_EQ(next.out.substr(0, 55), "                                                 1   65");
     EXPECT_THAT(next.msg, Not(HasSubstr("ERROR")));
+}
+
+TEST(ProtinWriter, FieldsThatDoNotFitTheirColumnsAreRefused)
+{
+    // The plane lines give the group id two columns: ids up to 99 are
+    // written, the record that would get 100 is refused, and so is every
+    // later one (the id does not move on). A residue name has four columns.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=dic,dicid=98,resnam=UNK",
+                                         "c1ccccc1 a\nc1ccccc1 b\nc1ccccc1 c\nc1ccccc1 d\n");
+    EXPECT_THAT(r.out, HasSubstr("\nUNK 98  6  6   1   2   3   4   5   6 "));
+    EXPECT_THAT(r.out, HasSubstr("\nUNK 99  6  6   1   2   3   4   5   6 "));
+    EXPECT_THAT(r.out, Not(HasSubstr("100  6  6")));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR wdic(): Group id 100 does not fit into the plane lines, record not written\n"));
+    EXPECT_EQ(hxtest::counts(r.msg), "4 record(s) read, 2 converted");
+    const hxtest::result longname = hxtest::run("halvex -i t=smiles -o t=dic,dicid=1,resnam=LIGAND", "CCO e\n");
+    EXPECT_EQ(longname.out, "");
+    EXPECT_THAT(longname.msg, HasSubstr("ERROR wdic(): Residue name LIGAND does not fit into its 4 columns, record "
+                                        "not written\n"));
+    EXPECT_EQ(hxtest::counts(longname.msg), "1 record(s) read, 0 converted");
 }
 
 }  // namespace

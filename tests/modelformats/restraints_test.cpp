@@ -60,6 +60,24 @@ TEST_P(RestraintCheck, NamesTypesBondsAndMeasuredValuesOfTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Sets, RestraintCheck, ::testing::Values(0, 1));
 
+TEST(RestraintWriters, RecordsWithout3DCoordinatesAreRefused)
+{
+    // Restraints are measured on a 3D model: a record without one is
+    // refused with a message and counts as failed, as in the PDB writer.
+    const struct {
+        const char *format, *writer;
+    } cases[] = {{"cif", "wdic2"}, {"top", "wxtop"}, {"par", "wxpar"},
+                 {"odb", "wodb"},  {"dic", "wdic"},  {"dyana", "wdyana"}};
+    for (const auto &c : cases) {
+        const hxtest::result r =
+            hxtest::run(std::string("halvex -i t=smiles -d no3d -o t=") + c.format, "CCO e\nCC f\n");
+        EXPECT_EQ(r.out, "") << c.format;
+        EXPECT_THAT(r.msg, HasSubstr(std::string("\nERROR ") + c.writer + "(): No 3D coordinates, record not written\n"))
+            << c.format;
+        EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 0 converted") << c.format;
+    }
+}
+
 TEST(PlaneParts, LargerGroupsShareThreeAtomsOffOneLine)
 {
     // 20 atoms in the plane z = 0; atoms 1, 2 and 3 on one line, so atom 4

@@ -53,10 +53,10 @@ TEST(XplorWriter, EthanolTopologyAndParameters)
         "NONBONDED CX0 0.1200  3.7418    0.1000  3.3854 ! assuming Carbon\n"
         "NONBONDED CX1 0.1200  3.7418    0.1000  3.3854 ! assuming Carbon\n"
         "NONBONDED OX0 0.1591  2.8509    0.1591  2.8509 ! assuming Oxygen\n\nset echo=true end\n\n"));
-    // No 3D coordinates: nothing written, nothing said.
+    // No 3D coordinates: nothing written, the record refused.
     const hxtest::result flat = hxtest::run("halvex -i t=smiles -d no3d -o t=par", "CCO ethanol\n");
     EXPECT_EQ(flat.out, "");
-    EXPECT_THAT(flat.msg, Not(HasSubstr("wxpar")));
+    EXPECT_THAT(flat.msg, HasSubstr("ERROR wxpar(): No 3D coordinates, record not written\n"));
 }
 
 TEST(XplorWriter, AmideDihedralsAndImpropers)

@@ -402,20 +402,44 @@ TEST(BigRingFaults, ExocyclicAtomsWithoutPositionAreReported)
     EXPECT_EQ(ringconf::exoput(none), curmol->at(1).la);
 }
 
-TEST(BigRingVariants, CrowdedLayoutsAreTriedInTurn)
+TEST(BigRingVariants, OtherLayoutsOnlyForAConfigurationBuiltAgainstItsFlag)
 {
-    // Cyclododecane leaves nothing to improve; a cyclic pentapeptide's plain
-    // layout crowds its side chains, so the other layouts are tried.
-    const hxtest::result plain = hxtest::run("halvex -i t=smiles -d wh -# l -t s", "C1CCCCCCCCCCC1 c12\n");
-    EXPECT_THAT(plain.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 0: 0 violated, 0 close, 0 near\n"));
-    EXPECT_THAT(plain.msg, Not(HasSubstr("Layout variant 1")));
-    const hxtest::result r = hxtest::run(
-        "halvex -i t=smiles -d wh -# l -t s",
-        "CC[C@H](C)[C@@H]1NC(=O)[C@H](Cc2ccccc2)NC(=O)[C@@H](CC(C)C)NC(=O)[C@H](C)NC(=O)[C@H](CO)NC1=O p5\n");
-    EXPECT_THAT(r.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 7: "));
+    // A big ring system is assembled once with the plain layout, crowded or
+    // not, and centres without a descriptor have no configuration to keep.
+    for (const char *smi : {"C1CCCCCCCCCCC1 c12",
+                            "CC[C@H](C)[C@@H]1NC(=O)[C@H](Cc2ccccc2)NC(=O)[C@@H](CC(C)C)NC(=O)[C@H](C)NC(=O)[C@H](CO)NC1=O p5",
+                            "C1CCCCCC2COCC2CCCC1 ZINC02116081"}) {
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# l -t s", std::string(smi) + "\n");
+        EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n")) << smi;
+        EXPECT_THAT(r.msg, Not(HasSubstr("Layout variant"))) << smi;
+    }
+    // A brefeldin A analogue of ChEMBL: the plain layout builds a ring
+    // double bond cis against its trans flag, and the single assembly fails
+    // the record ("Violated cis/trans bond"); the first other layout builds
+    // both trans.
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -# l -t s",
+                                         "C[C@H]1CCC\\C=C\\[C@@H]2C[C@H](O)C[C@H]2[C@H](O)\\C=C\\C(=O)O1 24642\n");
+    EXPECT_THAT(r.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 0: 1 violated\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\nINFORMATION bigsys(): Layout variant 1: 0 violated\n"));
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
     const auto recs = hxtest::sdrecords(r.out);
     ASSERT_EQ(recs.size(), 1u);
-    EXPECT_GE(closestcontact(recs[0]), 2.2);
+    const sdrecord &m = recs[0];
+    auto heavy = [&](int a, int other) {
+        for (const auto &b : m.bonds) {
+            const int o = b.a == a ? b.b : b.b == a ? b.a : 0;
+            if (o != 0 && o != other && m.atoms[static_cast<size_t>(o - 1)].el != "H") return o;
+        }
+        return 0;
+    };
+    int trans = 0;
+    for (const auto &b : m.bonds) {
+        if (b.order != 2 || m.atoms[static_cast<size_t>(b.a - 1)].el != "C" || m.atoms[static_cast<size_t>(b.b - 1)].el != "C")
+            continue;
+        EXPECT_GT(std::fabs(hxtest::sdtorsion(m, heavy(b.a, b.b), b.a, b.b, heavy(b.b, b.a))), 150.0) << b.a << "=" << b.b;
+        trans += 1;
+    }
+    EXPECT_EQ(trans, 2);
 }
 
 }  // namespace
@@ -432,11 +456,11 @@ double chirality(const sdrecord &r, int a, int b, int c, int d)
                          hxtest::sdcross(hxtest::sdsub(at(c), at(a)), hxtest::sdsub(at(d), at(a))));
 }
 
-TEST(BigRingVariants, LayoutThatInvertsACentreIsNotKept)
+TEST(BigRingVariants, WedgedCentreOfAFusedMacrocycleIsBuiltAsDrawn)
 {
     // A 2D drawing of a twelve-membered ring with fused aromatics and one
     // wedged centre (atom 5: methyl 1 up, ring oxygen 4 and aryl carbon 28
-    // in the plane), whose plain layout builds the centre inverted.
+    // in the plane).
     const hxtest::result r =
         hxtest::run("halvex -i t=sdf -d wh", hxtest::fixture("rings/data/macrocycle_wedge.sdf"));
     EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));

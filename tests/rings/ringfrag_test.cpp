@@ -19,6 +19,7 @@
 #include "builder/prepgeom.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
+#include "core/optblocks.h"
 #include "rings/ringfrag.h"
 #include "tests/gen3d/gen3d_support.h"
 #include "tests/builder/sdrecords.h"
@@ -302,8 +303,14 @@ TEST(RingTrace, RingRecordsAndConformersArePrinted)
 
 TEST(RingFailures, TimeOutBeforeTheSearchIsNoCombinationError)
 {
+    // A time limit already passed when the search begins (as a short one
+    // can be on a slow machine): set in the driver block before the first
+    // engine call, which keeps it as the default, since the option takes no
+    // limit below 1 ms.
+    drvopt.toon = 1;
+    drvopt.timeout = -1;
     std::string msg;
-    EXPECT_TRUE(build("-d wh,timeout=-1", "C1CCCCC1", &msg).empty());
+    EXPECT_TRUE(build("-d wh", "C1CCCCC1", &msg).empty());
     EXPECT_THAT(msg, HasSubstr("ERROR ringfrag(): Time out\n"));
     EXPECT_THAT(msg, Not(HasSubstr("Can't combine")));
 }

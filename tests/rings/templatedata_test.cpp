@@ -193,17 +193,6 @@ TEST_F(TemplateData, RowsBySizeInTableOrder)
     }
 }
 
-TEST_F(TemplateData, GivenRowsStayAsGiven)
-{
-    int given = 0;
-    for (const row &r : file.rows) {
-        if (r.given.empty()) continue;
-        ++given;
-        EXPECT_EQ(std::vector<int>(tmpls[r.num - 1].ta, tmpls[r.num - 1].ta + r.size), r.given) << r.num;
-    }
-    EXPECT_EQ(given, 68);
-}
-
 TEST_F(TemplateData, RowsFitTheirGammaAndFixedBonds)
 {
     for (const row &r : file.rows) {
@@ -290,6 +279,142 @@ bool setupmodel(hxtest::ringsys &s, const model &m, std::vector<int> &atom)
     atom = recordatoms(*ringrecs.front(), labels);
     ringtarg();
     return true;
+}
+
+// The closure error of torsions ta (model ring order) on the model ring,
+// from the standard values with every angle and torsion free, as a lone
+// ring is closed.
+double closeerr(const model &m, const std::vector<int> &ta)
+{
+    hxtest::ringsys s;
+    std::vector<int> atom;
+    if (!setupmodel(s, m, atom)) return -1.0;
+    ringrec &rec = *ringrecs.front();
+    const std::vector<int> bond = recordbonds(atom);
+    for (int k = 0; k < m.n; ++k) rec.ta[k] = ta[static_cast<size_t>(bond[static_cast<size_t>(k)])];
+    planrang();
+    ringtorcon();
+    const int n = rec.size;
+    auto la = [&](int k) { return rec.ids[((k % n) + n) % n]; };
+    std::vector<double> bl(static_cast<size_t>(n)), ba(bl), tt(bl);
+    const std::vector<int> free(static_cast<size_t>(n), 1);
+    for (int k = 0; k < n; ++k) {
+        bl[static_cast<size_t>(k)] = builder::getbl(la(k), la(k + 1), builder::iccur);
+        ba[static_cast<size_t>(k)] = builder::getba(la(k - 1), la(k), la(k + 1), builder::iccur);
+        tt[static_cast<size_t>(k)] = builder::getta(la(k - 1), la(k), la(k + 1), la(k + 2), builder::iccur);
+    }
+    return ringclos(n, bl.data(), ba.data(), tt.data(), free.data(), free.data());
+}
+
+// The rows published with their torsions: all of sizes 3 to 6 and the
+// telling rows of sizes 7 to 9. Two of them do not close on their model
+// ring within the closure's 20 passes and were mended to the nearest
+// torsions that do: the tub of cyclooctatetraene (row 149) swings at
+// 0.021 A, and the cumulated 9-ring (row 294), whose allene bonds are held
+// at 0, stays 1.456 A open; mended, they close to 0.003 A.
+TEST_F(TemplateData, GivenRowsArePublishedOrListedMends)
+{
+    const std::map<int, std::vector<int>> published = {
+        {1, {0, 0, 0}},
+        {2, {0, 0, 0}},
+        {3, {0, 0, 0}},
+        {4, {30, -30, 30, -30}},
+        {5, {50, -50, 50, -50}},
+        {6, {0, 0, 0, 0}},
+        {7, {0, 0, 0, 0}},
+        {8, {0, 0, 0, 0}},
+        {9, {0, 30, -60, 60, -30}},
+        {10, {0, 40, -60, 60, -40}},
+        {11, {0, 30, -30, 30, -30}},
+        {12, {-30, 30, -60, 30, -30}},
+        {13, {0, 0, 0, 30, -30}},
+        {14, {0, 0, 0, 0, 0}},
+        {15, {0, 30, -60, 60, -30}},
+        {16, {-30, 30, -60, 30, -30}},
+        {17, {0, 0, 0, 0, 0}},
+        {18, {0, 30, -30, 30, -30}},
+        {19, {0, 30, -60, 60, -30}},
+        {20, {0, 0, 0, 0, 0}},
+        {21, {0, 0, 0, 0, 0}},
+        {22, {0, 30, -30, 30, -30}},
+        {23, {0, 30, -60, 60, -30}},
+        {24, {0, 0, -30, 30, -30}},
+        {25, {0, 0, 0, 0, 0}},
+        {26, {0, 0, 0, 0, 0}},
+        {27, {-60, 60, -60, 60, -60, 60}},
+        {28, {-30, 30, -30, 60, -60, 60}},
+        {29, {-90, 90, -60, 60, -60, 60}},
+        {30, {0, 30, -60, 60, -60, 30}},
+        {31, {0, 30, -30, 30, -30, 30}},
+        {32, {-30, 30, -30, 30, -30, 30}},
+        {33, {0, 0, 30, -60, 60, -30}},
+        {34, {33, -70, 33, 33, -70, 33}},
+        {35, {30, -60, 30, 30, -60, 30}},
+        {36, {0, 60, -60, 0, 60, -60}},
+        {37, {-26, -31, 55, -26, -31, 55}},
+        {38, {0, -16, 60, -60, 60, -16}},
+        {39, {0, -16, 60, -30, 60, -16}},
+        {40, {0, 0, 30, -60, 60, -30}},
+        {41, {0, -16, 30, -30, 30, -16}},
+        {42, {0, 50, -50, 0, 50, -50}},
+        {43, {0, 60, -60, 0, 60, -60}},
+        {44, {0, 0, -30, 60, -60, 30}},
+        {45, {0, 0, -10, 30, -30, 10}},
+        {46, {0, 30, 0, -60, 60, -60}},
+        {47, {0, 30, 0, -60, 90, -60}},
+        {48, {0, 0, 30, -60, 60, -30}},
+        {49, {0, 17, 0, -34, 47, -34}},
+        {50, {0, 30, 0, -30, 60, -30}},
+        {51, {0, 0, 0, -30, 60, -30}},
+        {52, {0, -15, 15, 0, -15, 15}},
+        {53, {0, -34, 34, 0, -34, 34}},
+        {54, {0, -60, 60, 0, -60, 60}},
+        {55, {0, 0, 0, 0, 0, 0}},
+        {56, {0, 0, 0, 0, 0, 0}},
+        {57, {60, -60, 90, -40, -40, 90, -60}},
+        {64, {0, -80, 100, -60, 60, -100, 80}},
+        {98, {0, 0, 0, 0, 0, 0, 0}},
+        {99, {-113, 76, -76, 113, -44, -76, 76, 44}},
+        {108, {-76, 113, -113, 76, -76, 113, -113, 76}},
+        {112, {97, -97, 97, -97, 97, -97, 97, -97}},
+        {149, {0, 70, 0, -70, 0, 70, 0, -70}},
+        {153, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {154, {0, 0, 25, 40, -90, 40, 25}},
+        {160, {-60, 120, -60, -60, 120, -60, -60, 120, -60}},
+        {293, {0, 0, 0, 0, 90, 0, -90, 0, 60}},
+        {294, {0, 0, 0, -90, 60, 60, -110, 60, -60}},
+    };
+    const struct {
+        int num;
+        std::vector<int> mended;
+        double minerr;  // the published torsions close no better
+    } mends[] = {{149, {0, 71, 0, -71, 0, 70, 0, -70}, 0.01}, {294, {0, 0, 0, -92, 68, 76, -128, 70, -56}, 1.0}};
+    ASSERT_EQ(published.size(), 68u);
+    std::map<int, std::vector<int>> want = published;
+    for (const auto &m : mends) want[m.num] = m.mended;
+    for (const auto &[num, ta] : want) {
+        const tmpl &t = tmpls[num - 1];
+        ASSERT_EQ(static_cast<size_t>(t.size), ta.size()) << num;
+        EXPECT_EQ(std::vector<int>(t.ta, t.ta + t.size), ta) << "row " << num << " " << t.ident;
+    }
+    // The rows file gives the same rows and no others.
+    int given = 0;
+    for (const row &r : file.rows) {
+        if (r.given.empty()) continue;
+        ++given;
+        ASSERT_TRUE(want.count(r.num)) << r.num;
+        EXPECT_EQ(r.given, want.at(r.num)) << r.num;
+    }
+    EXPECT_EQ(given, 68);
+    for (const auto &m : mends) {
+        const auto r = std::find_if(file.rows.begin(), file.rows.end(), [&](const row &x) { return x.num == m.num; });
+        ASSERT_NE(r, file.rows.end()) << m.num;
+        const model &mod = file.models.at(r->model);
+        const double asgiven = closeerr(mod, published.at(m.num)), mended = closeerr(mod, m.mended);
+        EXPECT_GE(asgiven, m.minerr) << "row " << m.num;
+        EXPECT_GE(mended, 0.0) << "row " << m.num;
+        EXPECT_LT(mended, 0.01) << "row " << m.num;
+    }
 }
 
 // tools/ringtmpl_stdval.txt holds the lengths and angles the ring builder
