@@ -21,10 +21,24 @@ bool bgetline(std::string &line)
     if (bgets(chunk) == nullptr) return false;
     size_t n = std::strlen(chunk);
     line.assign(chunk, n);
+    bool refused = false;
     while (n == static_cast<size_t>(linelen - 1) && chunk[n - 1] != '\n') {
         if (bgets(chunk) == nullptr) break;
         n = std::strlen(chunk);
-        line.append(chunk, n);
+        if (refused) continue;
+        if (line.size() + n <= maxline || (line.size() + n == maxline + 1 && chunk[n - 1] == '\n')) {
+            line.append(chunk, n);
+            continue;
+        }
+        // Past the limit: what was kept is let go at once, the rest of the
+        // line is read a piece at a time and dropped.
+        refused = true;
+        std::string().swap(line);
+        tprintf("ERROR bgetline(): Input line longer than %zu bytes refused\n", maxline);
+    }
+    if (refused) {
+        line.assign(n > 0 && chunk[n - 1] == '\n' ? "\n" : "");
+        linesrefused += 1;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // the current input record's lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 namespace hx {
 
 constexpr int linelen = 32768;  // input line buffer: 32767 characters and NUL
+
+// The longest input line a reader is given (16 MiB). No real record needs a
+// line near it: a SMILES of the largest structures the writers can hold is
+// some ten kilobytes, one of a whole protein a few hundred, and the longest
+// data lines of SD files (sequences, fingerprints) stay below a megabyte;
+// below it the line costs no more than its own text. A longer line (a damaged
+// or binary file: /dev/zero is one endless line) is not held: it is read
+// past and refused.
+constexpr size_t maxline = size_t{16} << 20;
 
 using bgets_t = char *(*)(char *buf);
 using bputs_t = int (*)(const char *text);
@@ -23,9 +33,18 @@ extern bputs_t bputs;
 extern bputs_t eputs;
 extern tprintf_t tprintf;
 
-// One input line through bgets however long it is (bgets hands a longer
-// line over in pieces), its line feed kept; false at the end of the input.
+// One input line through bgets (bgets hands a longer line over in pieces),
+// its line feed kept; false at the end of the input. A line longer than
+// maxline is read to its end without being kept: after an ERROR line it
+// arrives as an empty line ("\n" where it had a line feed), so that a reader
+// counting lines stays in step, and linesrefused grows by one. The record
+// loop refuses the record that such a line belongs to.
 bool bgetline(std::string &line);
+inline unsigned long linesrefused = 0;
+
+// The message sink writes onto the standard error stream (the halvex
+// command): a fatal message meant for both is written once.
+inline bool msgonstderr = false;
 
 int bprintf(const char *fmt, ...) HX_PRINTF(1, 2);
 // An output text the caller formatted itself, to the output sink with

@@ -14,7 +14,9 @@ namespace {
 
 [[noreturn]] void memfatal(const char *what)
 {
-    tprintf("\nEXIT ON FATAL ERROR: Memory allocation error: %s\n", what);
+    // The message goes to the messages and to the standard error stream;
+    // once when the messages are that stream.
+    if (!msgonstderr) tprintf("\nEXIT ON FATAL ERROR: Memory allocation error: %s\n", what);
     std::fprintf(stderr, "\nEXIT ON FATAL ERROR: Memory allocation error: %s\n", what);
     hxexit(-1);
 }

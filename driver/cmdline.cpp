@@ -13,6 +13,7 @@ cmdline splitcmdline(int argc, const char *const *argv)
         c.engineline += ' ';
         c.engineline += w;
     };
+    bool dashdash = false;
     while (i < argc) {
         const char *w = argv[i];
         // The long forms users type first are the engine's help and version.
@@ -20,6 +21,7 @@ cmdline splitcmdline(int argc, const char *const *argv)
         if (std::strcmp(w, "--version") == 0) w = "-v";
         if (std::strcmp(w, "--") == 0) {
             ++i;
+            dashdash = true;
             break;
         }
         if (w[0] != '-' || w[1] == '\0') break;
@@ -39,7 +41,15 @@ cmdline splitcmdline(int argc, const char *const *argv)
             ++i;
         }
     }
-    for (; i < argc; ++i) c.files.emplace_back(argv[i]);
+    for (; i < argc; ++i) {
+        const char *w = argv[i];
+        if (!dashdash && std::strcmp(w, "--") == 0) {
+            dashdash = true;
+            continue;
+        }
+        if (!dashdash && w[0] == '-' && w[1] != '\0' && c.misplaced.empty()) c.misplaced = w;
+        c.files.emplace_back(w);
+    }
     return c;
 }
 

@@ -16,6 +16,11 @@
 int main(int argc, char **argv)
 {
     hx::driver::cmdline c = hx::driver::splitcmdline(argc, argv);
+    if (!c.misplaced.empty()) {
+        std::fprintf(stderr, "ERROR: Option %s after the file names; options come first\n", c.misplaced.c_str());
+        std::fprintf(stderr, "Type \"halvex -h\" for online help\n");
+        return 1;
+    }
     if (c.files.size() > 2) {
         std::fprintf(stderr, "ERROR: At most an input and an output file name may be given\n");
         std::fprintf(stderr, "Type \"halvex -h\" for online help\n");
@@ -26,7 +31,8 @@ int main(int argc, char **argv)
     char *cmd = static_cast<char *>(std::malloc(c.engineline.size() + 1));
     std::memcpy(cmd, c.engineline.c_str(), c.engineline.size() + 1);
     hx::driver::outfile dest;
-    if (c.files.size() == 2) dest.name = c.files[1];
+    // "-" is standard output here as it is standard input before it.
+    if (c.files.size() == 2 && c.files[1] != "-") dest.name = c.files[1];
     hx::driver::openatstart(dest);
     hx::driver::keeponfatal();
     hx::engine::runslots(cmd, hx::driver::ingets, hx::driver::outputs, hx::driver::msgputs);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/linbuf.h"
 
 namespace hx::driver {
@@ -16,6 +19,10 @@ constexpr size_t blocksize = size_t{1} << 20;
 struct instream {
     std::string name;  // empty for standard input
     std::FILE *f = nullptr;
+    int fd = -1;
+    bool regular = false;  // a file: read in whole blocks from the start
+    dev_t dev = 0;
+    ino_t ino = 0;
     std::vector<char> block;
     size_t at = 0, end = 0;
     bool done = false;
@@ -37,23 +44,31 @@ void sayerror()
         std::fprintf(stderr, "ERROR: Can't read input file %s: %s\n", in.name.c_str(), reason(in.err));
 }
 
-// The next block; false at the end of the input or after a failed read.
+// The next block; false at the end of the input or after a failed read. A
+// read takes what is there: from a file a whole block, from a pipe or a
+// terminal what has been written so far, so that a record is read as soon
+// as it has come, not when a block of them has.
 bool fill()
 {
     if (in.done) return false;
-    errno = 0;
-    const size_t n = std::fread(in.block.data(), 1, in.block.size(), in.f);
-    if (n < in.block.size()) {
+    ssize_t n;
+    do {
+        errno = 0;
+        n = ::read(in.fd, in.block.data(), in.block.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
         in.done = true;
-        if (std::ferror(in.f)) in.err = errno != 0 ? errno : -1;
+        if (n < 0) in.err = errno != 0 ? errno : -1;
+        in.at = in.end = 0;
+        return false;
     }
     for (char *p = in.block.data(), *stop = p + n; (p = static_cast<char *>(std::memchr(p, '\0', stop - p)));) {
         *p = ' ';
         ++in.nuls;
     }
     in.at = 0;
-    in.end = n;
-    return n > 0;
+    in.end = static_cast<size_t>(n);
+    return true;
 }
 
 }  // namespace
@@ -68,11 +83,35 @@ bool openin(const std::string &name)
         sayerror();
         return false;
     }
+    in.fd = fileno(in.f);
+    struct stat st;
+    if (fstat(in.fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            in.err = EISDIR;
+            sayerror();
+            return false;
+        }
+        in.regular = S_ISREG(st.st_mode);
+        in.dev = st.st_dev;
+        in.ino = st.st_ino;
+    }
     in.block.resize(blocksize);
+    // A file that cannot be read is found before the run starts. A pipe or a
+    // terminal is not read before the engine asks for a line: the options
+    // (-h, -v) need none, and a program that feeds the pipe may wait for an
+    // answer before it writes.
+    if (!in.regular) return true;
     fill();
     if (in.err == 0) return true;
     sayerror();
     return false;
+}
+
+bool isinput(int fd)
+{
+    if (!in.regular || fd < 0) return false;
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
 }
 
 char *ingets(char *buf)
@@ -105,6 +144,7 @@ int closein()
 {
     if (in.f != nullptr && in.f != stdin) std::fclose(in.f);
     in.f = nullptr;
+    in.fd = -1;
     if (in.err == 0) return 0;
     sayerror();
     return 1;

@@ -10,8 +10,14 @@
 namespace hx::driver {
 
 // Opens the named input file (empty or "-": standard input) and reads its
-// first block; false, after a message that says why, when it cannot be read.
+// first block (a pipe or a terminal is read only when the engine asks for a
+// line); false, after a message that says why, when it cannot be read.
 bool openin(const std::string &name);
+
+// True when fd is open on the input file itself (the same file on the same
+// device, by whatever name or link it was reached); never for an input that
+// is not a file.
+bool isinput(int fd);
 
 // The reader slot: the next line of the input with its line feed, as the
 // engine call hands over a text (no line end is changed; a line longer than

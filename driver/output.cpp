@@ -3,7 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/exit.h"
+#include "core/linbuf.h"
+#include "driver/instream.h"
 #include "engine/mtext.h"
 #include "engine/options.h"
 #include "engine/runctl.h"
@@ -20,14 +26,25 @@ constexpr size_t bufsize = size_t{1} << 20;
 outfile *dest = nullptr;
 std::FILE *to = nullptr;   // the output stream once known
 std::string heldout, heldmsg;
+bool holding = true;       // the option echo is not done yet
 bool failed = false;       // a write failed: the rest of the output is dropped
 int writeerr = 0;
+bool liveout = false;      // the output is a pipe or a terminal
+bool livemsg = false;      // the messages are
 
 // The reason of the last failed call, or a general one when the library did
 // not leave one.
 const char *reason(int err)
 {
     return err != 0 ? std::strerror(err) : "write error";
+}
+
+// A pipe, a socket or a terminal: someone may be waiting on the other end.
+bool live(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || isatty(fd);
 }
 
 void put(const char *text, size_t n)
@@ -44,14 +61,9 @@ void put(const char *text, size_t n)
     }
 }
 
-// Before the first record the texts are held; from then on they go out.
-bool holding()
-{
-    return hx::nread == 0;
-}
-
 void release()
 {
+    holding = false;
     if (!heldmsg.empty()) {
         std::fputs(heldmsg.c_str(), stderr);
         heldmsg.clear();
@@ -66,8 +78,9 @@ void release()
 
 void fatalflush(int)
 {
-    // Before the first record there is nothing of the run's own to keep.
-    if (holding()) return;
+    // Before the option echo is done there is nothing of the run's own to
+    // keep: an option error says its error alone.
+    if (holding) return;
     closeout();
 }
 
@@ -77,19 +90,50 @@ bool openout(outfile &d)
 {
     if (d.f != nullptr) return true;
     if (d.name.empty()) {
+        // Output into the input file would eat it as it is read.
+        if (isinput(STDOUT_FILENO)) {
+            std::fprintf(stderr, "ERROR: Can't write standard output: it is the input file\n");
+            return false;
+        }
         static bool buffered = false;
         if (!buffered) std::setvbuf(stdout, nullptr, _IOFBF, bufsize);
         buffered = true;
+        liveout = live(STDOUT_FILENO);
         return true;
     }
+    // The file is opened without emptying it, so that it can be compared
+    // with the input (by device and inode: links and other spellings of the
+    // name are the same file) before it is touched.
+    const bool append = hx::genopt.append != 0;
     errno = 0;
-    d.f = std::fopen(d.name.c_str(), hx::genopt.append ? "ab" : "wb");
-    if (d.f != nullptr) {
-        std::setvbuf(d.f, nullptr, _IOFBF, bufsize);
-        return true;
+    const int fd = ::open(d.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+    if (fd < 0) {
+        std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(errno));
+        return false;
     }
-    std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(errno));
-    return false;
+    if (isinput(fd)) {
+        ::close(fd);
+        std::fprintf(stderr, "ERROR: Can't write output file %s: it is the input file\n", d.name.c_str());
+        return false;
+    }
+    struct stat st;
+    errno = 0;
+    if (!append && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(err));
+        return false;
+    }
+    d.f = ::fdopen(fd, append ? "ab" : "wb");
+    if (d.f == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(err));
+        return false;
+    }
+    std::setvbuf(d.f, nullptr, _IOFBF, bufsize);
+    liveout = live(fd);
+    return true;
 }
 
 namespace {
@@ -104,33 +148,48 @@ void openstart()
 void openatstart(outfile &d)
 {
     dest = &d;
+    holding = true;
     // Messages come in many short lines: one write each would be slow.
     static bool buffered = false;
     if (!buffered) std::setvbuf(stderr, nullptr, _IOFBF, size_t{1} << 16);
     buffered = true;
+    livemsg = live(STDERR_FILENO);
+    hx::msgonstderr = true;
+    hx::engine::echodone = release;
     hx::engine::apistart = openstart;
+    hx::engine::apirecord = recorddone;
 }
 
 int outputs(const char *text)
 {
-    if (holding()) {
+    if (holding) {
         heldout += text;
         return 1;
     }
-    release();
     put(text, std::strlen(text));
     return 1;
 }
 
 int msgputs(const char *text)
 {
-    if (holding()) {
+    if (holding) {
         heldmsg += text;
         return 1;
     }
-    release();
     std::fputs(text, stderr);
     return 1;
+}
+
+void recorddone()
+{
+    if (liveout && to != nullptr && !failed) {
+        errno = 0;
+        if (std::fflush(to) != 0) {
+            failed = true;
+            writeerr = errno;
+        }
+    }
+    if (livemsg) std::fflush(stderr);
 }
 
 int closeout()

@@ -16,7 +16,9 @@ struct outfile {
 };
 
 // Opens the named output file, as the run's options ask (emptied or appended
-// to); false, after a message, when it cannot be opened.
+// to); false, after a message, when it cannot be opened or when it is the
+// input file (then it is left as it was). Standard output is refused in the
+// same way when it is the input file.
 bool openout(outfile &dest);
 
 // Makes dest the destination of outputs() and the engine call open it once
@@ -24,18 +26,24 @@ bool openout(outfile &dest);
 // be opened ends the run (exit code 1) before any work is done.
 void openatstart(outfile &dest);
 
-// The output and message slots. What the engine says before its first record
-// is held back until that record is read: a run that ends before it (an
-// option error) writes nothing of its own but its error.
+// The output and message slots. What the engine says before its option echo
+// is done is held back: a run that ends before it (an option error) writes
+// nothing of its own but its error. From there on everything goes out.
 int outputs(const char *text);
 int msgputs(const char *text);
+
+// Ends a record: the output and the messages go out at once when they go to
+// a pipe or a terminal, so that a program on the other end has the answer to
+// a record before it sends the next. Files are written in large blocks.
+void recorddone();
 
 // Writes what is still held, flushes and closes the output; 1, after a
 // message that says what failed, when the output could not be written.
 int closeout();
 
-// Makes a fatal end during the records keep what was written and said before
-// it: the held texts are written and the output closed as at the normal end.
+// Makes a fatal end after the option echo keep what was written and said
+// before it: the held texts are written and the output closed as at the
+// normal end.
 void keeponfatal();
 
 }  // namespace hx::driver

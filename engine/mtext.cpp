@@ -181,8 +181,8 @@ void runslots(char *cmdline, bgets_t reader, bputs_t out, bputs_t msg)
 {
     apiargs(cmdline, reader, out, msg);
     if (apistart != nullptr) apistart();
-    while (dorecord() != 0) {
-    }
+    while (dorecord() != 0)
+        if (apirecord != nullptr) apirecord();
     runstat();
     std::free(cmdline);
 }

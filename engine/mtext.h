@@ -36,6 +36,9 @@ int meputs(const char *text);
 // record (null: nothing): a program around the engine opens its output there,
 // so that an output it cannot write is found before any work is done.
 inline void (*apistart)() = nullptr;
+// Called by the engine call after each record (null: nothing): a program
+// around the engine passes that record's output on.
+inline void (*apirecord)() = nullptr;
 
 // The engine call on the caller's own slots: the reader hands the input over
 // line by line (as mbgets does: a line feed kept, at most linelen - 1 bytes a

@@ -156,6 +156,7 @@ int halvex(int argc, char **argv)
     if (ster3d) tprintf("   Calculating stereodescriptors from given 3D structure\n");
     if (allster) tprintf("   Calculating stereodescriptors for all sp3 centers\n");
     tprintf("\n");
+    if (echodone != nullptr) echodone();
 
     if (ncalls == 1) {
         if (!d.rcfg) {
@@ -203,16 +204,20 @@ int dorecord()
     struct recdone {
         ~recdone() { formats::ctxrecend(); }
     } done;
+    const unsigned long refused = linesrefused;
     const int r = rdmol(process, ctxpass);
     if (r == rdend) return 0;
     if ((g.recn && g.recn < k) || (g.rect && g.rect < k)) return 0;
     nread += 1;
     ludirec += 1;
     if (r == rdnone && range && !process) return 2;
-    if (r == rdnone || curmol == nullptr || curmol->nat == 0 || !perception::correct(drvopt.v)) {
+    // A record with a line too long to be read is not the record of the
+    // input: it is refused, and not written back without that line.
+    const bool cut = linesrefused != refused;
+    if (cut || r == rdnone || curmol == nullptr || curmol->nat == 0 || !perception::correct(drvopt.v)) {
         tprintf("\n### RECORD no.: %2lu discarded ##################\n", nread);
         tprintf("   Insufficient structural information\n");
-        putfail();
+        if (!cut) putfail();
         ndisc += 1;
         return 3;
     }

@@ -14,6 +14,11 @@ inline unsigned long nread = 0, nconv = 0, ndisc = 0, nerr = 0, niso = 0;
 namespace hx::engine {
 
 int halvex(int argc, char **argv);
+// Called by halvex once the option echo is written (null: nothing): from
+// there on the run's messages belong to it, whatever ends it. A program that
+// held them back, so that an option error says only its error, hands them
+// out.
+inline void (*echodone)() = nullptr;
 void resetopt();
 // Makes the engine ready for a new record: what one record leaves behind
 // (the molecule and its lists, coordinates and work arrays, the property

@@ -111,16 +111,7 @@ std::string line;
 // Reads one whole line into line; false at the end of the input.
 bool readline()
 {
-    char buf[linelen];
-    line.clear();
-    bool any = false;
-    while (bgets(buf) != nullptr) {
-        any = true;
-        const size_t n = std::strlen(buf);
-        line.append(buf, n);
-        if (n == 0 || buf[n - 1] == '\n' || n < static_cast<size_t>(linelen - 1)) break;
-    }
-    return any;
+    return bgetline(line);
 }
 
 }  // namespace
@@ -136,8 +127,12 @@ int rsmiles(int process, int)
     xy.clear();
     if (provline[0] == '\0') std::snprintf(provline, sizeof provline, "%s", "SMILES");
     size_t start = 0;
+    const unsigned long refused = linesrefused;
     for (;;) {
         if (!readline()) return 0;
+        // A line too long to be read is a record of its own, unusable: the
+        // next line is the next record.
+        if (linesrefused != refused) return 1;
         start = 0;
         while (start < line.size() && isspacech(line[start])) ++start;
         if (start < line.size()) break;

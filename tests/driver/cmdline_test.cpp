@@ -12,6 +12,7 @@ struct SplitCase {
     std::vector<const char *> args;
     const char *engineline;
     std::vector<std::string> files;
+    const char *misplaced = "";  // an option word after the file names
 };
 
 std::ostream &operator<<(std::ostream &os, const SplitCase &c)
@@ -28,6 +29,7 @@ TEST_P(CommandLine, OptionWordsGoToTheEngineTheRestAreFiles)
     const hx::driver::cmdline c = hx::driver::splitcmdline(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(c.engineline, GetParam().engineline);
     EXPECT_EQ(c.files, GetParam().files);
+    EXPECT_EQ(c.misplaced, GetParam().misplaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{{"--", "-x"}, "halvex", {"-x"}},
                       SplitCase{{"--help"}, "halvex -h", {}},
                       SplitCase{{"--help", "d"}, "halvex -h d", {}},
-                      SplitCase{{"--version", "in.sdf"}, "halvex -v", {"in.sdf"}}));
+                      SplitCase{{"--version", "in.sdf"}, "halvex -v", {"in.sdf"}},
+                      // "-" is standard input or output; any other word that
+                      // begins with '-' after a name is an option out of place,
+                      // unless "--" came before it.
+                      SplitCase{{"in.smi", "-"}, "halvex", {"in.smi", "-"}},
+                      SplitCase{{"-d", "no3d", "in.sdf", "-v"}, "halvex -d no3d", {"in.sdf", "-v"}, "-v"},
+                      SplitCase{{"in.sdf", "out.sdf", "-dno3d"}, "halvex", {"in.sdf", "out.sdf", "-dno3d"}, "-dno3d"},
+                      SplitCase{{"in.sdf", "--", "-x"}, "halvex", {"in.sdf", "-x"}},
+                      SplitCase{{"--", "-in", "-out"}, "halvex", {"-in", "-out"}}));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -44,13 +45,15 @@ std::string hostread(std::string_view words)
     return text;
 }
 
-linkhost::linkhost(const std::vector<std::string> &args)
+linkhost::linkhost(const std::vector<std::string> &args) : linkhost(HXLINK_BINARY, args) {}
+
+linkhost::linkhost(const std::string &program, const std::vector<std::string> &args)
 {
     // A driver that ends early must not take the host with it.
     signal(SIGPIPE, SIG_IGN);
     int pin[2], pout[2], perr[2];
     if (pipe2(pin, O_CLOEXEC) != 0 || pipe2(pout, O_CLOEXEC) != 0 || pipe2(perr, O_CLOEXEC) != 0) std::abort();
-    std::vector<std::string> words{HXLINK_BINARY};
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
@@ -92,14 +95,17 @@ void linkhost::closein()
 
 // Waits until a stream is ready, then moves what it can: pending input to the
 // driver, its output and errors to out and err.
-void linkhost::pump()
+bool linkhost::pump(int timeoutms)
 {
     pollfd fds[3];
     int n = 0;
     if (in_ >= 0 && !pending_.empty()) fds[n++] = {in_, POLLOUT, 0};
     if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
     if (err_ >= 0) fds[n++] = {err_, POLLIN, 0};
-    if (n == 0 || poll(fds, static_cast<nfds_t>(n), -1) < 0) return;
+    if (n == 0) return true;
+    const int ready = poll(fds, static_cast<nfds_t>(n), timeoutms);
+    if (ready == 0) return false;
+    if (ready < 0) return true;
     for (int i = 0; i < n; ++i) {
         if (fds[i].revents == 0) continue;
         if (fds[i].fd == in_) {
@@ -119,6 +125,7 @@ void linkhost::pump()
             (fds[i].fd == out_ ? out_ : err_) = -1;
         }
     }
+    return true;
 }
 
 void linkhost::send(std::string_view bytes)
@@ -139,6 +146,23 @@ bool linkhost::waitfor(std::string_view text)
         if (err_ < 0) return false;
         pump();
     }
+}
+
+bool linkhost::waituntil(const std::string &stream, std::string_view text, size_t times, int seconds)
+{
+    const auto count = [&] {
+        size_t k = 0;
+        for (size_t at = stream.find(text); at != std::string::npos; at = stream.find(text, at + text.size())) ++k;
+        return k;
+    };
+    const int &fd = &stream == &out ? out_ : err_;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (count() < times) {
+        if (fd < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !pump(static_cast<int>(left.count()))) return false;
+    }
+    return true;
 }
 
 void linkhost::feedfifo(const std::string &path)

@@ -24,6 +24,8 @@ public:
     // Starts the driver with these arguments (after the program word) in the
     // working directory.
     explicit linkhost(const std::vector<std::string> &args);
+    // Starts another program (a path) the same way.
+    linkhost(const std::string &program, const std::vector<std::string> &args);
     ~linkhost();
     linkhost(const linkhost &) = delete;
     linkhost &operator=(const linkhost &) = delete;
@@ -34,6 +36,10 @@ public:
     // Reads until the driver's standard error holds text after what the
     // previous waits found; false when the driver ended without it.
     bool waitfor(std::string_view text);
+    // Reads until stream (out or err) holds text at least times times;
+    // false when the driver closed the stream first or seconds passed (a
+    // bound only a driver that waits for ever reaches).
+    bool waituntil(const std::string &stream, std::string_view text, size_t times, int seconds);
     // From now on send() writes into the named pipe at path, which the
     // driver reads as its import file, and its standard input is closed.
     void feedfifo(const std::string &path);
@@ -49,7 +55,9 @@ public:
     std::string err;  // its standard error so far
 
 private:
-    void pump();
+    // Moves what the streams have; false when nothing came within
+    // timeoutms (-1: no limit).
+    bool pump(int timeoutms = -1);
     void closein();
 
     pid_t pid_ = -1;

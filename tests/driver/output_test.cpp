@@ -1,5 +1,5 @@
-// What the halvex command keeps when the engine ends the process during the
-// records: the output and messages made before the fatal end.
+// What the halvex command keeps when the engine ends the process after its
+// option echo: the output and messages made before the fatal end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,13 +21,14 @@ std::string slurp(const char *name)
     return s.str();
 }
 
-// Stands for a run that wrote one record and then hit a fatal end.
-[[noreturn]] void fatalafterrecord(bool readone)
+// Stands for a run that wrote one record and then hit a fatal end, or that
+// ended in its options (before the echo).
+[[noreturn]] void fatalafterrecord(bool echoed)
 {
     static hx::driver::outfile dest{"kept.sdf"};
     hx::driver::openatstart(dest);
     hx::driver::keeponfatal();
-    hx::nread = readone ? 1 : 0;
+    if (echoed) hx::engine::echodone();
     hx::driver::outputs("record 1\n$$$$\n");
     hx::driver::msgputs("WARNING said before the end\n");
     hx::hxexit(-1);
@@ -40,7 +41,7 @@ TEST(KeepOnFatal, WritesTheOutputAndMessagesCollectedBeforeTheEnd)
     EXPECT_EQ(slurp("kept.sdf"), "record 1\n$$$$\n");
 }
 
-TEST(KeepOnFatal, WritesNothingWhenNoRecordWasRead)
+TEST(KeepOnFatal, WritesNothingBeforeTheOptionEcho)
 {
     std::remove("kept.sdf");
     EXPECT_EXIT(fatalafterrecord(false), ::testing::ExitedWithCode(255), ::testing::Not(::testing::HasSubstr("WARNING")));

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/engine_run.h"
@@ -34,6 +36,94 @@ TEST(StandardOutput, RcfgWithoutRingsCtxSaysSoOnStandardError)
     EXPECT_EQ(hxtest::runcommand(args, "CCO ethanol\n", out, err), 1);
     EXPECT_THAT(out, IsEmpty());
     EXPECT_THAT(err, HasSubstr("ERROR Can't read ring templates from rings.ctx\n"));
+}
+
+std::string datafile(const std::string &name)
+{
+    std::ifstream in(datadir + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A data file of -# rcfg that its reader refuses: the run says what the
+// reader found, after the run's header and option echo and before the line
+// that ends the run.
+struct RcfgCase {
+    const char *name;
+    const char *file;     // the data file that is damaged
+    std::string from;     // a text of the file...
+    std::string to;       // ... replaced by this
+    const char *readers;  // the reader's message
+    const char *ending;   // the run's last ERROR line
+};
+
+std::ostream &operator<<(std::ostream &os, const RcfgCase &c)
+{
+    return os << c.name;
+}
+
+class RcfgData : public ::testing::TestWithParam<RcfgCase> {};
+
+TEST_P(RcfgData, ReadersMessageComesBeforeTheEnd)
+{
+    const RcfgCase &c = GetParam();
+    std::string rings = datafile("rings.ctx"), stdval = datafile("stdval.ctx");
+    std::string &damaged = std::string(c.file) == "rings.ctx" ? rings : stdval;
+    const size_t at = damaged.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    damaged.replace(at, c.from.size(), c.to);
+    // The input is the damaged file; the shell puts both in place and runs
+    // the program on a record.
+    const std::string other = std::string(c.file) == "rings.ctx" ? "stdval.ctx" : "rings.ctx";
+    const std::string make = std::string("cp in ") + c.file + " && cp " + datadir + other + " .";
+    std::string out, err;
+    const std::string args = "-v >/dev/null 2>&1; " + make + " && echo 'CCO ethanol' | " + HALVEX_BINARY +
+                             " -i t=smiles -# rcfg -d no3d > out 2> err";
+    EXPECT_EQ(hxtest::runcommand(args, damaged, out, err), 1);
+    EXPECT_THAT(out, IsEmpty());
+    const size_t header = err.find("HALVEX API\n"), echo = err.find("\nOptions:\n   Suppressing 3D generation\n");
+    const size_t said = err.find(c.readers), end = err.find(std::string(c.ending) + "Type \"halvex -h\" for online help\n");
+    EXPECT_EQ(header, 0u) << err;
+    ASSERT_NE(echo, std::string::npos) << err;
+    ASSERT_NE(said, std::string::npos) << err;
+    ASSERT_NE(end, std::string::npos) << err;
+    EXPECT_LT(echo, said);
+    EXPECT_LT(said, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RcfgData,
+    ::testing::Values(
+        RcfgCase{"TorsionOutOfRange", "rings.ctx", "    0    0    0      0  12   1 0 planar\n",
+                 "  999    0    0      0  12   1 0 planar\n", "ERROR rctxtmpl(): Format error reading TA's\n",
+                 "ERROR Can't read ring templates from rings.ctx\n"},
+        RcfgCase{"IdentTooLong", "rings.ctx", "  12   1 0 planar\n", "  12   1 0 planar_and_a_name_far_too_long\n",
+                 "ERROR rctxtmpl(): Conformation ident too long: planar_and_a_name_far_too_long (max. 24)\n",
+                 "ERROR Can't read ring templates from rings.ctx\n"},
+        RcfgCase{"StdvalFormatError", "stdval.ctx", "H-CSP3             1.09\n", "H-CSP3\n",
+                 "ERROR rctxstd(): Format error\n", "ERROR Can't read constants from stdval.ctx\n"}),
+    [](const ::testing::TestParamInfo<RcfgCase> &i) { return std::string(i.param.name); });
+
+// Memory that runs out during a record ends the run with its EXIT line,
+// said once on standard error (the message stream is standard error too).
+TEST(StandardOutput, OutOfMemorySaidOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's run-time needs more address space than the limit leaves";
+#endif
+    std::string out, err;
+    // A chain of three million atoms, far more than 400 MB of address space
+    // hold, after a record that is converted.
+    const std::string input = "CCO first\n" + std::string(3000000, 'C') + " big\n";
+    const std::string args = std::string("-v >/dev/null 2>&1; ulimit -v 400000; ") + HALVEX_BINARY +
+                             " -i t=smiles -d no3d < in > out 2> err";
+    EXPECT_EQ(hxtest::runcommand(args, input, out, err), 255);
+    const std::string exitline = "EXIT ON FATAL ERROR: Memory allocation error: Out of memory\n";
+    const size_t first = err.find(exitline);
+    ASSERT_NE(first, std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(err.find(exitline, first + 1), std::string::npos) << err;
+    EXPECT_THAT(out, HasSubstr("first\n"));
 }
 
 // Records the engine converts, one it warns about and one it discards:
