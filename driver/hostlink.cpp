@@ -166,14 +166,16 @@ struct exporter {
         return true;
     }
 
-    // Drops what follows a record end as far as it has come. The separator
+    // Drops what follows a record end as far as it has come: the rest of the
+    // marker's line (text after "$$$$" belongs to that line, as the SD reader
+    // takes it, and not to the next record), then the padding. The separator
     // may be cut by the end of a line, and a record with an empty name line
     // starts with a newline that belongs to it.
     void dropseparator()
     {
         while (skip != none && first < held.size()) {
             const char c = held[first];
-            if (c == ' ' || c == '\t' || (skip == endline && std::isspace(static_cast<unsigned char>(c)))) {
+            if (skip == endline || c == ' ' || c == '\t') {
                 if (c == '\n') skip = padding;
                 ++first;
             } else {
@@ -182,12 +184,24 @@ struct exporter {
         }
     }
 
+    // The first "$$$$" from from on that begins a line; npos when none.
+    size_t recordmark(size_t from) const
+    {
+        for (;;) {
+            const size_t p = held.find(recordend, from);
+            if (p == std::string::npos || p == first || held[p - 1] == '\n') return p;
+            from = p + 1;
+        }
+    }
+
     // Takes the first complete record off the held bytes into record: the
-    // bytes up to and including "$$$$", then a newline.
+    // bytes up to and including the "$$$$" that begins a line, then a
+    // newline. A "$$$$" inside a line (a data value) ends nothing, as in
+    // the SD reader.
     bool take()
     {
         dropseparator();
-        const size_t end = held.find(recordend, std::max(first, scanned));
+        const size_t end = recordmark(std::max(first, scanned));
         if (end == std::string::npos) {
             scanned = held.size() < recordend.size() ? 0 : held.size() - recordend.size() + 1;
             return false;

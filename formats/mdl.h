@@ -51,7 +51,7 @@ inline unsigned long mdlrecno = 0;   // records read by either reader (process)
 inline unsigned long mdllineno = 0;  // input lines consumed in this engine call
 
 // Whole-line record markers.
-bool issdend(const std::string &line);   // "$$$$"
+bool issdend(const std::string &line);   // "$$$$" alone (as the reader keeps a record's end)
 bool ismend(const std::string &line);    // "M  END"
 bool isrdstart(const std::string &line); // line that opens an RD record
 bool isrdkey(const std::string &line);   // any RD file keyword line

@@ -99,6 +99,31 @@ bool blankfrom(const std::string &s, size_t from)
     return true;
 }
 
+bool sdmark(const std::string &s)
+{
+    return s.compare(0, 4, "$$$$") == 0;
+}
+
+// The line that ends an SD record. Text after "$$$$" does not keep the
+// record open (a record that ran on would take every later record in as
+// data lines); only inside a data item's value, from its ">" line to the
+// blank line after it, is such a line a value, and only "$$$$" alone ends
+// the record there.
+struct sdterm {
+    bool invalue = false;
+    bool ends(const std::string &s)
+    {
+        if (issdend(s)) return true;
+        if (invalue) {
+            if (blankfrom(s, 0)) invalue = false;
+            return false;
+        }
+        if (sdmark(s)) return true;
+        if (!s.empty() && s[0] == '>') invalue = true;
+        return false;
+    }
+};
+
 // The next blank-delimited word from pos.
 std::string_view word(const std::string &s, size_t &pos)
 {
@@ -482,7 +507,7 @@ mdllist rmdllines(int n)
         // A list read by count ends early at a record marker, which is read
         // again by the list that it ends.
         while (l.count < n && getline(scratch)) {
-            if (rdmode ? isrdkey(scratch) : issdend(scratch)) {
+            if (rdmode ? isrdkey(scratch) : sdmark(scratch)) {
                 pushback(scratch);
                 break;
             }
@@ -498,13 +523,17 @@ mdllist rmdllines(int n)
         keep(true);
         if (done) return l;
     }
+    sdterm term;
     while (getline(scratch)) {
         if (n == -1) {
             if (rdmode && isrdkey(scratch)) {
                 pushback(scratch);
                 break;
             }
-            const bool done = rdmode ? ismend(scratch) : issdend(scratch);
+            const bool done = rdmode ? ismend(scratch) : term.ends(scratch);
+            // The record's end is kept as the marker alone, which is what
+            // the writer and the scan of the list take for it.
+            if (done && !rdmode && !issdend(scratch)) scratch.assign("$$$$\n");
             keep(true);
             if (done) break;
         } else if (n == -2) {
@@ -530,8 +559,9 @@ int sdfskip(int keep)
         mdlrec.trailing = rmdllines(-1);
         return 1;
     }
+    sdterm term;
     while (getline(scratch))
-        if (issdend(scratch)) return 1;
+        if (term.ends(scratch)) return 1;
     rmdlsum();
     return 0;
 }

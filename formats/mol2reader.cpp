@@ -130,7 +130,7 @@ std::string_view nthword(const std::string &l, int n)
 void copytext(char *dst, size_t room, std::string_view s)
 {
     const size_t n = std::min(room - 1, s.size());
-    std::memcpy(dst, s.data(), n);
+    if (n > 0) std::memcpy(dst, s.data(), n);
     dst[n] = '\0';
 }
 
@@ -232,6 +232,12 @@ int m2atoms(int n, const char *name, const char *chgtype)
             tprintf("ERROR rsyb2(): Can't read atom in line %lu\n", lineno);
             return 0;
         }
+        // A count larger than the block must not take the next molecule.
+        if (endsmol(line)) {
+            tprintf("ERROR rsyb2(): Can't read atom in line %lu\n", lineno);
+            holdback(line);
+            return 0;
+        }
         row r;
         r.it = scanatom(line);
         if (r.it.n < 4) {
@@ -316,6 +322,11 @@ int m2bonds(int n)
     for (int s = 1; s <= n; ++s) {
         if (!nextline(line)) {
             tprintf("ERROR rsyb2(): Can't read bond in line %lu\n", lineno);
+            return 0;
+        }
+        if (endsmol(line)) {
+            tprintf("ERROR rsyb2(): Can't read bond in line %lu\n", lineno);
+            holdback(line);
             return 0;
         }
         sybscan sc(line);
@@ -592,18 +603,20 @@ void m2pchg()
     sybpchg();
 }
 
-// The molecule head; 0 ends the input.
+// The molecule head; 0 when it is broken. A line that starts the next
+// molecule is read again for it.
 int m2head(char *name, char *chgtype, size_t room)
 {
-    if (!nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing name in line %lu\n", lineno);
-        return 0;
-    }
+    auto headline = [](const char *missing) {
+        const bool got = nextline(line);
+        if (got && !istripos(line, "MOLECULE")) return true;
+        tprintf(missing, lineno);
+        if (got) holdback(line);
+        return false;
+    };
+    if (!headline("ERROR rsyb2(): Missing name in line %lu\n")) return 0;
     copytext(name, namelen, std::string_view(line).substr(0, sybbody(line)));
-    if (!nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing counts in line %lu\n", lineno);
-        return 0;
-    }
+    if (!headline("ERROR rsyb2(): Missing counts in line %lu\n")) return 0;
     StringTokens(line.c_str(), " \t\r\n", toks, 3);
     if (toks.count < 2) {
         tprintf("ERROR rsyb2(): Error reading counts in line %lu\n", lineno);
@@ -612,10 +625,9 @@ int m2head(char *name, char *chgtype, size_t room)
     natin = sybatoi(toks.token[0]);
     nbondin = sybatoi(toks.token[1]);
     nsetin = toks.count >= 5 ? sybatoi(toks.token[4]) : 0;
-    if (!nextline(line) || !nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing charge type in line %lu\n", lineno);
+    if (!headline("ERROR rsyb2(): Missing charge type in line %lu\n") ||
+        !headline("ERROR rsyb2(): Missing charge type in line %lu\n"))
         return 0;
-    }
     copytext(chgtype, room, std::string_view(line).substr(0, sybbody(line)));
     return 1;
 }
@@ -734,9 +746,9 @@ int rsyb2(int process, int)
 
     static char name[namelen];
     char chgtype[82];
-    if (!m2head(name, chgtype, sizeof chgtype)) {
-        return 0;
-    }
+    // A broken head spoils its molecule only: the lines up to the next
+    // molecule are passed over by the next call.
+    if (!m2head(name, chgtype, sizeof chgtype)) return 1;
     bool atoms = false, bondsread = false;
     while (nextline(line)) {
         if (endsmol(line)) {
