@@ -99,30 +99,17 @@ bool blankfrom(const std::string &s, size_t from)
     return true;
 }
 
-bool sdmark(const std::string &s)
+bool sdmark(std::string_view s)
 {
-    return s.compare(0, 4, "$$$$") == 0;
+    return s.substr(0, 4) == "$$$$";
 }
 
-// The line that ends an SD record. Text after "$$$$" does not keep the
-// record open (a record that ran on would take every later record in as
-// data lines); only inside a data item's value, from its ">" line to the
-// blank line after it, is such a line a value, and only "$$$$" alone ends
-// the record there.
-struct sdterm {
-    bool invalue = false;
-    bool ends(const std::string &s)
-    {
-        if (issdend(s)) return true;
-        if (invalue) {
-            if (blankfrom(s, 0)) invalue = false;
-            return false;
-        }
-        if (sdmark(s)) return true;
-        if (!s.empty() && s[0] == '>') invalue = true;
-        return false;
-    }
-};
+bool blankview(std::string_view s)
+{
+    for (char c : s)
+        if (!isws(c)) return false;
+    return true;
+}
 
 // The next blank-delimited word from pos.
 std::string_view word(const std::string &s, size_t &pos)
@@ -430,6 +417,22 @@ bool headbroken()
 bool issdend(const std::string &s)
 {
     return s.compare(0, 4, "$$$$") == 0 && blankfrom(s, 4);
+}
+
+bool sdterm::wouldend(std::string_view s) const
+{
+    if (sdmark(s) && blankview(s.substr(4))) return true;
+    return !invalue && sdmark(s);
+}
+
+bool sdterm::ends(std::string_view s)
+{
+    const bool end = wouldend(s);
+    if (invalue && blankview(s))
+        invalue = false;
+    else if (!invalue && !s.empty() && s[0] == '>')
+        invalue = true;
+    return end;
 }
 
 bool ismend(const std::string &s)

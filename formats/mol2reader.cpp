@@ -111,6 +111,18 @@ bool endsmol(const std::string &l)
     return startswith(comment(l), "Name:") || iscomhead(l, "ENERGY");
 }
 
+// A line that starts the next molecule inside a block whose count runs past
+// the end of the molecule: it is held back for that molecule.
+bool heldmol(std::string &l)
+{
+    if (!endsmol(l)) return false;
+    holdback(l);
+    return true;
+}
+
+// Formal charges beyond this are no atom's.
+constexpr int maxcharge = 15;
+
 // The n-th blank-separated word (from 1) of a line.
 std::string_view nthword(const std::string &l, int n)
 {
@@ -309,7 +321,15 @@ int m2atoms(int n, const char *name, const char *chgtype)
                 a.intyp = syb::DU;
             }
         }
-        if (sybcsd && r.it.n >= 7 && r.it.q != 0.0) a.ch = static_cast<int>(std::floor(r.it.q));
+        if (sybcsd && r.it.n >= 7 && r.it.q != 0.0) {
+            // A partial charge whose formal charge no atom has spoils the record.
+            const double f = std::floor(r.it.q);
+            if (!(f >= -maxcharge && f <= maxcharge)) {
+                tprintf("ERROR rsyb2(): Partial charge out of range in line %lu\n", r.line);
+                return 0;
+            }
+            a.ch = static_cast<int>(f);
+        }
     }
     if (std::strcmp(chgtype, "NO_CHARGES") == 0) perception::freexl();
     return 1;
@@ -407,7 +427,7 @@ int m2setlist(std::vector<int> &members)
     members.clear();
     int n = -1;
     for (;;) {
-        if (!nextline(line)) return 0;
+        if (!nextline(line) || heldmol(line)) return 0;
         StringTokens(line.c_str(), " \t\r\n", toks, 3);
         if (toks.count == 0 && n < 0) return 0;
         for (int k = 0; k < toks.count; ++k) {
@@ -441,7 +461,7 @@ int m2set(const std::vector<std::string> &head)
 int m2skipset()
 {
     for (;;) {
-        if (!nextline(line)) return 0;
+        if (!nextline(line) || heldmol(line)) return 0;
         const size_t n = sybbody(line);
         if (n == 0 || line[n - 1] != '\\') return 1;
     }
@@ -451,7 +471,7 @@ int m2sets(int n)
 {
     std::vector<std::string> head;
     for (int s = 1; s <= n; ++s) {
-        if (!nextline(line)) {
+        if (!nextline(line) || heldmol(line)) {
             tprintf("ERROR rsyb2(): Reading set header\n");
             return 0;
         }
@@ -529,8 +549,6 @@ bool wholeint(std::string_view w, int &v)
     return r.ec == std::errc() && r.ptr == end && p < end;
 }
 
-// Formal charges beyond this are no atom's.
-constexpr int maxcharge = 15;
 
 // The atom attributes: blocks of a line "atom id, count" and count lines
 // "name value". A "charge" gives the atom's formal charge; other names are

@@ -313,6 +313,22 @@ TEST(Mol2Reader, CsdModeTakesFormalChargesFromPartialCharges)
     EXPECT_EQ(out[0].chg[2], 0);
 }
 
+TEST(Mol2Reader, CsdModeRefusesAPartialChargeNoAtomHas)
+{
+    // The partial charges are written as text: mol2rec prints numbers only.
+    for (const char *q : {"5.5e127", "-16.5", "nan", "inf"}) {
+        std::string bad = mol2rec("bad", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.25}}, {{1, 2, "1"}});
+        bad.replace(bad.find("0.2500"), 6, q);
+        const std::string good = mol2rec("good", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}}, {{1, 2, "1"}});
+        const hxtest::result r = hxtest::run("halvex -i t=mol2,csdmol2 -d no3d", bad + good);
+        EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Partial charge out of range in line 9\n")) << q;
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n")) << q;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 1u) << q;
+        EXPECT_EQ(out[0].name, "good");
+    }
+}
+
 TEST(Mol2Reader, TheSwitchesOfOneCallDoNotStayForTheNext)
 {
     const std::string in = mol2rec("q", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}},
@@ -452,6 +468,20 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
         if (c.more) {
             EXPECT_EQ(out[1].name, "two");
         }
+    }
+}
+
+TEST(Mol2Reader, SetsCountedPastTheMoleculeLeaveTheNextOneWhole)
+{
+    for (const char *set : {"", "S1 STATIC ATOMS\n", "S1 STATIC ATOMS\n2 1 \\\n", "S1 DYNAMIC BONDS\nrule \\\n"}) {
+        std::string in = ethanol("one", std::string("@<TRIPOS>SET\n") + set);
+        in.replace(in.find(" 0 0 0\n"), 7, " 0 0 4\n");
+        const hxtest::result r = hxtest::run(tomdl, in + ethanol("two"));
+        EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Can't read all sets\n")) << set;
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n")) << set;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 2u) << set;
+        EXPECT_EQ(out[1].name, "two");
     }
 }
 
