@@ -13,8 +13,8 @@
 #include "core/exit.h"
 #include "core/memory.h"
 #include "engine/mtext.h"
-#include "formats/mdl.h"
 #include "engine/runctl.h"
+#include "formats/mdl.h"
 
 namespace hx::driver {
 
@@ -147,6 +147,7 @@ struct exporter {
     std::string held;    // from first on: bytes not yet passed on
     size_t first = 0;
     size_t scanned = 0;    // start of the first line of the record not yet looked at
+    size_t seen = 0;       // held holds no newline from scanned up to this
     formats::sdterm term;  // what the lines looked at say of the record's end
     // What follows a record end and is dropped: the rest of its line, then the
     // blanks that pad a host's text to whole words.
@@ -161,6 +162,7 @@ struct exporter {
         if (first > held.size() / 2) {
             held.erase(0, first);
             scanned -= std::min(scanned, first);
+            seen -= std::min(seen, first);
             first = 0;
         }
         const size_t from = held.size();
@@ -198,7 +200,9 @@ struct exporter {
         if (scanned < first) scanned = first;
         size_t end = std::string::npos;
         for (;;) {
-            const size_t nl = held.find('\n', scanned);
+            // A line cut by the end of many host lines is searched once.
+            const size_t nl = held.find('\n', std::max(scanned, seen));
+            seen = nl == std::string::npos ? held.size() : nl;
             const std::string_view l =
                 std::string_view(held).substr(scanned, nl == std::string::npos ? std::string::npos : nl - scanned);
             if (nl == std::string::npos) {
