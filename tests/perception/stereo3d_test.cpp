@@ -1,7 +1,8 @@
 // Stereo descriptors and cis/trans flags from 3D coordinates: real records
 // against the parities RDKit wrote from the same coordinates, collisions
 // with a given parity under -d 3dst or not, centres that are none without
-// -# allster, the hand of an octahedron, and double and amide bonds.
+// -# allster, the hand of an octahedron, trigonal bipyramids from coordinates
+// and from drawings, and double and amide bonds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
