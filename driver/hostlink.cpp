@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "engine/mtext.h"
 #include "engine/runctl.h"
+#include "formats/mdl.h"
 
 namespace hx::driver {
 
@@ -63,12 +64,13 @@ bool appendline(std::istream &in, std::string &text, std::string &line)
 }
 
 // One record of an import file: one line of a SMILES file, or the lines of an
-// SD file up to and including the first that begins with "$$$$".
+// SD file up to and including the one that ends it, as the SD reader takes it.
 void readrecord(std::istream &in, bool smiles, std::string &record, std::string &line)
 {
     record.clear();
+    formats::sdterm term;
     while (appendline(in, record, line))
-        if (smiles || line.compare(0, recordend.size(), recordend) == 0) break;
+        if (smiles || term.ends(line)) break;
     blanknuls(record, 0);
 }
 
@@ -144,7 +146,9 @@ struct exporter {
     std::FILE *dest = nullptr;
     std::string held;    // from first on: bytes not yet passed on
     size_t first = 0;
-    size_t scanned = 0;  // held holds no record end that starts before this
+    size_t scanned = 0;    // start of the first line of the record not yet looked at
+    size_t seen = 0;       // held holds no newline from scanned up to this
+    formats::sdterm term;  // what the lines looked at say of the record's end
     // What follows a record end and is dropped: the rest of its line, then the
     // blanks that pad a host's text to whole words.
     enum { none, endline, padding } skip = none;
@@ -158,6 +162,7 @@ struct exporter {
         if (first > held.size() / 2) {
             held.erase(0, first);
             scanned -= std::min(scanned, first);
+            seen -= std::min(seen, first);
             first = 0;
         }
         const size_t from = held.size();
@@ -166,14 +171,16 @@ struct exporter {
         return true;
     }
 
-    // Drops what follows a record end as far as it has come. The separator
+    // Drops what follows a record end as far as it has come: the rest of the
+    // marker's line (text after "$$$$" belongs to that line, as the SD reader
+    // takes it, and not to the next record), then the padding. The separator
     // may be cut by the end of a line, and a record with an empty name line
     // starts with a newline that belongs to it.
     void dropseparator()
     {
         while (skip != none && first < held.size()) {
             const char c = held[first];
-            if (c == ' ' || c == '\t' || (skip == endline && std::isspace(static_cast<unsigned char>(c)))) {
+            if (skip == endline || c == ' ' || c == '\t') {
                 if (c == '\n') skip = padding;
                 ++first;
             } else {
@@ -183,19 +190,40 @@ struct exporter {
     }
 
     // Takes the first complete record off the held bytes into record: the
-    // bytes up to and including "$$$$", then a newline.
-    bool take()
+    // bytes up to and including the "$$$$" of the line that ends it (as the
+    // SD reader takes it), then a newline. The lines are looked at once
+    // each: scanned is the start of the first line not yet taken in.
+    bool take(bool last = false)
     {
         dropseparator();
-        const size_t end = held.find(recordend, std::max(first, scanned));
-        if (end == std::string::npos) {
-            scanned = held.size() < recordend.size() ? 0 : held.size() - recordend.size() + 1;
-            return false;
+        if (skip != none) return false;
+        if (scanned < first) scanned = first;
+        size_t end = std::string::npos;
+        for (;;) {
+            // A line cut by the end of many host lines is searched once.
+            const size_t nl = held.find('\n', std::max(scanned, seen));
+            seen = nl == std::string::npos ? held.size() : nl;
+            const std::string_view l =
+                std::string_view(held).substr(scanned, nl == std::string::npos ? std::string::npos : nl - scanned);
+            if (nl == std::string::npos) {
+                // A line cut by the end of what came so far ends the record
+                // when its text so far does; at the end of the input it is whole.
+                if (l.size() >= recordend.size() && (last ? term.ends(l) : term.wouldend(l))) end = scanned;
+                break;
+            }
+            if (term.ends(l)) {
+                end = scanned;
+                break;
+            }
+            scanned = nl + 1;
         }
+        if (end == std::string::npos) return false;
         const size_t stop = end + recordend.size();
         record.assign(held, first, stop - first);
         record += '\n';
         first = stop;
+        scanned = stop;
+        term = formats::sdterm{};
         skip = endline;
         dropseparator();
         return true;
@@ -248,7 +276,7 @@ int hlexport(const std::string &file)
         if (x.take()) x.process();
     }
     // Records still held when the host closes its end are not lost.
-    while (x.take()) x.process();
+    while (x.take(true)) x.process();
     if (x.tail())
         std::fprintf(stderr, "WARNING hlexport(): %zu bytes at the end of the input hold no complete record\n",
                      x.held.size() - x.first);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,22 @@ inline unsigned long mdlrecno = 0;   // records read by either reader (process)
 inline unsigned long mdllineno = 0;  // input lines consumed in this engine call
 
 // Whole-line record markers.
-bool issdend(const std::string &line);   // "$$$$"
+bool issdend(const std::string &line);   // "$$$$" alone (as the reader keeps a record's end)
 bool ismend(const std::string &line);    // "M  END"
 bool isrdstart(const std::string &line); // line that opens an RD record
 bool isrdkey(const std::string &line);   // any RD file keyword line
+
+// The end of an SD record, line by line. Text after "$$$$" does not keep the
+// record open (a record that ran on would take every later record in as
+// data lines); only inside a data item's value, from its ">" line to the
+// blank line after it, is a line that begins with "$$$$" a value, and only
+// "$$$$" alone ends the record there. One per record.
+struct sdterm {
+    bool invalue = false;
+    bool ends(std::string_view line);
+    // What ends would say of the line, without taking it in.
+    bool wouldend(std::string_view line) const;
+};
 
 // Reader parts.
 mdllist rmdllines(int n);  // n >= 0 lines; -1 trailing, -2 RD head, -3 RD data

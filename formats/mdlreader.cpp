@@ -99,6 +99,18 @@ bool blankfrom(const std::string &s, size_t from)
     return true;
 }
 
+bool sdmark(std::string_view s)
+{
+    return s.substr(0, 4) == "$$$$";
+}
+
+bool blankview(std::string_view s)
+{
+    for (char c : s)
+        if (!isws(c)) return false;
+    return true;
+}
+
 // The next blank-delimited word from pos.
 std::string_view word(const std::string &s, size_t &pos)
 {
@@ -407,6 +419,22 @@ bool issdend(const std::string &s)
     return s.compare(0, 4, "$$$$") == 0 && blankfrom(s, 4);
 }
 
+bool sdterm::wouldend(std::string_view s) const
+{
+    if (sdmark(s) && blankview(s.substr(4))) return true;
+    return !invalue && sdmark(s);
+}
+
+bool sdterm::ends(std::string_view s)
+{
+    const bool end = wouldend(s);
+    if (invalue && blankview(s))
+        invalue = false;
+    else if (!invalue && !s.empty() && s[0] == '>')
+        invalue = true;
+    return end;
+}
+
 bool ismend(const std::string &s)
 {
     return s.compare(0, 6, "M  END") == 0 && blankfrom(s, 6);
@@ -482,7 +510,7 @@ mdllist rmdllines(int n)
         // A list read by count ends early at a record marker, which is read
         // again by the list that it ends.
         while (l.count < n && getline(scratch)) {
-            if (rdmode ? isrdkey(scratch) : issdend(scratch)) {
+            if (rdmode ? isrdkey(scratch) : sdmark(scratch)) {
                 pushback(scratch);
                 break;
             }
@@ -498,13 +526,17 @@ mdllist rmdllines(int n)
         keep(true);
         if (done) return l;
     }
+    sdterm term;
     while (getline(scratch)) {
         if (n == -1) {
             if (rdmode && isrdkey(scratch)) {
                 pushback(scratch);
                 break;
             }
-            const bool done = rdmode ? ismend(scratch) : issdend(scratch);
+            const bool done = rdmode ? ismend(scratch) : term.ends(scratch);
+            // The record's end is kept as the marker alone, which is what
+            // the writer and the scan of the list take for it.
+            if (done && !rdmode && !issdend(scratch)) scratch.assign("$$$$\n");
             keep(true);
             if (done) break;
         } else if (n == -2) {
@@ -530,8 +562,9 @@ int sdfskip(int keep)
         mdlrec.trailing = rmdllines(-1);
         return 1;
     }
+    sdterm term;
     while (getline(scratch))
-        if (issdend(scratch)) return 1;
+        if (term.ends(scratch)) return 1;
     rmdlsum();
     return 0;
 }

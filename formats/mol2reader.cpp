@@ -111,6 +111,18 @@ bool endsmol(const std::string &l)
     return startswith(comment(l), "Name:") || iscomhead(l, "ENERGY");
 }
 
+// A line that starts the next molecule inside a block whose count runs past
+// the end of the molecule: it is held back for that molecule.
+bool heldmol(std::string &l)
+{
+    if (!endsmol(l)) return false;
+    holdback(l);
+    return true;
+}
+
+// Formal charges beyond this are no atom's.
+constexpr int maxcharge = 15;
+
 // The n-th blank-separated word (from 1) of a line.
 std::string_view nthword(const std::string &l, int n)
 {
@@ -130,7 +142,7 @@ std::string_view nthword(const std::string &l, int n)
 void copytext(char *dst, size_t room, std::string_view s)
 {
     const size_t n = std::min(room - 1, s.size());
-    std::memcpy(dst, s.data(), n);
+    if (n > 0) std::memcpy(dst, s.data(), n);
     dst[n] = '\0';
 }
 
@@ -232,6 +244,12 @@ int m2atoms(int n, const char *name, const char *chgtype)
             tprintf("ERROR rsyb2(): Can't read atom in line %lu\n", lineno);
             return 0;
         }
+        // A count larger than the block must not take the next molecule.
+        if (endsmol(line)) {
+            tprintf("ERROR rsyb2(): Can't read atom in line %lu\n", lineno);
+            holdback(line);
+            return 0;
+        }
         row r;
         r.it = scanatom(line);
         if (r.it.n < 4) {
@@ -303,7 +321,15 @@ int m2atoms(int n, const char *name, const char *chgtype)
                 a.intyp = syb::DU;
             }
         }
-        if (sybcsd && r.it.n >= 7 && r.it.q != 0.0) a.ch = static_cast<int>(std::floor(r.it.q));
+        if (sybcsd && r.it.n >= 7 && r.it.q != 0.0) {
+            // A partial charge whose formal charge no atom has spoils the record.
+            const double f = std::floor(r.it.q);
+            if (!(f >= -maxcharge && f <= maxcharge)) {
+                tprintf("ERROR rsyb2(): Partial charge out of range in line %lu\n", r.line);
+                return 0;
+            }
+            a.ch = static_cast<int>(f);
+        }
     }
     if (std::strcmp(chgtype, "NO_CHARGES") == 0) perception::freexl();
     return 1;
@@ -316,6 +342,11 @@ int m2bonds(int n)
     for (int s = 1; s <= n; ++s) {
         if (!nextline(line)) {
             tprintf("ERROR rsyb2(): Can't read bond in line %lu\n", lineno);
+            return 0;
+        }
+        if (endsmol(line)) {
+            tprintf("ERROR rsyb2(): Can't read bond in line %lu\n", lineno);
+            holdback(line);
             return 0;
         }
         sybscan sc(line);
@@ -396,7 +427,7 @@ int m2setlist(std::vector<int> &members)
     members.clear();
     int n = -1;
     for (;;) {
-        if (!nextline(line)) return 0;
+        if (!nextline(line) || heldmol(line)) return 0;
         StringTokens(line.c_str(), " \t\r\n", toks, 3);
         if (toks.count == 0 && n < 0) return 0;
         for (int k = 0; k < toks.count; ++k) {
@@ -430,7 +461,7 @@ int m2set(const std::vector<std::string> &head)
 int m2skipset()
 {
     for (;;) {
-        if (!nextline(line)) return 0;
+        if (!nextline(line) || heldmol(line)) return 0;
         const size_t n = sybbody(line);
         if (n == 0 || line[n - 1] != '\\') return 1;
     }
@@ -440,7 +471,7 @@ int m2sets(int n)
 {
     std::vector<std::string> head;
     for (int s = 1; s <= n; ++s) {
-        if (!nextline(line)) {
+        if (!nextline(line) || heldmol(line)) {
             tprintf("ERROR rsyb2(): Reading set header\n");
             return 0;
         }
@@ -518,8 +549,6 @@ bool wholeint(std::string_view w, int &v)
     return r.ec == std::errc() && r.ptr == end && p < end;
 }
 
-// Formal charges beyond this are no atom's.
-constexpr int maxcharge = 15;
 
 // The atom attributes: blocks of a line "atom id, count" and count lines
 // "name value". A "charge" gives the atom's formal charge; other names are
@@ -592,18 +621,20 @@ void m2pchg()
     sybpchg();
 }
 
-// The molecule head; 0 ends the input.
+// The molecule head; 0 when it is broken. A line that starts the next
+// molecule is read again for it.
 int m2head(char *name, char *chgtype, size_t room)
 {
-    if (!nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing name in line %lu\n", lineno);
-        return 0;
-    }
+    auto headline = [](const char *missing) {
+        const bool got = nextline(line);
+        if (got && !istripos(line, "MOLECULE")) return true;
+        tprintf(missing, lineno);
+        if (got) holdback(line);
+        return false;
+    };
+    if (!headline("ERROR rsyb2(): Missing name in line %lu\n")) return 0;
     copytext(name, namelen, std::string_view(line).substr(0, sybbody(line)));
-    if (!nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing counts in line %lu\n", lineno);
-        return 0;
-    }
+    if (!headline("ERROR rsyb2(): Missing counts in line %lu\n")) return 0;
     StringTokens(line.c_str(), " \t\r\n", toks, 3);
     if (toks.count < 2) {
         tprintf("ERROR rsyb2(): Error reading counts in line %lu\n", lineno);
@@ -612,10 +643,9 @@ int m2head(char *name, char *chgtype, size_t room)
     natin = sybatoi(toks.token[0]);
     nbondin = sybatoi(toks.token[1]);
     nsetin = toks.count >= 5 ? sybatoi(toks.token[4]) : 0;
-    if (!nextline(line) || !nextline(line)) {
-        tprintf("ERROR rsyb2(): Missing charge type in line %lu\n", lineno);
+    if (!headline("ERROR rsyb2(): Missing charge type in line %lu\n") ||
+        !headline("ERROR rsyb2(): Missing charge type in line %lu\n"))
         return 0;
-    }
     copytext(chgtype, room, std::string_view(line).substr(0, sybbody(line)));
     return 1;
 }
@@ -734,9 +764,9 @@ int rsyb2(int process, int)
 
     static char name[namelen];
     char chgtype[82];
-    if (!m2head(name, chgtype, sizeof chgtype)) {
-        return 0;
-    }
+    // A broken head spoils its molecule only: the lines up to the next
+    // molecule are passed over by the next call.
+    if (!m2head(name, chgtype, sizeof chgtype)) return 1;
     bool atoms = false, bondsread = false;
     while (nextline(line)) {
         if (endsmol(line)) {

@@ -33,6 +33,8 @@ namespace {
 
 int linecall = -1;         // engine call that the line state belongs to
 unsigned long lineno = 0;  // input lines read
+std::string held;          // the record line that opens the next molecule
+bool hasheld = false;
 int ndummy = 0;
 int anyarom = 0;           // the record has aromatic bonds
 int chgidx = 1;            // next atom to receive a partial charge
@@ -40,9 +42,30 @@ std::string line;
 
 bool nextline(std::string &l)
 {
+    if (hasheld) {
+        l.swap(held);
+        hasheld = false;
+        ++lineno;
+        return true;
+    }
     if (!bgetline(l)) return false;
     ++lineno;
     return true;
+}
+
+void holdback(std::string &l)
+{
+    held.swap(l);
+    hasheld = true;
+    --lineno;
+}
+
+// Copies at most room - 1 characters and ends the text.
+void copytext(char *dst, size_t room, std::string_view s)
+{
+    const size_t n = std::min(room - 1, s.size());
+    if (n > 0) std::memcpy(dst, s.data(), n);
+    dst[n] = '\0';
 }
 
 // Columns from..to (from 1) of a line without its line end.
@@ -102,6 +125,44 @@ int firstnum(const std::string &l)
     return n;
 }
 
+// The molecule name of a record line: the first word of columns 19-38.
+std::string_view molname(const std::string &l)
+{
+    const std::string_view c = cols(l, 19, 38);
+    size_t p = 0;
+    while (p < c.size() && (c[p] == ' ' || c[p] == '\t')) ++p;
+    size_t e = p;
+    while (e < c.size() && c[e] != ' ' && c[e] != '\t') ++e;
+    return c.substr(p, e - p);
+}
+
+// A record line that opens a molecule: one with a name. The record lines of
+// bonds and features hold nothing after the word MOL.
+bool opensmol(const std::string &l)
+{
+    return sybrec(l) == 1 && !molname(l).empty();
+}
+
+// The rest of a record whose structure is broken is passed over: parts is
+// the number of its record lines still to come (bonds, features), and with
+// current the line last read is the first to look at. The next record line
+// that opens a molecule, or any after those parts, is read again by the next
+// call, so that one bad record costs only itself.
+int skiprecord(int parts, bool current)
+{
+    while (current || nextline(line)) {
+        current = false;
+        if (sybrec(line) != 1) continue;
+        if (parts > 0 && !opensmol(line)) {
+            parts -= 1;
+            continue;
+        }
+        holdback(line);
+        break;
+    }
+    return 1;
+}
+
 struct atomrow {
     int type = 0;
     float x = 0, y = 0, z = 0;
@@ -115,9 +176,7 @@ bool sybatom(const std::string &l, atomrow &r)
     if (!fieldint(cols(l, 1, 4), num) || !fieldint(cols(l, 5, 8), r.type) || !fieldflt(cols(l, 9, 17), r.x) ||
         !fieldflt(cols(l, 18, 26), r.y) || !fieldflt(cols(l, 27, 35), r.z))
         return false;
-    const std::string_view n = cols(l, 36, 42);
-    std::memcpy(r.name, n.data(), n.size());
-    r.name[n.size()] = '\0';
+    copytext(r.name, sizeof r.name, cols(l, 36, 42));
     r.line = lineno;
     return true;
 }
@@ -248,6 +307,7 @@ int rsyb(int, int)
     if (linecall != ncalls) {
         linecall = ncalls;
         lineno = 0;
+        hasheld = false;
     }
     anyarom = 0;
     for (;;) {
@@ -259,18 +319,51 @@ int rsyb(int, int)
         else
             tprintf("ERROR rsyb(): No MOL record in line %lu\n", lineno);
     }
+    unsigned long head = lineno;
     const int n = firstnum(line);
-    std::string_view head = cols(line, 9, 9 + 78);
-    const size_t hl = std::min<size_t>(head.size(), 79);
-    std::memcpy(grtext[0], head.data(), hl);
-    grtext[0][hl] = '\0';
-    char name[40] = {};
-    {
-        const std::string sub(cols(line, 19, 38));
-        sybscan s(sub);
-        std::string_view w;
-        if (s.word(w)) std::memcpy(name, w.data(), w.size());
-    }
+    const std::string_view text = cols(line, 9, 9 + 78);
+    copytext(grtext[0], sizeof grtext[0], text);
+    char name[40];
+    copytext(name, sizeof name, molname(line));
+
+    // A block of count lines after the record line of line head. A record
+    // line among them, or the end of the input, ends it early: the record is
+    // reported and passed over; parts is the number of its record lines
+    // that follow the block.
+    auto block = [&](int count, const char *what, int parts, auto take) {
+        if (count < 0) {
+            tprintf("ERROR rsyb(): Bad count in line %lu\n", head);
+            skiprecord(parts, false);
+            return false;
+        }
+        for (int j = 1; j <= count; ++j) {
+            const bool got = nextline(line);
+            if (!got || sybrec(line) == 1) {
+                tprintf("ERROR rsyb(): Too few %s lines in the record of line %lu\n", what, head);
+                if (got) skiprecord(parts, true);
+                return false;
+            }
+            take();
+        }
+        return true;
+    };
+    // The record line that must follow a block; false when there is none.
+    // A line that opens a molecule is the next record's: this one lacks the
+    // rest.
+    auto part = [&](const char *what, int parts) {
+        const bool got = nextline(line);
+        if (got && sybrec(line) == 1 && !opensmol(line)) {
+            head = lineno;
+            return true;
+        }
+        if (!got) {
+            tprintf("ERROR rsyb(): Missing %s record at the end of the input\n", what);
+        } else {
+            tprintf("ERROR rsyb(): Missing %s record in line %lu\n", what, lineno);
+            skiprecord(parts, true);
+        }
+        return false;
+    };
 
     // The atom lines are read before the record is made, so that a count
     // larger than the input never takes room. A line that cannot be read
@@ -278,15 +371,15 @@ int rsyb(int, int)
     static std::vector<atomrow> rows;
     rows.clear();
     bool bad = false;
-    for (int i = 1; i <= n; ++i) {
-        if (!nextline(line)) return 0;
+    const bool atomsread = block(n, "atom", 2, [&] {
         atomrow r;
         if (!bad && !sybatom(line, r)) {
             tprintf("ERROR rsyb(): Error parsing atom in line %lu\n", lineno);
             bad = true;
         }
         if (!bad) rows.push_back(r);
-    }
+    });
+    if (!atomsread) return 1;
     core::freemol(curmol);
     curmol = core::newmol(bad ? 0 : n);
     curmol->nat = bad ? 0 : n;
@@ -300,18 +393,16 @@ int rsyb(int, int)
     chgidx = 1;
     for (int i = 1; i <= curmol->nat; ++i) setatom(i, rows[static_cast<size_t>(i - 1)]);
 
-    if (!nextline(line) || sybrec(line) != 1) return 0;
-    const int m = firstnum(line);
-    for (int j = 1; j <= m; ++j) {
-        if (!nextline(line)) return 0;
-        if (!bad && !sybbond(line)) bad = true;
-    }
-    if (!nextline(line) || sybrec(line) != 1) return 0;
-    const int k = firstnum(line);
-    for (int j = 1; j <= k; ++j) {
-        if (!nextline(line)) return 0;
-        if (!bad && atoi4(line) == 4) sybchrg(line);
-    }
+    if (!part("bond", 2)) return 1;
+    if (!block(firstnum(line), "bond", 1, [&] {
+            if (!bad && !sybbond(line)) bad = true;
+        }))
+        return 1;
+    if (!part("feature", 1)) return 1;
+    if (!block(firstnum(line), "feature", 0, [&] {
+            if (!bad && atoi4(line) == 4) sybchrg(line);
+        }))
+        return 1;
     if (bad) return 1;
     if (sybdudisc && ndummy != 0) {
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");

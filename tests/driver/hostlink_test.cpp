@@ -350,6 +350,32 @@ TEST_F(HostLinkExport, EachLineReadPassesOnOneRecordAndTheHostSeesItsResultAtOnc
     EXPECT_EQ(masktimes(readfile("out.sdf")), models({recs[0], recs[1], recs[2], recs[3], recs[4], recs[5]}));
 }
 
+TEST_F(HostLinkExport, OnlyAMarkerAtTheStartOfALineEndsARecord)
+{
+    // A data value that holds "$$$$" inside its line, then a record end
+    // with text after the marker, which is dropped with the rest of its line.
+    // A data value may begin with "$$$$" as well, as the SD reader takes it.
+    std::string inner = recs[0];
+    inner.insert(inner.rfind("$$$$\n"), "> <NOTE>\nprice $$$$ high\n$$$$ is a value\n\n");
+    std::string tail = recs[1];
+    tail.replace(tail.rfind("$$$$\n"), 5, "$$$$abc\n");
+    linkhost host({"-s", "-x10", "out.sdf"});
+    host.send(hostwords(inner) + "\n" + hostwords(tail) + "\n" + hostwords(recs[2]) + "\n");
+    ASSERT_EQ(host.finish(), 0);
+    EXPECT_EQ(transcript(host.err), " R R RE");
+    const std::string file = readfile("out.sdf");
+    EXPECT_EQ(masktimes(file), models({inner, recs[1], recs[2]}));
+    EXPECT_THAT(file, HasSubstr("price $$$$ high\n$$$$ is a value\n"));
+
+    // Import splits the file's records alike.
+    writefile("marks.sdf", inner + tail + recs[2]);
+    linkhost import({"-l", "-x10", "marks.sdf"});
+    ASSERT_EQ(import.finish(), 0);
+    EXPECT_EQ(transcript(import.err), "RRR");
+    EXPECT_EQ(count(hostread(import.out), "$$$$\n"), 3u);
+    EXPECT_THAT(hostread(import.out), HasSubstr("price $$$$ high\n$$$$ is a value\n"));
+}
+
 TEST_F(HostLinkExport, ARecordEndCutFromItsNewlineAndAnEmptyNameLineAfterItLoseNothing)
 {
     // The first line ends with "$$$$" and its padding, the newline after it

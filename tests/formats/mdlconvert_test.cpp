@@ -127,6 +127,32 @@ TEST(MdlConvert, MarkersCountOnlyAsWholeLines)
     expectpassthrough(in, r.out);
 }
 
+TEST(MdlConvert, TextAfterTheEndMarkerStillEndsTheRecord)
+{
+    // A line that begins with "$$$$" ends the record, but inside a data
+    // item's value, where only "$$$$" alone does.
+    auto ending = [](std::string r, const char *end) { return r.replace(r.rfind("$$$$\n"), 5, end); };
+    const std::string value = sdrec("v", {atomline(0, 0, 0, "C"), atomline(1, 0, 0, "O")}, {bondline(1, 2, 1)}, "",
+                                    "> <A>\n$$$$ is a value\n\n");
+    const std::string in = ending(ethanol("a"), "$$$$abc\n") + ending(ethanol("b"), "$$$$ \t x\n") +
+                           ending(value, "$$$$ and its end\n") + ethanol("c");
+    for (const char *cmd : {"halvex -d no3d", "halvex -d no3d -n f=4"}) {
+        const hxtest::result r = hxtest::run(cmd, in);
+        const bool all = std::string(cmd) == "halvex -d no3d";
+        EXPECT_THAT(r.msg, HasSubstr(all ? "\n4 record(s) read, 4 converted\n" : "\n4 record(s) read, 1 converted\n"));
+        std::vector<std::string> names;
+        const std::vector<std::string> l = lines(r.out);
+        for (size_t i = 0; i < l.size(); ++i)
+            if (i == 0 || l[i - 1] == "$$$$\n") names.push_back(l[i]);
+        EXPECT_EQ(names, all ? (std::vector<std::string>{"a\n", "b\n", "v\n", "c\n"}) : std::vector<std::string>{"c\n"});
+        EXPECT_THAT(r.out, Not(HasSubstr("abc")));
+        EXPECT_THAT(r.out, Not(HasSubstr("$$$$ \t x")));
+        if (all) {
+            EXPECT_THAT(r.out, HasSubstr("> <A>\n$$$$ is a value\n\n$$$$\n"));
+        }
+    }
+}
+
 TEST(MdlConvert, LongLinesAreReportedAndKept)
 {
     std::string c = atomline(0, 0, 0, "C");

@@ -313,6 +313,22 @@ TEST(Mol2Reader, CsdModeTakesFormalChargesFromPartialCharges)
     EXPECT_EQ(out[0].chg[2], 0);
 }
 
+TEST(Mol2Reader, CsdModeRefusesAPartialChargeNoAtomHas)
+{
+    // The partial charges are written as text: mol2rec prints numbers only.
+    for (const char *q : {"5.5e127", "-16.5", "nan", "inf"}) {
+        std::string bad = mol2rec("bad", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.25}}, {{1, 2, "1"}});
+        bad.replace(bad.find("0.2500"), 6, q);
+        const std::string good = mol2rec("good", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}}, {{1, 2, "1"}});
+        const hxtest::result r = hxtest::run("halvex -i t=mol2,csdmol2 -d no3d", bad + good);
+        EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Partial charge out of range in line 9\n")) << q;
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n")) << q;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 1u) << q;
+        EXPECT_EQ(out[0].name, "good");
+    }
+}
+
 TEST(Mol2Reader, TheSwitchesOfOneCallDoNotStayForTheNext)
 {
     const std::string in = mol2rec("q", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}},
@@ -414,6 +430,13 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
     std::string unknownbond = good;
     unknownbond.replace(unknownbond.find("    1\n"), 6, "    xx\n");
     const std::string early = "@<TRIPOS>MOLECULE\nbad\n 2 1 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>BOND\n1 1 2 1\n";
+    std::string blankcounts = good;
+    blankcounts.replace(blankcounts.find(" 9 8 0 0 0\n"), 11, "\n");
+    std::string manybonds = good;
+    manybonds.replace(manybonds.find(" 9 8 0 0 0\n"), 11, " 9 12 0 0 0\n");
+    std::string manyatoms = good;
+    manyatoms.replace(manyatoms.find(" 9 8 0 0 0\n"), 11, " 40 8 0 0 0\n");
+    manyatoms = manyatoms.substr(0, manyatoms.find("@<TRIPOS>BOND"));
     // The first record takes 25 lines.
     const badcase cases[] = {
         {shortatom, "ERROR rsyb2(): Error parsing atom in line 34\nERROR rsyb2(): Can't read atoms\n", true},
@@ -421,6 +444,14 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
          true},
         {unknownbond, "ERROR rsyb2(): Unknown bond type xx in line 43\n", true},
         {early, "ERROR rsyb2(): Can't read bonds before atoms\n", true},
+        {blankcounts, "ERROR rsyb2(): Error reading counts in line 28\n", true},
+        {"@<TRIPOS>MOLECULE\nbad\n", "ERROR rsyb2(): Missing counts in line 28\n", true},
+        {"@<TRIPOS>MOLECULE\n", "ERROR rsyb2(): Missing name in line 27\n", true},
+        {"@<TRIPOS>MOLECULE\nbad\n 9 8 0 0 0\nSMALL\n", "ERROR rsyb2(): Missing charge type in line 30\n", true},
+        {manybonds, "ERROR rsyb2(): Can't read bond in line 51\nERROR rsyb2(): Can't read bonds\n", true},
+        {manyatoms, "ERROR rsyb2(): Can't read atom in line 42\nERROR rsyb2(): Can't read atoms\n", true},
+        {blankcounts, "ERROR rsyb2(): Error reading counts in line 28\n", false},
+        {"@<TRIPOS>MOLECULE\nbad\n", "ERROR rsyb2(): Missing counts in line 27\n", false},
         {good.substr(0, good.find("     5     1")), "ERROR rsyb2(): Can't read bond in line 46\n", false},
         {good.substr(0, good.find("      5 H")), "ERROR rsyb2(): Can't read atom in line 36\n", false},
     };
@@ -428,12 +459,29 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
         const std::string in = ethanol("one") + c.record + (c.more ? ethanol("two") : "");
         const hxtest::result r = hxtest::run(tomdl, in);
         EXPECT_THAT(r.msg, HasSubstr(c.message));
+        // The bad record counts as read and not converted.
+        EXPECT_THAT(r.msg, HasSubstr(c.more ? "\n3 record(s) read, 2 converted\n" : "\n2 record(s) read, 1 converted\n"))
+            << c.message;
         const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
         ASSERT_EQ(out.size(), c.more ? 2u : 1u) << c.message << r.msg;
         EXPECT_EQ(out[0].name, "one");
         if (c.more) {
             EXPECT_EQ(out[1].name, "two");
         }
+    }
+}
+
+TEST(Mol2Reader, SetsCountedPastTheMoleculeLeaveTheNextOneWhole)
+{
+    for (const char *set : {"", "S1 STATIC ATOMS\n", "S1 STATIC ATOMS\n2 1 \\\n", "S1 DYNAMIC BONDS\nrule \\\n"}) {
+        std::string in = ethanol("one", std::string("@<TRIPOS>SET\n") + set);
+        in.replace(in.find(" 0 0 0\n"), 7, " 0 0 4\n");
+        const hxtest::result r = hxtest::run(tomdl, in + ethanol("two"));
+        EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Can't read all sets\n")) << set;
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n")) << set;
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), 2u) << set;
+        EXPECT_EQ(out[1].name, "two");
     }
 }
 
@@ -456,8 +504,9 @@ TEST(Mol2Reader, AnOverlongLineOfASetGivesMessagesAndTheCallGoesOn)
     EXPECT_THAT(r2.msg, HasSubstr("ERROR rsyb2(): Too few tokens in set header in line 27\n"));
 }
 
-TEST(Mol2Reader, MissingHeadLinesEndTheInput)
+TEST(Mol2Reader, MissingHeadLinesAreReportedAndCounted)
 {
+    EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\nx\n\n").msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
     EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\n").msg,
                 HasSubstr("ERROR rsyb2(): Missing name in line 1\n"));
     EXPECT_THAT(hxtest::run(tomdl, "@<TRIPOS>MOLECULE\nx\n\n").msg,

@@ -119,3 +119,74 @@ TEST(MolReader, UnknownTypesAreDummiesAndDiscardTheRecord)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MolReader, ABrokenRecordIsReportedCountedAndTheNextOneIsRead)
+{
+    struct badcase {
+        std::string record;
+        const char *message;
+        bool more;  // a good record follows
+    };
+    const std::string e = ethanol("bad");
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string s = e;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string atomsonly = e.substr(0, e.find("   8 MOL\n"));
+    const std::string nofeatures = e.substr(0, e.rfind("   0 MOL\n"));
+    // The first record takes 20 lines; the record lines of the second are
+    // lines 21, 31 and 40.
+    const badcase cases[] = {
+        {with("   8 MOL\n", "stray\n   8 MOL\n"), "ERROR rsyb(): Missing bond record in line 31\n", true},
+        {with("   0 MOL\n", "stray\n   0 MOL\n"), "ERROR rsyb(): Missing feature record in line 40\n", true},
+        {atomsonly, "ERROR rsyb(): Missing bond record in line 31\n", true},
+        {nofeatures, "ERROR rsyb(): Missing feature record in line 40\n", true},
+        {with("   9 MOL", "  -6 MOL"), "ERROR rsyb(): Bad count in line 21\n", true},
+        {with("   8 MOL\n", "  -1 MOL\n"), "ERROR rsyb(): Bad count in line 31\n", true},
+        {with("   0 MOL\n", "-100 MOL\n"), "ERROR rsyb(): Bad count in line 40\n", true},
+        {with("   9 MOL", "  12 MOL"), "ERROR rsyb(): Too few atom lines in the record of line 21\n", true},
+        {with("   8 MOL\n", "  10 MOL\n"), "ERROR rsyb(): Too few bond lines in the record of line 31\n", true},
+        {with("   0 MOL\n", "   3 MOL\n"), "ERROR rsyb(): Too few feature lines in the record of line 40\n", true},
+        {atomsonly, "ERROR rsyb(): Missing bond record at the end of the input\n", false},
+        {nofeatures, "ERROR rsyb(): Missing feature record at the end of the input\n", false},
+        {with("   0 MOL\n", "   3 MOL\n"), "ERROR rsyb(): Too few feature lines in the record of line 40\n", false},
+        {with("   9 MOL", "9999 MOL"), "ERROR rsyb(): Too few atom lines in the record of line 21\n", false},
+    };
+    for (const badcase &c : cases) {
+        SCOPED_TRACE(c.message);
+        const hxtest::result r = hxtest::run(tomdl, ethanol("one") + c.record + (c.more ? ethanol("two") : ""));
+        EXPECT_THAT(r.msg, HasSubstr(c.message));
+        EXPECT_THAT(r.msg, HasSubstr("\n*** RECORD no.:  1 read"));
+        EXPECT_THAT(r.msg, HasSubstr("\n### RECORD no.:  2 discarded"));
+        EXPECT_THAT(r.msg, HasSubstr(c.more ? "\n3 record(s) read, 2 converted\n" : "\n2 record(s) read, 1 converted\n"));
+        EXPECT_THAT(r.msg, Not(HasSubstr("No MOL record")));
+        EXPECT_THAT(r.msg, Not(HasSubstr("No record")));
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), c.more ? 2u : 1u) << r.msg;
+        EXPECT_EQ(out[0].name, "one");
+        if (c.more) {
+            EXPECT_EQ(out[1].name, "two");
+        }
+    }
+}
+
+TEST(MolReader, ShortHeaderAndAtomLinesWithoutNames)
+{
+    // The header holds the count and the word MOL only, and the atom lines
+    // end after z: no name, no text line, no atom names.
+    std::string in = "   3 MOL\n";
+    for (const std::string &a : {molatom(1, 8, 0, 0, 0, ""), molatom(2, 13, 0.96, 0, 0, ""),
+                                 molatom(3, 13, -0.24, 0.93, 0, "")})
+        in += a.substr(0, 35) + "\n";
+    in += "   2 MOL\n" + molbond(1, 1, 2, 1) + molbond(2, 1, 3, 1) + "   0 MOL\n";
+    const hxtest::result r = hxtest::run(tomdl, in + in);
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].sym, (std::vector<std::string>{"", "O", "H", "H"}));
+}
+
+}  // namespace
