@@ -10,6 +10,7 @@
 
 #include "builder/inttocar.h"
 #include "builder/quality.h"
+#include "core/ctedit.h"
 #include "core/elements.h"
 #include "core/mol.h"
 #include "core/vecmath.h"
@@ -17,6 +18,7 @@
 #include "perception/topdist.h"
 #include "tests/builder/chainmol.h"
 #include "tests/builder/handic.h"
+#include "tests/gen3d/refine_support.h"
 
 namespace {
 
@@ -145,6 +147,96 @@ TEST_F(Quality, BondLengthAndAngleLimits)
         if (c.angle < 40) hxtest::handba(1, 2, 3, 39.0);
         EXPECT_EQ(chkgeom(), c.distorted) << c.len << " " << c.angle;
     }
+}
+
+TEST_F(Quality, AModelFailsWhenMoreThanHalfOfItsAnglesAreStrained)
+{
+    // A chain of ten carbons built with standard values has eight angles;
+    // lowering the standard and default of some of them to 80 degrees makes
+    // each of those deviate by 0.37 of its value (29.5 degrees, within every
+    // single-angle limit). Not more than half strained passes.
+    struct {
+        int strained, distorted;
+    } cases[] = {{0, 0}, {4, 0}, {5, 1}, {8, 1}};
+    for (auto &c : cases) {
+        chainmol(10, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}});
+        hxtest::handtabs();
+        for (int i = 1; i + 3 <= 10; ++i) hxtest::handta(i, i + 1, i + 2, i + 3, 180);
+        ASSERT_EQ(inttocar(), 1);
+        for (int k = 0; k < c.strained; ++k) hxtest::handba(k + 1, k + 2, k + 3, 80.0);
+        EXPECT_EQ(chkgeom(), c.distorted) << c.strained << " of 8";
+        hxtest::said.clear();
+        EXPECT_EQ(quality(0), 1 - c.distorted) << c.strained << " of 8";
+        EXPECT_EQ(hxtest::said, c.distorted ? "ERROR quality(): Some internal coordinates are heavily distorted\n" : "")
+            << c.strained << " of 8";
+    }
+}
+
+// Turns atom r about the axis a-b so that the torsion q-a-b-r becomes deg.
+void settorsion(int q, int a, int b, int r, double deg)
+{
+    mat3 m;
+    ASSERT_EQ(rotaxis((deg - hxtest::xyztor(q, a, b, r)) * degrad, xyz[static_cast<size_t>(a - 1)],
+                      xyz[static_cast<size_t>(b - 1)], m),
+              1);
+    rotpnt(xyz[static_cast<size_t>(r - 1)], xyz[static_cast<size_t>(b - 1)], m);
+    ASSERT_NEAR(std::remainder(hxtest::xyztor(q, a, b, r) - deg, 360.0), 0.0, 1e-4);
+}
+
+TEST_F(Quality, CisTransOfDoubleBondsOutsideSmallRingsAndOutsideTheRightAngleBand)
+{
+    // Double bond a=b with the references ra (at a) and rb (at b), flagged
+    // cis or trans, its references turned to the torsion tau.
+    struct {
+        const char *smiles;
+        int a, b, ra, rb, flag;
+        double tau;
+        int violated;
+    } cases[] = {
+        {"CC=CC", 2, 3, 1, 4, bcis, 0, 0},
+        {"CC=CC", 2, 3, 1, 4, bcis, 79, 0},
+        {"CC=CC", 2, 3, 1, 4, bcis, 90, 0},       // between 80 and 100: no test
+        {"CC=CC", 2, 3, 1, 4, bcis, 101, 1},
+        {"CC=CC", 2, 3, 1, 4, bcis, -180, 1},
+        {"CC=CC", 2, 3, 1, 4, btrans, 180, 0},
+        {"CC=CC", 2, 3, 1, 4, btrans, -101, 0},
+        {"CC=CC", 2, 3, 1, 4, btrans, -90, 0},
+        {"CC=CC", 2, 3, 1, 4, btrans, 79, 1},
+        {"CC=CC", 2, 3, 1, 4, btrans, 0, 1},
+        {"CC=CC", 2, 3, 1, 4, 0, 0, 0},                    // no flag
+        {"CC=CC", 2, 3, 1, 4, btrans | bctring, 0, 0},     // ring-fusion flag
+        {"CC(C)=CC", 2, 4, 1, 5, btrans, 0, 0},            // equivalent neighbours at one end
+        {"C1=CCCCCC1", 1, 2, 7, 3, btrans, 0, 0},          // seven-ring: never tested
+        {"C1=CCCCCC1", 1, 2, 7, 3, bcis, 180, 0},
+        {"C1=CCCCCCC1", 1, 2, 8, 3, btrans, 0, 1},         // eight-ring: tested
+        {"C1=CCCCCCC1", 1, 2, 8, 3, bcis, 0, 0},
+        {"C1=CCCCCCC1", 1, 2, 8, 3, bcis, 180, 1},
+    };
+    for (auto &c : cases) {
+        const std::string what = std::string(c.smiles) + " flag " + std::to_string(c.flag) + " at " + std::to_string(c.tau);
+        ASSERT_TRUE(hxtest::rawmodel(c.smiles)) << what;
+        for (int end : {c.a, c.b}) {
+            atom &x = curmol->at(end);
+            for (int k = 0; k < maxnb; ++k)
+                if (x.nb[k] == (end == c.a ? c.b : c.a)) x.blabel[k] &= ~(bcis | btrans | bctring);
+        }
+        core::setbflg(c.a, c.b, c.flag);
+        settorsion(c.ra, c.a, c.b, c.rb, c.tau);
+        EXPECT_EQ(qualcist(c.a, c.b), c.violated) << what;
+        EXPECT_EQ(qualcist(c.b, c.a), c.violated) << what;
+    }
+
+    // The whole check names the violated bond.
+    ASSERT_TRUE(hxtest::rawmodel("C/C=C/C"));
+    hxtest::capture();
+    ASSERT_EQ(quality(1), 1) << hxtest::said;
+    for (int end : {2, 3}) {
+        atom &x = curmol->at(end);
+        for (int k = 0; k < maxnb; ++k)
+            if (x.nb[k] == 5 - end) x.blabel[k] = (x.blabel[k] & ~btrans) | bcis;
+    }
+    EXPECT_EQ(quality(1), 0);
+    EXPECT_EQ(hxtest::said, "ERROR quality: Violated cis/trans bond 2-3\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -321,6 +323,186 @@ TEST(TorReport, VersionLineCountsTheLibraryRows)
     ASSERT_EQ(hxtest::runcommand("-i t=smiles", "CC\n", out, err), 0);
     EXPECT_THAT(err, HasSubstr("Torsion angle library:\n   Version December, 1999 (" + std::to_string(ntlib) +
                                " patterns)\n"));
+}
+
+// The positions of a pattern widened together, in search order: by number
+// of positions, and for each number the sets in lexicographic order of the
+// positions 0 (atom a), 1 (atom d), 2 (atom b), 3 (atom c); bit i stands
+// for position i.
+std::vector<int> wideningorder()
+{
+    std::vector<int> order;
+    for (int k = 0; k <= 4; ++k) {
+        std::vector<std::vector<int>> sets;
+        for (int m = 0; m < 16; ++m) {
+            std::vector<int> pos;
+            for (int i = 0; i < 4; ++i)
+                if (m & (1 << i)) pos.push_back(i);
+            if (static_cast<int>(pos.size()) == k) sets.push_back(pos);
+        }
+        std::sort(sets.begin(), sets.end());
+        for (const auto &pos : sets) {
+            int m = 0;
+            for (int i : pos) m |= 1 << i;
+            order.push_back(m);
+        }
+    }
+    return order;
+}
+
+// The library row a pattern widened at the flagged positions finds: the
+// best-scoring row under its key, the first of equal ones, null for none.
+const tlibrow *libsearch(const torpat &query, int flags)
+{
+    torpat p = query;
+    if (!torwiden(p, flags)) return nullptr;
+    torcanon(p);
+    const std::string key = torkey(p);
+    for (const tlibidxrow &x : tlibidx()) {
+        if (x.key != key) continue;
+        const tlibrow *best = nullptr;
+        int bests = 0;
+        for (int r : x.row) {
+            const int sc = torscore(p, tlib()[static_cast<size_t>(r)].patt);
+            if (sc > bests) {
+                bests = sc;
+                best = &tlib()[static_cast<size_t>(r)];
+            }
+            if (bests >= 1000) break;
+        }
+        return best;
+    }
+    return nullptr;
+}
+
+// Rows and codes of every torsion of a record of a bond without a
+// configuration: the exact or widened patterns of torsions between heavy
+// atoms first; when none of them finds a row, the once and the twice
+// reduced patterns. Nothing found: all null (the generic rule).
+std::vector<std::pair<const tlibrow *, int>> expectedrows(const torrec &t)
+{
+    static const std::vector<int> order = wideningorder();
+    std::vector<std::pair<const tlibrow *, int>> m(static_cast<size_t>(t.npair), {nullptr, 0});
+    auto search = [&](int i, const torpat &p, int base) {
+        for (int flags : order)
+            if (const tlibrow *r = libsearch(p, flags)) {
+                m[static_cast<size_t>(i)] = {r, base + std::popcount(static_cast<unsigned>(flags))};
+                return true;
+            }
+        return false;
+    };
+    auto heavy = [&](int i) { return curmol->at(t.pa[i]).sy != 1 && curmol->at(t.pd[i]).sy != 1; };
+    bool any = false;
+    for (int i = 0; i < t.npair; ++i)
+        if (heavy(i)) any = search(i, t.patt[i], 0) || any;
+    if (!any)
+        for (int i = 0; i < t.npair; ++i) {
+            if (!heavy(i)) continue;
+            torpat p = t.patt[i];
+            torred1(p);
+            if (search(i, p, 10)) continue;
+            torred2(p);
+            search(i, p, 100);
+        }
+    return m;
+}
+
+TEST(TorMatch, EveryBondGetsTheRowOfTheFirstWideningOrTheRuleOfItsHybridisation)
+{
+    // Torsion p-a-b-q of a molecule: the row (code) it is given, how it was
+    // found (0 exact, 1 to 4 widened positions, plus 10 or 100 for the once
+    // or twice reduced pattern, 1000 for a generic rule on the first torsion
+    // of the bond), and, where given, its pattern.
+    struct torcase {
+        int p, a, b, q;
+        const char *code;
+        int mcode;
+        const char *pattern = nullptr;
+    };
+    struct {
+        const char *smiles;
+        std::vector<torcase> tors;
+    } cases[] = {
+        {"CCCC", {{1, 2, 3, 4, "600980", 0}, {5, 1, 2, 3, "sp3-sp3", 1000}}},
+        {"O=C(c1ccccc1)c1ccccc1", {{9, 2, 3, 8, "601814", 1}}},
+        // Widening a finds another row than widening d would (611164), a
+        // another than b (609716); a and b another than d and c (616631);
+        // a, d and b another than a, b and c (618218).
+        {"NC(=N)NCC", {{3, 2, 4, 5, "616598", 1}}},
+        {"CCOC(=O)C(Cc1ccc(O)cc1)OCC", {{4, 6, 15, 16, "602109", 1}}},
+        {"CN(C)C(=O)C(=O)N(C)C", {{2, 4, 6, 7, "616837", 2}}},
+        {"CC(C)=C(C)C(C)=C(C)C", {{2, 4, 6, 7, "615069", 3}}},
+        {"CNC(=S)NC", {{1, 2, 3, 4, "610574", 3}}},
+        {"FC(F)=C(F)C(F)=C(F)F", {{2, 4, 6, 8, "615663", 4}, {1, 2, 4, 6, "617811", 12}}},
+        {"ClCCBr", {{1, 2, 3, 4, "608352", 10}}},
+        {"CSC(=S)SC", {{1, 2, 3, 5, "608237", 10}, {1, 2, 3, 4, "617972", 100}}},
+        {"CCSSCC", {{1, 2, 3, 4, "607042", 100}, {2, 3, 4, 5, "sp3-sp3", 1000}}},
+        // Generic rules by the hybridisation of the bond's atoms.
+        {"CC(C)=NN(C)C",
+         {{2, 4, 5, 6, "sp2-sp2", 1000}, {8, 1, 2, 3, "sp2-sp3", 1000}, {1, 2, 4, 5, "609059", 0}}},
+        {"C=CB(C)C", {{6, 1, 2, 3, "sp2=sp2", 1000}, {1, 2, 3, 4, "sp2-sp2", 1000}}},
+        {"C[Se]c1ccccc1", {{1, 2, 3, 8, "ar-sp3", 1000}}},
+        {"C/C=C\\CC", {{1, 2, 3, 4, "Z-sp2-sp2", 1000}}},
+        {"C/C=C/CC", {{1, 2, 3, 4, "E-sp2-sp2", 1000}}},
+        // Aromatic bonds to the outer atom: one substituent each, hydrogen
+        // unless the ring atom beyond carries a substituent; next to a ring
+        // nitrogen the central atom counts as one, bare.
+        {"CCc1ccccc1", {{1, 2, 3, 8, "601095", 0, "C3 1 C3(H)(H) 1 CAR(H) ar CAR(H)"}}},
+        {"CCc1ccccc1C",
+         {{1, 2, 3, 8, "601096", 0, "C3 1 C3(H)(H) 1 CAR(H) ar CAR(R)"},
+          {1, 2, 3, 4, "601098", 0, "C3 1 C3(H)(H) 1 CAR(R) ar CAR(H)"}}},
+        {"CCc1ccccn1",
+         {{1, 2, 3, 8, "601097", 0, "C3 1 C3(H)(H) 1 CAR(H) ar NAR(H)"},
+          {1, 2, 3, 4, "601124", 0, "C3 1 C3(H)(H) 1 NAR ar CAR(H)"}}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.smiles);
+        setup(c.smiles);
+        ASSERT_FALSE(torchain().empty());
+        // Every record as the search order gives it.
+        for (const torrec &t : torchain()) {
+            // A double bond with a configuration takes its rule without a search.
+            const std::string rule = t.row[0] != nullptr ? t.row[0]->src->code : "";
+            if (rule == "Z-sp2-sp2" || rule == "E-sp2-sp2") continue;
+            const auto want = expectedrows(t);
+            const bool none = std::all_of(want.begin(), want.end(), [](auto &w) { return w.first == nullptr; });
+            for (int i = 0; i < t.npair; ++i) {
+                SCOPED_TRACE(std::to_string(t.pa[i]) + "-" + std::to_string(t.a) + "-" + std::to_string(t.b) + "-" +
+                             std::to_string(t.pd[i]));
+                if (none && i == 0) {
+                    ASSERT_NE(t.row[0], nullptr);
+                    EXPECT_EQ(t.mcode[0], 1000);
+                    continue;
+                }
+                EXPECT_EQ(t.row[i], want[static_cast<size_t>(i)].first);
+                if (t.row[i] != nullptr) {
+                    EXPECT_EQ(t.mcode[i], want[static_cast<size_t>(i)].second);
+                }
+            }
+        }
+        for (const torcase &x : c.tors) {
+            const std::string what =
+                std::to_string(x.p) + "-" + std::to_string(x.a) + "-" + std::to_string(x.b) + "-" + std::to_string(x.q);
+            const torrec *t = record(x.a, x.b);
+            ASSERT_NE(t, nullptr) << what;
+            const int p = x.a < x.b ? x.p : x.q, q = x.a < x.b ? x.q : x.p;
+            int i = 0;
+            while (i < t->npair && !(t->pa[i] == p && t->pd[i] == q)) ++i;
+            ASSERT_LT(i, t->npair) << what;
+            ASSERT_NE(t->row[i], nullptr) << what;
+            EXPECT_STREQ(t->row[i]->src->code, x.code) << what;
+            EXPECT_EQ(t->mcode[i], x.mcode) << what;
+            if (x.mcode == 1000) {
+                EXPECT_EQ(i, 0) << what;
+                for (int k = 1; k < t->npair; ++k) EXPECT_EQ(t->row[k], nullptr) << what;
+                const std::string code = x.code;
+                EXPECT_EQ(t->rigid, code == "sp2=sp2" || code == "Z-sp2-sp2" || code == "E-sp2-sp2") << what;
+            }
+            if (x.pattern != nullptr) {
+                EXPECT_STREQ(torpstr(t->patt[i]), x.pattern) << what;
+            }
+        }
+    }
 }
 
 }  // namespace

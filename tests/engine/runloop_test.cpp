@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,40 @@ TEST(EngineCall, TraceFileNames)
     std::remove("halvex.trc");
     hxtest::run("halvex -t n", "");
     EXPECT_FALSE(std::ifstream("halvex.trc").good());
+}
+
+std::string slurp(const char *path)
+{
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(EngineCall, EveryCallEmptiesTheTraceFileOfTheCallBefore)
+{
+    // The first call dumps the phenol to the trace file; the second call
+    // writes there what it traces, or nothing.
+    struct {
+        const char *second;
+        const char *input;
+        const char *kept, *gone;
+    } cases[] = {
+        {"halvex -t tracefile=calls.trc -d no3d", "", "", "phenol"},
+        {"halvex -t tracefile=calls.trc -i t=smiles -# x,f", "CCN ethylamine\n", "ethylamine", "phenol"},
+    };
+    for (auto &c : cases) {
+        std::remove("calls.trc");
+        hxtest::run("halvex -t tracefile=calls.trc -i t=smiles -# x,f", "c1ccccc1O phenol\n");
+        ASSERT_NE(slurp("calls.trc").find("phenol\n"), std::string::npos);
+        hxtest::run(c.second, c.input);
+        ASSERT_TRUE(std::ifstream("calls.trc").good()) << c.second;
+        const std::string now = slurp("calls.trc");
+        EXPECT_EQ(now.find(c.gone), std::string::npos) << c.second;
+        if (*c.kept == 0)
+            EXPECT_EQ(now, "") << c.second;
+        else
+            EXPECT_NE(now.find(c.kept), std::string::npos) << c.second;
+    }
+    std::remove("calls.trc");
 }
 
 }  // namespace

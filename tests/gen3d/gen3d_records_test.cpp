@@ -49,4 +49,45 @@ TEST(Gen3dRecords, StructureTooLargeToBuildIsRefusedUpFront)
     EXPECT_EQ(r.out.find("big"), std::string::npos);
 }
 
+size_t count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Gen3dRecords, ARecordWhoseIsomersAllFailCountsOnce)
+{
+    // The bridgehead configurations given with the norbornane cannot be
+    // built; every isomer of its free centres fails the same way. The record
+    // is one error and, from SD to SD, one failure record.
+    const std::string nb = "[C@H]12CC[C@H](C2)CC1C(O)N nb\n";
+    const std::string sdnb = hxtest::run("halvex -i t=smiles -d no3d", nb).out;
+    const std::string sdone = hxtest::run("halvex -i t=smiles -d no3d", "CC(O)N first\n").out;
+    ASSERT_NE(sdnb.find("$$$$\n"), std::string::npos);
+    struct {
+        const char *cmd;
+        std::string input;
+        size_t written;  // failure records of nb in the output
+    } cases[] = {
+        {"halvex -i t=smiles -d stergen,preserve", "CC(O)N first\n" + nb + "CC(O)N third\n", 0},
+        {"halvex -d stergen,preserve", sdone + sdnb + sdone, 1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.cmd);
+        const hxtest::result r = hxtest::run(c.cmd, c.input);
+        const size_t at = r.msg.find("   Name nb\n"), end = r.msg.find("*** RECORD no.:  3", at);
+        ASSERT_NE(end, std::string::npos) << r.msg;
+        const std::string rec = r.msg.substr(at, end - at);
+        const size_t isomers = count(rec, "   isomer ");
+        EXPECT_GE(isomers, 2u) << rec;
+        EXPECT_EQ(count(rec, "ERROR gen3d(): Unable to build a 3D structure\n"), isomers) << rec;
+        EXPECT_EQ(count(rec, "   Writing original record from buffer\n"), c.written) << rec;
+        EXPECT_EQ(count(r.out, "nb\n"), c.written) << r.out;
+        const std::string stats = "\n3 record(s) read, 4 converted\n   " + std::to_string(isomers + 1) +
+                                  " isomer(s) generated\n   1 halvex error(s)\n";
+        EXPECT_NE(r.msg.find(stats), std::string::npos) << r.msg.substr(end);
+    }
+}
+
 }  // namespace

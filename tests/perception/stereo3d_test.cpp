@@ -1,7 +1,8 @@
 // Stereo descriptors and cis/trans flags from 3D coordinates: real records
 // against the parities RDKit wrote from the same coordinates, collisions
 // with a given parity under -d 3dst or not, centres that are none without
-// -# allster, the hand of an octahedron, and double and amide bonds.
+// -# allster, the hand of an octahedron, trigonal bipyramids from coordinates
+// and from drawings, and double and amide bonds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,49 @@ TEST_F(Stereo3d, DoubleAndAmideBondsTakeTheirSenseFromTheTorsion)
     amide = 1;
     ASSERT_TRUE(perceived(nma));
     EXPECT_EQ(core::getbflg(2, 4) & (bcis | btrans), btrans);
+}
+
+TEST_F(Stereo3d, TrigonalBipyramidsTakeTheirAxisAndHandFromCoordinatesAndDrawings)
+{
+    // P1 with five different ligands. The same configuration given as 3D
+    // coordinates and as a drawing (axis up and down the page, viewer on +z,
+    // an equatorial ligand wedged towards the viewer or hashed away from it)
+    // has the same descriptor; its mirror image the opposite one. The ligand
+    // order is the axial pair, then the equatorial ligands ascending.
+    using hxtest::drawatom;
+    const double r3 = 1.7320508075688772;
+    struct {
+        const char *what;
+        std::vector<drawatom> atoms;
+        int stereo5, stereo6;  // MDL bond stereo of P1-I5 and P1-N6 in the drawings
+        const char *dim;
+        int st;
+        std::vector<int> lig;
+    } cases[] = {
+        {"3D, N6 in front", {{"P", 0, 0, 0}, {"F", 0, 2, 0}, {"Cl", 0, -2, 0}, {"Br", 2, 0, 0}, {"I", -1, 0, -r3}, {"N", -1, 0, r3}},
+         0, 0, "3D", -5, {2, 3, 4, 5, 6, 0}},
+        {"3D, I5 in front", {{"P", 0, 0, 0}, {"F", 0, 2, 0}, {"Cl", 0, -2, 0}, {"Br", 2, 0, 0}, {"I", -1, 0, r3}, {"N", -1, 0, -r3}},
+         0, 0, "3D", 5, {2, 3, 4, 5, 6, 0}},
+        {"3D, axis Br4-I5", {{"P", 0, 0, 0}, {"F", 2, 0, 0}, {"Cl", -1, r3, 0}, {"Br", 0, 0, 2}, {"I", 0, 0, -2}, {"N", -1, -r3, 0}},
+         0, 0, "3D", -5, {4, 5, 2, 3, 6, 0}},
+        {"2D, N6 wedged, I5 hashed", {{"P", 0, 0}, {"F", 0, 2}, {"Cl", 0, -2}, {"Br", 2, 0}, {"I", -1, -0.5}, {"N", -1, 0.5}},
+         6, 1, "2D", -5, {2, 3, 4, 5, 6, 0}},
+        {"2D, N6 hashed, I5 wedged", {{"P", 0, 0}, {"F", 0, 2}, {"Cl", 0, -2}, {"Br", 2, 0}, {"I", -1, -0.5}, {"N", -1, 0.5}},
+         1, 6, "2D", 5, {2, 3, 4, 5, 6, 0}},
+        {"2D, only I5 hashed", {{"P", 0, 0}, {"F", 0, 2}, {"Cl", 0, -2}, {"Br", 2, 0}, {"I", -1, -0.5}, {"N", -1, 0.5}},
+         6, 0, "2D", -5, {2, 3, 4, 5, 6, 0}},
+        {"2D, only N6 hashed", {{"P", 0, 0}, {"F", 0, 2}, {"Cl", 0, -2}, {"Br", 2, 0}, {"I", -1, -0.5}, {"N", -1, 0.5}},
+         0, 6, "2D", 5, {2, 3, 4, 5, 6, 0}},
+    };
+    for (auto &c : cases) {
+        const std::string rec = hxtest::drawing(
+            c.atoms, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1, c.stereo5}, {1, 6, 1, c.stereo6}}, c.dim);
+        ASSERT_TRUE(perceived(rec)) << c.what;
+        EXPECT_EQ(st(1), c.st) << c.what << "\n" << said;
+        EXPECT_EQ(std::vector<int>(curmol->at(1).lig, curmol->at(1).lig + maxnb), c.lig) << c.what;
+        xyz.clear();
+        xy.clear();
+    }
 }
 
 }  // namespace

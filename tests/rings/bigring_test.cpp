@@ -472,4 +472,72 @@ TEST(BigRingVariants, WedgedCentreOfAFusedMacrocycleIsBuiltAsDrawn)
     EXPECT_GE(closestcontact(recs[0]), 2.2);
 }
 
+TEST(BigRingDivision, AbsorbedSmallRingsFallBackFragmentsAndSpiroJoins)
+{
+    // Fragments of the ring skeleton in joining order (atom count, big),
+    // what the build says, and the model. The benzene of the tripodal
+    // cyclophane holds three junction atoms and goes into the big fragment;
+    // the bicycle with a bridgehead double bond has no template combination
+    // and is laid out as a big ring instead; the five-ring on the spiro atom
+    // stands across the macrocycle, turned away from it.
+    struct {
+        const char *smiles;
+        std::vector<std::pair<size_t, int>> frags;
+        size_t shared;  // atoms the last fragment shares with the first
+        const char *said;
+        double bondtol;  // largest deviation from the standard bond lengths
+        int spiro;       // the spiro atom; its big-ring and its small-ring neighbours
+        int m1, m2, u1, u2;
+    } cases[] = {
+        {"c14cc5cc(c1)CCCCC(CCCCC4)CCCCC5", {{21, 1}}, 21, "", 0.05, 0, 0, 0, 0, 0},
+        {"C12=CCC(C2)C3CCCCCCCCCCC31", {{12, 1}, {7, 0}}, 2,
+         "ERROR ringfrag(): Can't combine the templates.\n                  Probably erroneous stereo descriptors.\n"
+         "ERROR procfrag(): Can't process small ring system\n                  Calling bigring()\n",
+         0.1, 0, 0, 0, 0, 0},  // the strain of the bridgehead double bond stretches some bonds
+        {"C1CCCCCC2(CCCC2)CCCCC1", {{12, 1}, {5, 0}}, 1, "", 0.05, 7, 6, 12, 8, 11},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.smiles);
+        const division d = divide(c.smiles);
+        ASSERT_EQ(d.atoms.size(), c.frags.size());
+        for (size_t k = 0; k < c.frags.size(); ++k) {
+            EXPECT_EQ(d.atoms[k].size(), c.frags[k].first) << k;
+            EXPECT_EQ(d.big[k], c.frags[k].second) << k;
+        }
+        size_t shared = 0;
+        for (int a : d.atoms.front())
+            for (int b : d.atoms.back()) shared += a == b;
+        EXPECT_EQ(shared, c.shared);
+
+        std::string msg;
+        const auto recs = build(c.smiles, &msg);
+        ASSERT_EQ(recs.size(), 1u) << msg;
+        EXPECT_THAT(msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+        if (*c.said != 0) {
+            EXPECT_THAT(msg, HasSubstr(c.said));
+        }
+        EXPECT_THAT(msg, Not(HasSubstr("ERROR bigsys()")));
+        const double worst = hxtest::worststdbond(recs[0], c.smiles);
+        EXPECT_GE(worst, 0.0);
+        EXPECT_LT(worst, c.bondtol);
+        if (c.spiro == 0) continue;
+        const sdrecord &r = recs[0];
+        auto at = [&](int a) {
+            const auto &x = r.atoms[static_cast<size_t>(a - 1)].p;
+            return vec3{x[0], x[1], x[2]};
+        };
+        vec3 e1, e2;
+        vecdiff(at(c.m1), at(c.m2), e1);
+        vecdiff(at(c.u1), at(c.u2), e2);
+        EXPECT_NEAR(std::acos(vdot(e1, e2) / (vlen(e1) * vlen(e2))) / builder::degrad, 90.0, 10.0);
+        // The centroids of the two rings lie on opposite sides of the spiro atom.
+        vec3 big{}, small{};
+        for (int a : {1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16})
+            for (int k = 0; k < 3; ++k) big[static_cast<size_t>(k)] += at(a)[static_cast<size_t>(k)] / 12.0;
+        for (int a : {7, 8, 9, 10, 11})
+            for (int k = 0; k < 3; ++k) small[static_cast<size_t>(k)] += at(a)[static_cast<size_t>(k)] / 5.0;
+        EXPECT_GT(angle3(big, at(c.spiro), small) / builder::degrad, 150.0);
+    }
+}
+
 }  // namespace

@@ -260,4 +260,79 @@ TEST_F(Search, SignsAgree)
     EXPECT_EQ(samesigns(6, z, a, free6), 0);
 }
 
+// Number of times what occurs in text.
+size_t occurs(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(Search, PassesWidenUntilOneFindsACombinationWithinTheTimeLimit)
+{
+    // Each system finds its first combinations in the pass given (0: none
+    // does); with the user time limit on, a limit already passed ends the
+    // search before the first pass, a generous one changes nothing.
+    constexpr long off = 0, passed = -1, generous = 100000000;
+    struct {
+        const char *smiles;
+        long limit;
+        int passes;  // passes run
+        bool found, timedout;
+    } cases[] = {
+        {"C1CCCCC1", off, 1, true, false},
+        {"C1CC2CC1C2", off, 2, true, false},           // bicyclo[2.1.1]hexane: 30 degrees at the fusions
+        {"C1=CC=C=CC=C1", off, 3, true, false},        // cyclic allene: templates off the short list
+        {"C1=CC=C=CC2CC1C2", off, 4, true, false},     // both
+        {"C1=CC=C2C=C1CCC2", off, 5, true, false},     // bridged benzene: 45 degrees
+        {"C1CC2=CCC1C2", off, 5, false, false},        // bridgehead double bond
+        {"C1CCCCC1", passed, 0, false, true},
+        {"C1CC2CC1C2", generous, 2, true, false},
+    };
+    const int taerr[] = {7, 30, 7, 30, 45};
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " limit " + std::to_string(c.limit));
+        drvopt = drvopt_t{};
+        drvopt.cachemax = 40;
+        trace.r = 1;
+        hxtest::ringsys s;
+        searchsetup(s, c.smiles);
+        drvopt.toon = c.limit != off;
+        drvopt.timeout = c.limit;
+        hxtest::said.clear();
+        bool timedout = !c.timedout;
+        const int n = searchpasses(timedout);
+        EXPECT_EQ(n > 0, c.found) << hxtest::said;
+        EXPECT_EQ(timedout, c.timedout);
+        EXPECT_EQ(occurs(hxtest::said, "ERROR ringfrag(): Time out\n"), c.timedout ? 1u : 0u) << hxtest::said;
+        EXPECT_EQ(occurs(hxtest::said, "Time out"), c.timedout ? 1u : 0u) << hxtest::said;
+        std::string heads;
+        for (int i = 0; i < c.passes; ++i) {
+            heads += "\nINFORMATION ringfrag(): TAERR: " + std::to_string(taerr[i]) + "\n";
+            if (i >= 2) heads += "INFORMATION ringfrag(): extended template list\n";
+        }
+        std::string got;
+        for (size_t at = hxtest::said.find("\nINFORMATION ringfrag(): TAERR: "); at != std::string::npos;
+             at = hxtest::said.find("\nINFORMATION ringfrag(): TAERR: ", at + 1)) {
+            const size_t end = hxtest::said.find("\n", hxtest::said.find("TAERR", at));
+            got += hxtest::said.substr(at, end + 1 - at);
+            if (hxtest::said.compare(end + 1, 46, "INFORMATION ringfrag(): extended template list") == 0)
+                got += "INFORMATION ringfrag(): extended template list\n";
+        }
+        EXPECT_EQ(got, heads);
+        freesym();
+    }
+
+    // A limit passed during a pass ends the search of that pass.
+    drvopt = drvopt_t{};
+    drvopt.cachemax = 40;
+    hxtest::ringsys s;
+    searchsetup(s, "C1CCCCC1");
+    drvopt.toon = 1;
+    drvopt.timeout = passed;
+    hxtest::said.clear();
+    EXPECT_EQ(runpass(7, 1), 0);
+    EXPECT_NE(hxtest::said.find("ERROR ringconf(): Time out\n"), std::string::npos) << hxtest::said;
+}
+
 }  // namespace
