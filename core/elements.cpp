@@ -81,13 +81,21 @@ void fefromchg()
     }
 }
 
+bool fecharge(int a, int &ch)
+{
+    if (!isatom(a)) return false;
+    const atom &x = curmol->at(a);
+    if (x.sy < 1 || x.sy > 104) return false;
+    ch = valel[x.sy] - x.ha - bondsum(x) - x.fe;
+    return true;
+}
+
 void chgfromfe()
 {
     if (curmol == nullptr) return;
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &x = curmol->at(i);
-        if (!(x.alabel & achgfe) || x.sy < 1 || x.sy > 104) continue;
-        x.ch = valel[x.sy] - x.ha - bondsum(x) - x.fe;
+        if (!(x.alabel & achgfe) || !fecharge(i, x.ch)) continue;
         x.ra = x.fe % 2;
     }
 }

@@ -22,6 +22,9 @@ void implh(int a);
 void implhall();
 void fefromchg();
 void chgfromfe();
+// The charge that chgfromfe gives atom a from its free electrons, hydrogens
+// and bonds; false (ch untouched) for an atom whose charge it leaves alone.
+bool fecharge(int a, int &ch);
 int addexplh();
 void setnbval(int a, int b, int value);
 void setnbval1(int a, int b, int value);

@@ -22,10 +22,12 @@
 #include "core/callstate.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
+#include "core/elements.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/proplist.h"
 #include "formats/ctxwrite.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "perception/structcheck.h"
 
@@ -60,6 +62,8 @@ int seenatoms = 0, seenbonds = 0, seencoo = 0;
 int molset = 0;       // MOLECULS has set up the record's molecule
 int molatoms = 0;     // atoms the MOLECULS block counts
 int echoster = 0, echohgeo = 0, echohist = 0;
+int chgblock = 0;     // a lone ACHARGE block gave the charges
+int badvalue = 0;     // a value no record may carry: the record is not usable
 std::vector<std::string> coolines;  // the 3DCOORD block as read
 
 bool isws(char c)
@@ -317,6 +321,36 @@ int rctxmol(const header &h, int e)
     return whole;
 }
 
+// An integer that fills columns from..to (1-based) of the line: blanks, an
+// optional sign and digits, nothing else.
+bool colint(const std::string &l, size_t from, size_t to, int &v)
+{
+    if (l.size() < to) return false;
+    size_t p = from - 1;
+    while (p < to && l[p] == ' ') ++p;
+    const size_t start = p;
+    if (p < to && (l[p] == '-' || l[p] == '+')) ++p;
+    const size_t digits = p;
+    while (p < to && l[p] >= '0' && l[p] <= '9') ++p;
+    if (p != to || p == digits) return false;
+    long x = 0;
+    for (size_t k = digits; k < to; ++k) x = x * 10 + (l[k] - '0');
+    v = l[start] == '-' ? static_cast<int>(-x) : static_cast<int>(x);
+    return true;
+}
+
+// The three leading values of an ATOMS line. The writer puts them in fixed
+// columns ("%5d%5d%3d" before the two row numbers), and row numbers of five
+// digits run into the free electrons before them; a line not in those
+// columns is read as free-format numbers.
+void atomvals(const std::string &l, int v[5])
+{
+    if (colint(l, 1, 5, v[0]) && colint(l, 6, 10, v[1]) && colint(l, 11, 13, v[2])) return;
+    scanner s(l);
+    for (int k = 0; k < 5; ++k)
+        if (!s.i(v[k])) break;
+}
+
 int rctxatom(const header &h, int e)
 {
     const int n = molatoms;
@@ -328,10 +362,8 @@ int rctxatom(const header &h, int e)
     for (int i = 1; i <= n; ++i) {
         if (!numline(data)) return 0;
         if (e) echoline(data);
-        scanner s(data);
         int v[5] = {};
-        for (int &x : v)
-            if (!s.i(x)) break;
+        atomvals(data, v);
         if (i >= curmol->room()) curmol->atoms.resize(std::max(2 * curmol->atoms.size(), static_cast<size_t>(i) + 1));
         curmol->nat = std::max(curmol->nat, i);
         atom &a = curmol->at(i);
@@ -359,6 +391,12 @@ int rctxbond(const header &h, int e)
         // side only.
         if (!core::bondroom(a, b)) {
             tprintf("ERROR rctxbond(): No room for bond %d-%d\n", a, b);
+            return 0;
+        }
+        if (!orderfits(order)) {
+            tprintf("ERROR rctxbond(): Bond %d-%d has order %d (allowed %d..%d)\n", a, b, order, minbondorder,
+                    maxbondorder);
+            badvalue = 1;
             return 0;
         }
         core::setbond(a, b, order);
@@ -598,7 +636,15 @@ int rctxchg(int e)
         if (e) echoline(data);
         scanner s(data);
         int c = 0;
-        if (s.i(c)) curmol->at(i).ch = c;
+        if (!s.i(c)) continue;
+        if (!chargefits(c)) {
+            tprintf("ERROR rctxchg(): Atom %d has charge %d (allowed %d..%d)\n", i, c, minformalcharge,
+                    maxformalcharge);
+            badvalue = 1;
+            return 0;
+        }
+        curmol->at(i).ch = c;
+        chgblock = 1;
     }
     return 1;
 }
@@ -664,7 +710,12 @@ int rctxiso(const header &h, int e)
         if (e) echoline(data);
         scanner s(data);
         int a = 0, iso = 0;
-        if (!s.i(a) || !s.i(iso) || !inrange(a) || iso < 0 || iso > 999) return 0;
+        if (!s.i(a) || !s.i(iso) || !inrange(a)) return 0;
+        if (!isotopefits(iso)) {
+            tprintf("ERROR rctxiso(): Atom %d has isotope %d (allowed %d..%d)\n", a, iso, minisotope, maxisotope);
+            badvalue = 1;
+            return 0;
+        }
         curmol->at(a).isotope = iso;
     }
     return 1;
@@ -683,23 +734,42 @@ int rctxecho(const header &h)
     return 1;
 }
 
-// Charges of the property list; the free-electron marking of the other nodes.
-void propcharges()
+// Charges of the property list, and the atoms whose charges come from their
+// free electrons: those of an explicit-hydrogen record that gives no charge
+// values (the writer gives them only where the free electrons cannot) or
+// that has other property nodes. False after a message when a charge lies
+// outside the range a record may carry.
+bool propcharges()
 {
-    bool other = false;
+    bool other = false, given = chgblock != 0;
     for (const propnode &p : proplist) {
         if (p.ptype != 2 || std::strcmp(p.pkey, "ACHARGE") != 0) {
             other = true;
             continue;
         }
+        given = true;
         const int n = std::min(natoms(), static_cast<int>(p.preal.size()));
         for (int i = 1; i <= n; ++i) {
             const double v = std::trunc(p.preal[static_cast<size_t>(i - 1)]);
-            curmol->at(i).ch = std::isfinite(v) ? clampint(static_cast<long>(std::fmax(std::fmin(v, 1e9), -1e9))) : 0;
+            if (!std::isfinite(v) || !chargefits(static_cast<long>(std::fmax(std::fmin(v, 1e9), -1e9)))) {
+                tprintf("ERROR rctx3d(): Atom %d has charge %.0f (allowed %d..%d)\n", i, v, minformalcharge,
+                        maxformalcharge);
+                return false;
+            }
+            curmol->at(i).ch = static_cast<int>(v);
         }
     }
-    if (other && curmol->implicih == 0)
-        for (int i = 1; i <= natoms(); ++i) curmol->at(i).alabel |= achgfe;
+    if (curmol->implicih != 0 || (given && !other)) return true;
+    for (int i = 1; i <= natoms(); ++i) {
+        curmol->at(i).alabel |= achgfe;
+        int c = 0;
+        if (core::fecharge(i, c) && !chargefits(c)) {
+            tprintf("ERROR rctx3d(): Atom %d has charge %d from its free electrons (allowed %d..%d)\n", i, c,
+                    minformalcharge, maxformalcharge);
+            return false;
+        }
+    }
+    return true;
 }
 
 void newrecord()
@@ -724,6 +794,7 @@ void newrecord()
     seenatoms = seenbonds = seencoo = 0;
     molset = 0;
     echoster = echohgeo = echohist = 0;
+    chgblock = badvalue = 0;
 }
 
 // One header of the main phase.
@@ -844,9 +915,10 @@ int rctx3d(int process, int ctxpass)
     if (seenatoms && !seenbonds && curmol->nat != 0) seenbonds = 1;
     std::memcpy(curmol->ident, identtxt, sizeof identtxt);
     std::memcpy(curmol->name, nametxt, sizeof nametxt);
-    propcharges();
+    if (!propcharges()) badvalue = 1;
     core::freemol(inmol);
     inmol = core::dupmol(curmol);
+    if (badvalue) return 1;
     if (core::blockfrag()) {
         tprintf("ERROR rctx3d(): Unblocked fragments\n");
         return 1;

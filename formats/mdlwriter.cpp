@@ -18,6 +18,7 @@
 #include "core/progword.h"
 #include "core/workarrays.h"
 #include "formats/ctxwrite.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "perception/parity.h"
@@ -73,6 +74,43 @@ int nbondsout()
     return n;
 }
 
+// The value of "M  RAD": the multiplicity of the unpaired electrons.
+int radvalue(int ra)
+{
+    return ra == 1 ? 2 : ra == 2 ? 3 : ra;
+}
+
+// Refuses the record for a value of an atom that the connection table
+// cannot hold.
+bool refused(const char *what, int value, int a)
+{
+    tprintf("ERROR wmdl(): %s %d of atom %d does not fit into a V2000 connection table, record not written\n", what,
+            value, a);
+    wrrefused = 1;
+    return false;
+}
+
+// The atom and bond values: charges and isotopes of the property lines,
+// radicals of one or two unpaired electrons, bond orders 1..3 (4 and more
+// are aromatic and query types to every reader of the file).
+bool valuesfit()
+{
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const atom &a = curmol->at(i);
+        if (!chargefits(a.ch)) return refused("Charge", a.ch, i);
+        if (!isotopefits(a.isotope)) return refused("Isotope", a.isotope, i);
+        if (a.ra < 0 || a.ra > 2) return refused("Radical", a.ra, i);
+        for (int k = 0; k < maxnb; ++k)
+            if (a.nb[k] > i && !orderfits(a.bo[k])) {
+                tprintf("ERROR wmdl(): Bond %d-%d of order %d does not fit into a V2000 connection table, record not "
+                        "written\n", i, a.nb[k], a.bo[k]);
+                wrrefused = 1;
+                return false;
+            }
+    }
+    return true;
+}
+
 // A V2000 connection table holds at most 999 atoms and bonds and
 // coordinates of ten columns; anything else is refused with a message.
 bool mdlfits()
@@ -94,7 +132,7 @@ bool mdlfits()
             return false;
         }
     }
-    return true;
+    return valuesfit();
 }
 
 void putline(const std::string &s)
@@ -359,7 +397,7 @@ void wmdlrad()
     // (2), two are a triplet (3); 1 would say singlet and contradict the
     // charge code 4 of the atom line.
     proplines("M  RAD", [](const atom &a, int &v) {
-        v = a.ra == 1 ? 2 : a.ra == 2 ? 3 : a.ra;
+        v = radvalue(a.ra);
         return a.ra != 0;
     });
 }

@@ -13,6 +13,7 @@
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/trace.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/provline.h"
 #include "perception/ringperception.h"
@@ -399,6 +400,10 @@ int smicharge(std::string_view text, int pos, int a)
         while (pos + used < len(text) && text[static_cast<size_t>(pos + used)] == s) ++used;
         mag = used;
     }
+    if (!chargefits(sign * mag)) {
+        smierr(text, pos, 11);
+        return -1;
+    }
     curmol->at(a).ch = sign * mag;
     return used;
 }
@@ -640,6 +645,10 @@ int smicurly(std::string_view text, int pos, int a)
             }
             if (mag < 1000000) ++mag;
         }
+    }
+    if (!chargefits((s == '+' ? 1 : -1) * mag)) {
+        smierr(text, pos + 1, 11);
+        return -1;
     }
     curmol->at(a).ch = (s == '+' ? 1 : -1) * mag;
     return close - pos + 1;

@@ -3,6 +3,7 @@
 
 #include "core/callstate.h"
 #include "core/ctquery.h"
+#include "core/elements.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "formats/ctxread.h"
@@ -26,6 +27,34 @@ int hsum()
     for (int i = 1; i <= natoms(); ++i) s += curmol->at(i).ha;
     return s;
 }
+
+// The record is read back with implicit hydrogens (IMPLICIH block).
+bool implicitrec()
+{
+    return curmol->implicih == 1 && hsum() != 0;
+}
+
+// An explicit-hydrogen record is read back with the charges that the free
+// electrons give every atom; true when that would be another charge for
+// some atom (a metal ion whose free electrons were held at 0, an atom whose
+// charge the free electrons do not give).
+bool fechargeslost()
+{
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        int c = 0;
+        if (!core::fecharge(i, c)) c = 0;
+        else c += a.ha;  // read back without hydrogen counts
+        if (c != a.ch) return true;
+    }
+    return false;
+}
+
+// Atom flags written in ALABEL. The reader makes the charges of every
+// explicit-hydrogen record without charge values from the free electrons and
+// marks the atoms for it; written, the mark would come back on a record whose
+// charges are written as values and replace them.
+constexpr int alabelout = alabelctxmask & ~achgfe;
 
 int filledslots()
 {
@@ -70,10 +99,8 @@ void history()
 
 void implicit()
 {
-    if (curmol->implicih == 1 && hsum() != 0) {
-        wctxprop();
-        wctxhdr("IMPLICIH", 0, 0);
-    }
+    wctxprop();
+    if (implicitrec()) wctxhdr("IMPLICIH", 0, 0);
 }
 
 }  // namespace
@@ -151,11 +178,11 @@ void wctxalab()
 {
     int n = 0;
     for (int i = 1; i <= natoms(); ++i)
-        if ((curmol->at(i).alabel & alabelctxmask) != 0) ++n;
+        if ((curmol->at(i).alabel & alabelout) != 0) ++n;
     if (n == 0) return;
     wctxhdr("ALABEL", n, n);
     for (int i = 1; i <= natoms(); ++i) {
-        const int v = curmol->at(i).alabel & alabelctxmask;
+        const int v = curmol->at(i).alabel & alabelout;
         if (v != 0) bprintf("%3d %ld\n", i, static_cast<long>(v));
     }
 }
@@ -209,10 +236,13 @@ void wctxiso()
 void wctxprop()
 {
     const int n = natoms();
-    if (curmol->implicih != 1 || hsum() == 0) return;
-    int charged = 0;
-    for (int i = 1; i <= n && !charged; ++i) charged = curmol->at(i).ch != 0;
-    if (!charged) return;
+    if (implicitrec()) {
+        int charged = 0;
+        for (int i = 1; i <= n && !charged; ++i) charged = curmol->at(i).ch != 0;
+        if (!charged) return;
+    } else if (!fechargeslost()) {
+        return;
+    }
     wctxhdr("ATOPROP", 1, 4);
     bprintf("ACHARGE\n[au]\nformal charge\nR\n");
     wctxhdr("ACHARGE", n, n);

@@ -19,6 +19,7 @@
 #include "core/elements.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
+#include "formats/fieldlimits.h"
 #include "formats/scanners.h"
 #include "modelformats/maestro.h"
 #include "modelformats/modelformats.h"
@@ -94,7 +95,6 @@ constexpr int nbondkeys = static_cast<int>(std::size(maebondkeys));
 
 constexpr size_t maxtitle = namelen - 4;  // characters of a title kept
 constexpr int maxelement = 104;
-constexpr int maxcharge = 15;  // formal charges beyond are no chemistry
 constexpr int reserveatoms = 4096;  // rows made ahead of the atom count at most
 
 unsigned long maeline = 0;  // lines read since the start of the process
@@ -317,7 +317,7 @@ bool maeatoms()
             maeerr(eatomic_number);
             return false;
         }
-        if (!intvalue(vals[static_cast<size_t>(pos[kcharge])], -maxcharge, maxcharge, ch)) {
+        if (!intvalue(vals[static_cast<size_t>(pos[kcharge])], formats::minformalcharge, formats::maxformalcharge, ch)) {
             maeerr(echarge);
             return false;
         }
@@ -363,7 +363,7 @@ bool maebonds()
             maeerr(eatom_range);
             return false;
         }
-        if (!intvalue(vals[static_cast<size_t>(pos[korder])], 1, 3, order)) {
+        if (!intvalue(vals[static_cast<size_t>(pos[korder])], formats::minbondorder, formats::maxbondorder, order)) {
             maeerr(ebond_order);
             return false;
         }

@@ -251,6 +251,54 @@ TEST(CtxRoundTrip, StereoBlocksArePassedOnOnce)
     EXPECT_EQ(nohist(b.out), nohist(a.out));
 }
 
+// Charged records with explicit hydrogens (nitrate, nitro, ammonium,
+// carboxylates, an N-oxide, metal ions with their waters) through CTX come
+// back as the same connection tables: written afresh from SD and from the
+// CTX written of it, the two RD files are equal.
+TEST(CtxRoundTrip, ChargesSurviveSdToCtxToSd)
+{
+    const std::string in = hxtest::fixture("formats/fixtures/ctx_charged.sdf");
+    ASSERT_EQ(occurrences(in, "$$$$\n"), 10);
+    const hxtest::result direct = hxtest::run("halvex -d no3d -o t=rdf", in);
+    const hxtest::result ctx = hxtest::run("halvex -d no3d -o t=ctx", in);
+    const hxtest::result back = hxtest::run("halvex -d no3d -i t=ctx -o t=rdf", ctx.out);
+    EXPECT_THAT(back.msg, HasSubstr("10 record(s) read, 10 converted"));
+    EXPECT_EQ(occurrences(direct.out, "M  CHG"), 10);
+    // The RD file head is written once per process.
+    const std::string head = "$RDFILE 1\n$DATM (vide infra)\n";
+    const std::string a = direct.out.rfind(head, 0) == 0 ? direct.out.substr(head.size()) : direct.out;
+    const std::string b = back.out.rfind(head, 0) == 0 ? back.out.substr(head.size()) : back.out;
+    EXPECT_EQ(b, a);
+    // The free electrons give every charge but those of the copper and iron
+    // ions (held at 0 free electrons), whose records carry their charges.
+    EXPECT_EQ(occurrences(ctx.out, " /ATOPROP "), 2);
+    EXPECT_EQ(occurrences(ctx.out, " /IMPLICIH "), 0);
+}
+
+// The ATOMS columns as written: "%5d%5d%3d%5d%5d". A row number of five
+// digits follows the free electrons without a blank.
+TEST(CtxRoundTrip, AtomLinesAreReadByTheirColumns)
+{
+    const std::string rec = " /IDENT        1    1\n\n"
+                            " /NAME         1    1\nhcn\n"
+                            " /MOLECULS     1    1\n  1  1   3\n"
+                            " /ATOMS        3    3\n    1    1  0    1    1\n    2    6  0    2    3\n"
+                            "    3    7  21000010000\n"
+                            " /BONDS        4    4\n      1     1     2     1\n      2     2     1     1\n"
+                            "      3     2     3     3\n      4     3     2     3\n"
+                            " /END          0    0\n";
+    // Changed by the neutralisation step, the record is written afresh.
+    const hxtest::result r = hxtest::run("halvex -d no3d,neu -i t=ctx -o t=ctx", rec);
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted"));
+    EXPECT_THAT(r.out, HasSubstr(" /ATOMS        3    3\n    1    1  0    1    1\n    2    6  0    2    3\n"
+                                 "    3    7  2    4    4\n"));
+    // Free-format lines are read as before.
+    std::string loose = rec;
+    loose.replace(loose.find("    3    7  21000010000"), 23, "3 7 2 4 4");
+    const hxtest::result l = hxtest::run("halvex -d no3d,neu -i t=ctx -o t=ctx", loose);
+    EXPECT_THAT(l.out, HasSubstr("    3    7  2    4    4\n"));
+}
+
 // Pentane with its first three atoms held: distance, angle and torsion.
 const char *const intcoord =
     " /INTCOORD     4    4\n"

@@ -91,7 +91,7 @@ TEST_F(Wctx, WholeRecordWithoutCoordinates)
     add(6, 0, 1).st = 3;                  // CTX-only descriptor, written as it stands
     add(6, 0, 1).alabel = aslash | 0x80;
     atom &n = add(7, 0, 3, 1);
-    n.alabel = achgfe | aring;
+    n.alabel = achgfe | aring;  // masked out: the reader marks the atoms it takes charges from free electrons for
     n.isotope = 15;
     std::snprintf(n.aname, sizeof n.aname, "N4");
     atom &o = add(8, 6, 1, -1);
@@ -123,7 +123,7 @@ TEST_F(Wctx, WholeRecordWithoutCoordinates)
                              "      4     3     2     2\n"
                              "      5     3     4     1\n"
                              "      6     4     3     1\n"
-                             " /ALABEL       2    2\n  3 8\n  4 67108864\n"
+                             " /ALABEL       1    1\n  3 8\n"
                              " /ANAME        1    1\n  4 N4\n"
                              " /BLABEL       1    1\n  2   3 32\n"
                              " /ISOTOPE      1    1\n  4 15\n"
@@ -157,13 +157,17 @@ const std::string coords = " /3DCOORD      2    2\n"
 
 TEST_F(Wctx3d, WholeRecord)
 {
+    // Read back, the free electrons would make the carbon +3 and the oxygen
+    // +1: the charges are written as values.
     formats::wctx(1);
     EXPECT_EQ(written(), std::string(" /HISTORY      1    1\n") + stamp +
                              " /IDENT        1    1\n\n"
                              " /NAME         1    1\n\n"
                              " /MOLECULS     1    1\n  1  1   2\n"
                              " /ATOMS        2    2\n    1    6  0    1    1\n    2    8  4    2    2\n"
-                             " /BONDS        2    2\n      1     1     2     1\n      2     2     1     1\n" +
+                             " /BONDS        2    2\n      1     1     2     1\n      2     2     1     1\n"
+                             " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n"
+                             " /ACHARGE      2    2\n0\n0\n" +
                              coords);
 }
 
@@ -181,18 +185,23 @@ TEST_F(Wctx3d, LaterConformationsOfAPassedRecordHaveNoHistory)
     EXPECT_EQ(written().rfind(" /IDENT        1    1\n", 0), 0u);
 }
 
-// ATOPROP needs implicit hydrogens present and a charge; IMPLICIH needs the former.
+// IMPLICIH needs implicit hydrogens present. ATOPROP needs with them a
+// charge; without them (read back as explicit hydrogens, the charges from
+// the free electrons) a charge that the free electrons do not give.
 TEST_F(Wctx, ImplicitHydrogenBlocks)
 {
     struct row {
-        int implicih, ha, ch;
+        int implicih, ha, ch, fe;
         bool atoprop, implicitblock;
     };
     const row rows[] = {
-        {1, 0, 1, false, false},  // read back as explicit hydrogens
-        {1, 2, 0, false, true},
-        {0, 2, 1, false, false},
-        {1, 2, -1, true, true},
+        {1, 0, 1, 4, false, false},  // read back as explicit hydrogens: N+ with 4 free electrons
+        {1, 0, 1, 2, true, false},   // 2 free electrons would give +3
+        {1, 0, 0, 2, true, false},
+        {1, 2, 0, 2, false, true},
+        {0, 2, 1, 4, false, false},  // read back without the hydrogen counts: 4 free electrons give +1
+        {0, 2, 1, 2, true, false},
+        {1, 2, -1, 2, true, true},
     };
     for (const row &r : rows) {
         engine::freetxt();
@@ -200,11 +209,13 @@ TEST_F(Wctx, ImplicitHydrogenBlocks)
         core::freemol(curmol);
         curmol = core::newmol(1);
         curmol->implicih = r.implicih;
-        add(7, 2, r.ha, r.ch);
+        add(7, r.fe, r.ha, r.ch);
         formats::wctx(1);
         const std::string out = written();
-        EXPECT_EQ(out.find(" /ATOPROP") != std::string::npos, r.atoprop) << r.implicih << r.ha << r.ch;
-        EXPECT_EQ(out.find(" /IMPLICIH") != std::string::npos, r.implicitblock) << r.implicih << r.ha << r.ch;
+        const std::string what = std::to_string(r.implicih) + std::to_string(r.ha) + std::to_string(r.ch) +
+                                 std::to_string(r.fe);
+        EXPECT_EQ(out.find(" /ATOPROP") != std::string::npos, r.atoprop) << what;
+        EXPECT_EQ(out.find(" /IMPLICIH") != std::string::npos, r.implicitblock) << what;
     }
 }
 

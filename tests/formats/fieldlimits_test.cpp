@@ -1,0 +1,182 @@
+// Values that no record may carry: the readers refuse the record with a
+// message and go on at the next one, and the SD and RD writers refuse to
+// write a record with a value that their fields cannot hold.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "core/ctedit.h"
+#include "core/mol.h"
+#include "formats/formats.h"
+#include "tests/formats/mdl_support.h"
+#include "tests/support/engine_run.h"
+
+namespace {
+
+using namespace hx;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Hydrogen cyanide with explicit hydrogens: H-C#N, the nitrogen with its
+// lone pair. The ATOMS line of an atom is put in as given, so that its free
+// electrons can be set; extra blocks go before END.
+std::string hcn(const std::string &name, const std::string &order = "3", const std::string &extra = "",
+                const std::string &nline = "    3    7  2    4    4\n")
+{
+    return " /IDENT        1    1\n\n"
+           " /NAME         1    1\n" +
+           name +
+           "\n"
+           " /MOLECULS     1    1\n  1  1   3\n"
+           " /ATOMS        3    3\n"
+           "    1    1  0    1    1\n"
+           "    2    6  0    2    3\n" +
+           nline +
+           " /BONDS        4    4\n"
+           "      1     1     2     1\n"
+           "      2     2     1     1\n"
+           "      3     2     3     " +
+           order + "\n      4     3     2     " + order + "\n" + extra + " /END          0    0\n";
+}
+
+const std::string chargeprop = " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n /ACHARGE      3    3\n0\n0\n";
+
+struct badvalue {
+    const char *what;
+    const char *cmdline;
+    std::string bad;   // the refused record
+    std::string good;  // the record after it
+    const char *message;
+};
+
+void PrintTo(const badvalue &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ReadersRefuse : public ::testing::TestWithParam<badvalue> {};
+
+TEST_P(ReadersRefuse, TheRecordWithAMessageAndGoOn)
+{
+    const badvalue &c = GetParam();
+    const hxtest::result r = hxtest::run(c.cmdline, c.bad + c.good);
+    EXPECT_THAT(r.msg, HasSubstr(c.message));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+    EXPECT_THAT(r.out, HasSubstr("good\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("bad\n")));
+    EXPECT_THAT(r.out, Not(HasSubstr("M  CHG")));
+}
+
+const char *const ctxtosd = "halvex -d no3d -i t=ctx -o t=sdf";
+const char *const smitosd = "halvex -d no3d -i t=smiles -o t=sdf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadersRefuse,
+    ::testing::Values(
+        badvalue{"CtxOrder100000", ctxtosd, hcn("bad", "100000"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order 100000 (allowed 1..3)\n"},
+        badvalue{"CtxOrder4", ctxtosd, hcn("bad", "4"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order 4 (allowed 1..3)\n"},
+        badvalue{"CtxOrder0", ctxtosd, hcn("bad", "0"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order 0 (allowed 1..3)\n"},
+        badvalue{"CtxOrderMinus1", ctxtosd, hcn("bad", "-1"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order -1 (allowed 1..3)\n"},
+        badvalue{"CtxChargeValue5000", ctxtosd, hcn("bad", "3", chargeprop + "5000\n"), hcn("good"),
+                 "ERROR rctx3d(): Atom 3 has charge 5000 (allowed -15..15)\n"},
+        badvalue{"CtxChargeValueTruncated", ctxtosd, hcn("bad", "3", chargeprop + "-16.5\n"), hcn("good"),
+                 "ERROR rctx3d(): Atom 3 has charge -16 (allowed -15..15)\n"},
+        badvalue{"CtxChargeBlock", ctxtosd, hcn("bad", "3", " /ACHARGE      3    3\n0\n0\n5000\n"), hcn("good"),
+                 "ERROR rctxchg(): Atom 3 has charge 5000 (allowed -15..15)\n"},
+        badvalue{"CtxChargeFromFreeElectrons", ctxtosd, hcn("bad", "3", "", "    3    7 99    4    4\n"),
+                 hcn("good"), "ERROR rctx3d(): Atom 3 has charge -97 from its free electrons (allowed -15..15)\n"},
+        badvalue{"CtxIsotope1000", ctxtosd, hcn("bad", "3", " /ISOTOPE      1    1\n  2 1000\n"), hcn("good"),
+                 "ERROR rctxiso(): Atom 2 has isotope 1000 (allowed 1..999)\n"},
+        badvalue{"CtxIsotopeMinus1", ctxtosd, hcn("bad", "3", " /ISOTOPE      1    1\n  2 -1\n"), hcn("good"),
+                 "ERROR rctxiso(): Atom 2 has isotope -1 (allowed 1..999)\n"},
+        badvalue{"SmilesCurly99999", smitosd, "C{+99999} bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading atomic charge qualifier\n   C{+99999}\n     ^\n"},
+        badvalue{"SmilesCurly16", smitosd, "C{-16} bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading atomic charge qualifier\n   C{-16}\n     ^\n"},
+        badvalue{"SmilesSigns16", smitosd, "[C++++++++++++++++] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading atomic charge qualifier\n   [C++++++++++++++++]\n     ^\n"}),
+    [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
+
+TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
+{
+    hxtest::result r = hxtest::run(ctxtosd, hcn("a", "3", chargeprop + "-15\n") +
+                                                hcn("b", "3", " /ISOTOPE      1    1\n  2 999\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    EXPECT_THAT(r.out, HasSubstr("M  CHG  1   3 -15\n"));
+    // (the writer puts 0 for a mass this far off the nominal one)
+    EXPECT_THAT(r.out, HasSubstr("M  ISO  1   2"));
+    r = hxtest::run(smitosd, "C{+15} a\n[C+++++++++++++++] b\n");
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+}
+
+// The writers on a molecule built in place: ethane, one value set out of
+// what a V2000 connection table holds.
+struct unfit {
+    const char *what;
+    void (*set)();
+    const char *message;
+};
+
+void PrintTo(const unfit &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class MdlWriterRefuses : public ::testing::TestWithParam<unfit> {};
+
+TEST_P(MdlWriterRefuses, AValueTheConnectionTableCannotHold)
+{
+    const unfit &c = GetParam();
+    for (auto writer : {formats::wmdl, formats::wrdf}) {
+        hxtest::direct d("");
+        core::freemol(curmol);
+        curmol = core::newmol(2);
+        curmol->nat = 2;
+        curmol->at(1).sy = curmol->at(2).sy = 6;
+        core::setbond(1, 2, 1);
+        xyz.clear();
+        xy.assign(2, vec2{0.0, 0.0});
+        c.set();
+        writer(1);
+        EXPECT_EQ(d.out(), "");
+        EXPECT_EQ(d.msg(), std::string("ERROR wmdl(): ") + c.message +
+                               " does not fit into a V2000 connection table, record not written\n");
+    }
+    core::freemol(curmol);
+    curmol = nullptr;
+    xy.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MdlWriterRefuses,
+    ::testing::Values(unfit{"Charge5000", [] { curmol->at(2).ch = 5000; }, "Charge 5000 of atom 2"},
+                      unfit{"Charge16", [] { curmol->at(1).ch = 16; }, "Charge 16 of atom 1"},
+                      unfit{"ChargeMinus16", [] { curmol->at(1).ch = -16; }, "Charge -16 of atom 1"},
+                      unfit{"Isotope1000", [] { curmol->at(2).isotope = 1000; }, "Isotope 1000 of atom 2"},
+                      unfit{"IsotopeMinus1", [] { curmol->at(2).isotope = -1; }, "Isotope -1 of atom 2"},
+                      unfit{"Radical3", [] { curmol->at(1).ra = 3; }, "Radical 3 of atom 1"},
+                      unfit{"RadicalMinus1", [] { curmol->at(1).ra = -1; }, "Radical -1 of atom 1"},
+                      unfit{"Order4", [] { core::setbond(1, 2, 4); }, "Bond 1-2 of order 4"},
+                      unfit{"Order0", [] { core::setbond(1, 2, 0); }, "Bond 1-2 of order 0"},
+                      unfit{"Order100000", [] { core::setbond(1, 2, 100000); }, "Bond 1-2 of order 100000"}),
+    [](const ::testing::TestParamInfo<unfit> &i) { return std::string(i.param.what); });
+
+TEST(MdlWriterRefuses, ARecordReadWithAChargeBeyondTheLimitsCountsFailed)
+{
+    // "M  CHG" holds three columns; -15..15 is what the MDL readers take.
+    const std::string wide = hxtest::sdrec("wide", {hxtest::atomline(0, 0, 0, "C"), hxtest::atomline(1.3, 0.75, 0, "O")},
+                                           {hxtest::bondline(1, 2, 1)}, "M  CHG  1   2 100\n");
+    const hxtest::result r = hxtest::run("halvex -d no3d -o t=rdf", hxtest::ethanol("a") + wide + hxtest::ethanol("b"));
+    EXPECT_THAT(r.msg, HasSubstr("ERROR wmdl(): Charge 100 of atom 2 does not fit into a V2000 connection table, "
+                                 "record not written\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("wide\n")));
+}
+
+}  // namespace
