@@ -211,6 +211,21 @@ TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
     }
 }
 
+TEST_F(Stereosetup, DescriptorsOfLinearAtomsAreDroppedSilently)
+{
+    // The nitrile carbon and the alkyne carbon lose their descriptors
+    // without a message; only an allene centre is reported (below).
+    for (const char *skeleton : {"CC#N", "CC#CC"}) {
+        perceive(skeleton);
+        ASSERT_EQ(geotyp[2], 2) << skeleton;
+        curmol->at(2).st = 1;
+        said.clear();
+        initster(0);
+        EXPECT_EQ(curmol->at(2).st, 0) << skeleton;
+        EXPECT_EQ(said, "") << skeleton;
+    }
+}
+
 TEST(StereosetupRun, AnAlleneDescriptorThatCannotBeBuiltIsReported)
 {
     const hxtest::result r = hxtest::run("halvex -i t=smiles", "CC=[C@AL1]=CC allene\n");
