@@ -160,8 +160,8 @@ void ordster(int a, int n)
             tprintf("ERROR initster(): No suitable configuration for atom %d\n", a);
             return;
         }
+        for (int k = 0; k < e; ++k) x.lig[d + k] = others[static_cast<size_t>(k) + 1];
     }
-    for (int k = 0; k < e; ++k) x.lig[d + k] = others[static_cast<size_t>(k) + 1];
     for (int p = 0; p < maxnb; p += 2)
         if (x.lig[p + 1] != 0 && x.lig[p] > x.lig[p + 1]) std::swap(x.lig[p], x.lig[p + 1]);
     if (n != 6) return;
