@@ -114,6 +114,7 @@ int typsetup(int skiptest, int withcpgeom, int (*georead)(int))
                          hmobo.size() == bonds.size();
     if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
     setupwork(nullptr, georead);
+    if (curmol != nullptr) taaux.assign(static_cast<size_t>(curmol->nat) + 1, 0);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;
 }
