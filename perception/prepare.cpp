@@ -91,8 +91,7 @@ void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
             for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
         }
     }
-    hmoboord(georead);
-    if (trace.x && hmodump != nullptr) hmodump();
+    hmoboord(georead, hmodump);
     corrplan();
 }
 
