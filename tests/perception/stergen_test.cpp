@@ -329,6 +329,19 @@ TEST(FusionDescriptors, ACyclopropaneFusionMustBeCis)
     EXPECT_EQ(valid, 2) << "one relation of the two bridgeheads, in both mirror images";
 }
 
+TEST(ParaRingCandidates, ANodeTheHeapRefusesEndsTheRun)
+{
+    load("CC1CCC(C)CC1");
+    EXPECT_EXIT(
+        {
+            perception::prsnodemem = [](size_t) -> void * { return nullptr; };
+            perception::stergen(1);
+        },
+        ::testing::ExitedWithCode(255),
+        ::testing::ContainsRegex("ERROR MALLOC: Out of memory\\. Can't alloc 32 Bytes\nFile prster \\(line [0-9]+\\)\n"
+                                 "EXIT ON MEMORY ERROR 0001: Out of memory\n"));
+}
+
 TEST(LimitedTable, ALargeRequestEndsTheRun)
 {
     EXPECT_EXIT(limints(20000, "sahash", 7), ::testing::ExitedWithCode(255),
