@@ -133,6 +133,7 @@ void freework()
     bondtyp.clear();
     hmobo.clear();
     hashcp.clear();
+    taaux.clear();
     tdist.clear();
 }
 

@@ -25,6 +25,7 @@ inline std::vector<std::array<int, 7>> stertab;          // by label: descriptor
 inline std::vector<std::array<signed char, 20>> stertri; // by label: ligand triples
 inline std::vector<int> tdist;    // nat x nat topological distances
 inline std::vector<int> hashcp;   // by atom: hash after the symmetry classes
+inline std::vector<int> taaux;    // by atom: auxiliary table of the writers' typing set-up, zeros
 
 // Geometry types (geotyp): terminal, linear, trigonal planar, tetrahedral,
 // trigonal bipyramid, octahedron and the two five- and six-coordinate forms

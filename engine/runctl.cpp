@@ -17,6 +17,8 @@
 #include "engine/options.h"
 #include "engine/registry.h"
 #include "formats/ctxread.h"
+#include "formats/ctxwrite.h"
+#include "perception/hmo.h"
 #include "perception/prepare.h"
 #include "perception/structcheck.h"
 #include "rings/templates.h"
@@ -72,6 +74,7 @@ void resetopt()
 int halvex(int argc, char **argv)
 {
     installnewhandler();
+    perception::sethmodump(formats::wctxhmo);
     resetopt();
     ncalls += 1;
     ludirec = cifentry = nread = niso = nconv = ndisc = nerr = 0;

@@ -50,9 +50,11 @@ const char *labelname(int a)
     const atom &at = curmol->at(a);
     char sym[3];
     symbol2(at.sy, sym);
-    // Labels number the atoms of a molecule; an atom without one takes its position.
-    const int n = at.la >= 1 ? at.la : a;
-    if (n <= 99) {
+    // An atom of no element, or without a label, is named by its symbol alone.
+    const int n = at.la;
+    if (!hassymbol(at.sy) || n < 1) {
+        std::snprintf(buf, sizeof buf, "%s", sym);
+    } else if (n <= 99) {
         std::snprintf(buf, sizeof buf, "%s%-2d", sym, n);
     } else if (sym[0] != ' ') {
         // Two-letter element: a letter after the symbol, where the names of

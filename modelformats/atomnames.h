@@ -7,8 +7,9 @@ namespace hx::modelformats {
 // Name of atom a of curmol, at most four characters, in a buffer that the
 // next call overwrites. With names kept, the atom's own name (cut to four
 // characters) when it has one. Otherwise the element set right in two
-// columns (" C", "CL"; " X" for dummy and pseudo atoms) with the label
-// appended: "%-2d" up to 99 (" C7 ", "CL12"). Larger labels get codes that
+// columns (" C", "CL") with the label appended: "%-2d" up to 99 (" C7 ",
+// "CL12"); dummy and pseudo atoms and atoms without a label get the symbol
+// alone (" X", " C"). Larger labels get codes that
 // fit the four columns and never equal another atom's name: "C150" for
 // labels below 1000 of one-letter elements, a leading digit then the letter
 // and two base-36 digits ("0C00") above; the second letter followed by a

@@ -511,18 +511,22 @@ void dynres(const dyrec &r)
     bprintf("RESIDUE   %-5.5s%5d%5d%5d%5d\n", wresnam, r.torsions, r.total, 1, r.total);
 }
 
-// An atom line names four bonded atoms: an atom with more keeps its tree
-// bonds first and loses the rest from its line.
+// An atom line names four bonded atoms in slot order: an atom with more
+// keeps its tree bonds first and loses the rest from its line, since a
+// fifth number would be read as the pseudo atom.
 void dynatom(const dyrec &r, int a)
 {
     const atom &x = at(a);
     bprintf("%4d %-5.5s%-5.5s               ", x.savela, x.aname, dyntname(a).name.c_str());
     coords(xyz[static_cast<size_t>(a - 1)]);
     std::vector<int> nb;
-    for (bool cut : {false, true})
-        for (int s = 0; s < maxnb; ++s)
-            if (x.nb[s] > 0 && iscut(a, s) == cut) nb.push_back(at(x.nb[s]).savela);
+    for (int s = 0; s < maxnb; ++s)
+        if (x.nb[s] > 0) nb.push_back(at(x.nb[s]).savela);
     if (nb.size() > static_cast<size_t>(linenb)) {
+        nb.clear();
+        for (bool cut : {false, true})
+            for (int s = 0; s < maxnb; ++s)
+                if (x.nb[s] > 0 && iscut(a, s) == cut) nb.push_back(at(x.nb[s]).savela);
         std::string lost;
         for (size_t k = linenb; k < nb.size(); ++k) lost += " " + std::to_string(nb[k]);
         tprintf("WARNING wdyana(): Atom %s has %d bonded atoms, its line holds %d: the bonds to%s are not written\n",

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int lastsymbol = 104, hydrogen = 1, maxelem = 130;
 constexpr size_t maxtype = 4;  // characters of a type name
-constexpr char base36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr int codes = 36 * 36 * 36;
 
 // Type names of the atoms of the last record, by position.
 std::vector<std::string> xtab;
@@ -40,20 +38,15 @@ bool halogen(int sy)
 
 // Type names by element and counter, cut to four characters. A name that
 // an earlier atom holds already (the 11th Si and the 11th I both cut to
-// IX10) or that stays too long becomes the type character with the atom's
-// position, else a code of the type character and three base-36 digits.
-// Atoms of no element and, with xplhalo, halogens share one name per element.
+// IX10) or that stays too long becomes the type characters with the atom's
+// position. Atoms of no element and, with xplhalo, halogens share one name
+// per element.
 void xtypes()
 {
     const int n = curmol->nat;
     xtab.assign(static_cast<size_t>(n) + 1, std::string());
     int counter[lastsymbol + 1] = {};
     std::map<std::string, int> owner;  // name -> element that shares it, -1 for a name of one atom
-    auto unique = [&](const std::string &name) {
-        if (name.empty() || name.size() > maxtype || owner.count(name)) return false;
-        owner[name] = -1;
-        return true;
-    };
     for (int i = 1; i <= n; ++i) {
         const int sy = curmol->at(i).sy;
         std::string &t = xtab[static_cast<size_t>(i)];
@@ -68,16 +61,10 @@ void xtypes()
             const std::string sym = upsymbol(sy);
             t = sym + wtypchr + std::to_string(counter[sy]++);
             if (t.size() == maxtype + 1 && sym.size() == 2) t.erase(0, 1);
-            if (unique(t)) continue;
+            if (t.size() <= maxtype && owner.emplace(t, -1).second) continue;
         }
         t = wtypchr + std::to_string(i);
-        if (unique(t)) continue;
-        const char lead = wtypchr[0] != '\0' ? wtypchr[0] : 'X';
-        for (int k = 0; k < codes; ++k) {
-            const int c = (i + k) % codes;
-            t = std::string{lead, base36[c / 1296], base36[c / 36 % 36], base36[c % 36]};
-            if (unique(t)) break;
-        }
+        owner.emplace(t, -1);
     }
 }
 

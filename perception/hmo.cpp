@@ -388,7 +388,16 @@ int hmosolves(int (*georead)(int atom))
     return 0;
 }
 
-void hmoboord(int (*georead)(int atom))
+namespace {
+void (*hmodumphook)() = nullptr;
+}  // namespace
+
+void sethmodump(void (*dump)())
+{
+    hmodumphook = dump;
+}
+
+void hmoboord(int (*georead)(int atom), void (*dump)())
 {
     if (curmol == nullptr) return;
     meso();
@@ -412,6 +421,8 @@ void hmoboord(int (*georead)(int atom))
     for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo, georead);
     grouped = false;
     groups.clear();
+    if (dump == nullptr) dump = hmodumphook;
+    if (trace.x && dump != nullptr) dump();
 }
 
 }  // namespace hx::perception

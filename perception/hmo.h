@@ -30,10 +30,15 @@ struct hmobond {
 };
 
 // meso, then every pi system through hmopisys; hmobo and bondtyp are made
-// anew for the bond list of curmol. The set-up that runs it writes the
-// BONPROP trace dump (formats::wctxhmo) right after it. With georead, the
-// caller wants only the geometry types that georead names: see hmopisys.
-void hmoboord(int (*georead)(int atom) = nullptr);
+// anew for the bond list of curmol. With the HMO trace on, the bond-order
+// dump follows: dump when given, else the one sethmodump installed. With
+// georead, the caller wants only the geometry types that georead names: see
+// hmopisys.
+void hmoboord(int (*georead)(int atom) = nullptr, void (*dump)() = nullptr);
+
+// The dump every hmoboord call writes under the HMO trace (the BONPROP
+// record of the formats layer, which sits above this one); none by default.
+void sethmodump(void (*dump)());
 
 // 1 when hmoboord(georead) solves some pi system (always, without georead).
 int hmosolves(int (*georead)(int atom));

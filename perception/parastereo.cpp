@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <set>
 #include <vector>
 
 #include "core/ctedit.h"
 #include "core/ctquery.h"
+#include "core/exit.h"
 #include "core/elements.h"
 #include "core/memory.h"
 #include "core/mol.h"
@@ -28,8 +31,42 @@ struct prsnode {
     int paired, done;
 };
 
+// A node the heap refuses ends the run with the module's own report: the
+// size of a node as the candidate list has always reported it, the module
+// and the source line that asked.
+[[noreturn]] void prsnomem(int line)
+{
+    std::fprintf(stderr, "ERROR MALLOC: Out of memory. Can't alloc %lu Bytes\nFile %s (line %d)\n", 32ul, "prster",
+                 line);
+    std::fprintf(stderr, "EXIT ON MEMORY ERROR 0001: Out of memory\n");
+    hxexit(-1);
+}
+
+// The candidate list's memory, from prsnodemem.
+template <class T>
+struct prsalloc {
+    using value_type = T;
+    prsalloc() = default;
+    template <class U>
+    prsalloc(const prsalloc<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n)
+    {
+        void *p = prsnodemem(n * sizeof(T));
+        if (p == nullptr) prsnomem(__LINE__);
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t) noexcept { std::free(p); }
+    template <class U>
+    bool operator==(const prsalloc<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
 // Newest first.
-std::deque<prsnode> prslist;
+std::deque<prsnode, prsalloc<prsnode>> prslist;
 
 int code(int a)
 {

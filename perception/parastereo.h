@@ -8,9 +8,15 @@
 // so that the stereo-aware hash tells the two arrangements apart.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
 #include <span>
 
 namespace hx::perception {
+
+// Where the para-ring candidate list takes its memory (malloc; a test may
+// put a refusing one in). A refusal ends the run with exit code -1.
+inline void *(*prsnodemem)(size_t) = std::malloc;
 
 // Para-ring and spiro units completed by this call; rebuild 1 empties the
 // candidate list (kept for the process) first.

@@ -91,8 +91,7 @@ void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
             for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
         }
     }
-    hmoboord(georead);
-    if (trace.x && hmodump != nullptr) hmodump();
+    hmoboord(georead, hmodump);
     corrplan();
 }
 
@@ -114,6 +113,7 @@ int typsetup(int skiptest, int withcpgeom, int (*georead)(int))
                          hmobo.size() == bonds.size();
     if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
     setupwork(nullptr, georead);
+    if (curmol != nullptr) taaux.assign(static_cast<size_t>(curmol->nat) + 1, 0);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;
 }

@@ -61,18 +61,15 @@ long stsize(int st)
     return std::labs(static_cast<long>(st));
 }
 
-// A descriptor on an atom that cannot hold one is dropped; the centre of an
-// allene (two double bonds) is the case a SMILES @AL mark gives, and its
-// axial configuration is not built.
+// A descriptor on an atom that cannot hold one is dropped. The centre of an
+// allene (two double bonds) is the case a SMILES @AL mark gives: its axial
+// configuration is not built, and the user is told that it is lost.
 void dropped(int a)
 {
-    int bosum = 0;
+    int doubles = 0;
     for (int k = 0; k < maxnb; ++k)
-        if (curmol->at(a).nb[k] != 0) bosum += curmol->at(a).bo[k];
-    if (nconn(a) == 2 && bosum == 4)
-        tprintf("WARNING initster(): Allene stereo descriptor at atom %d ignored\n", a);
-    else
-        tprintf("WARNING initster(): Stereo descriptor at atom %d of geometry type %d ignored\n", a, geo(a));
+        if (curmol->at(a).nb[k] != 0 && curmol->at(a).bo[k] == 2) ++doubles;
+    if (nconn(a) == 2 && doubles == 2) tprintf("WARNING initster(): Allene stereo descriptor at atom %d ignored\n", a);
 }
 
 }  // namespace
@@ -163,8 +160,8 @@ void ordster(int a, int n)
             tprintf("ERROR initster(): No suitable configuration for atom %d\n", a);
             return;
         }
+        for (int k = 0; k < e; ++k) x.lig[d + k] = others[static_cast<size_t>(k) + 1];
     }
-    for (int k = 0; k < e; ++k) x.lig[d + k] = others[static_cast<size_t>(k) + 1];
     for (int p = 0; p < maxnb; p += 2)
         if (x.lig[p + 1] != 0 && x.lig[p] > x.lig[p + 1]) std::swap(x.lig[p], x.lig[p + 1]);
     if (n != 6) return;

@@ -73,10 +73,10 @@ int valcheck(int a)
         }
         s += x.bo[j];
     }
-    if (bad) return 1;
+    // A bond order too high is reported together with the valence state it gives.
     const bool bycharge = curmol->implicih != 0;
     for (int k = 0; k < 15; ++k)
-        if (row[6 + k] == s && (bycharge ? row[36 + k] == x.ch : row[21 + k] == x.fe)) return 0;
+        if (row[6 + k] == s && (bycharge ? row[36 + k] == x.ch : row[21 + k] == x.fe)) return bad;
     if (bycharge)
         tprintf("ERROR correct(): Unnormal valency at atom %d: bond order %d, charge %d\n", a, s, x.ch);
     else

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +345,21 @@ TEST(Mol2Typing, LeanSetUpGivesTheTypesOfTheFullOne)
         if (none != full || noneb != fullb) ++blind;
     }
     EXPECT_GT(blind, 0);
+}
+
+TEST(Mol2Writer, TypingSetUpWritesTheHmoDumpUnderTheHmoTrace)
+{
+    // A 3D record written without a build: the writer's own typing runs the
+    // HMO bond orders, and with the HMO and fragment traces on their
+    // BONPROP record goes to the trace file.
+    std::remove("bonprop.trc");
+    hxtest::run("halvex -d no3d -o t=mol2 -# x,f -t tracefile=bonprop.trc", hxtest::ethanol3d("ethanol"));
+    std::ifstream in("bonprop.trc");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" /BONPROP      4    4\nHMOBOORD\n"), std::string::npos) << text;
+    // Ethanol's eight bonds, each from both ends, none in a pi system.
+    EXPECT_NE(text.find(" /HMOBOORD    16   16\n0.0000\n"), std::string::npos) << text;
+    std::remove("bonprop.trc");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(DyanaWriter, RingsOpenedAndCut)
                                  "   1 UNK   C1         1 UNK   C5            2.50   10.0\n\n"));
     // Five tree bonds, three with two neighbours beyond each end.
     EXPECT_THAT(r.out, HasSubstr("\nRESIDUE   UNK      3    6    1    6\n"));
-    EXPECT_THAT(r.out, HasSubstr("\n   1 C1   XC                     -0.0187    1.5258    0.0104    2    6    0    0    0\n"));
+    // Neighbours in slot order: C1's first slot is the ring closure to C6.
+    EXPECT_THAT(r.out, HasSubstr("\n   1 C1   XC                     -0.0187    1.5258    0.0104    6    2    0    0    0\n"));
     // Benzene: no openable ring bond, no ring section; its six hydrogens
     // are alike in one ring system and share one pseudo atom.
     const hxtest::result b = hxtest::run("halvex -i t=smiles -d wh -o t=dyana", "c1ccccc1 benzene\n");

@@ -77,6 +77,7 @@ TEST(XplorWriter, TypeNames)
         const char *options;
         std::string smiles;
         std::vector<std::string> types;  // of the atoms in order, a prefix
+        size_t longest = 4;              // characters of a type name at most
     };
     const std::string si11 = "[Si][Si][Si][Si][Si][Si][Si][Si][Si][Si][Si]";
     const Case cases[] = {
@@ -89,6 +90,10 @@ TEST(XplorWriter, TypeNames)
         // The type characters make the first name too long (they stay for
         // the next engine calls until given again).
         {",typchr=XYZ", "CO", {"XYZ1", "XYZ2"}},
+        // The position makes a name of five characters from the tenth atom
+        // on, which the six-column fields hold.
+        {",typchr=XYZ", "CCCCCCCCCCC", {"XYZ1", "XYZ2", "XYZ3", "XYZ4", "XYZ5", "XYZ6", "XYZ7", "XYZ8", "XYZ9", "XYZ10",
+                                        "XYZ11"}, 5},
         {",typchr=X", "CO", {"CX0", "OX0"}},
         {",typchr=X -# xplhalo", "ClC(Cl)Br", {"CL", "CX0", "CL", "BR"}},
     };
@@ -104,7 +109,7 @@ TEST(XplorWriter, TypeNames)
             << c.smiles;
         // Each name four characters at most; MASS and NONBONDED once per type.
         const std::set<std::string> distinct(types.begin(), types.end());
-        for (const std::string &t : types) EXPECT_LE(t.size(), 4u) << t;
+        for (const std::string &t : types) EXPECT_LE(t.size(), c.longest) << t;
         const std::vector<std::string> mass = words2(top.out, "MASS");
         EXPECT_EQ(std::set<std::string>(mass.begin(), mass.end()), distinct) << c.smiles;
         EXPECT_EQ(mass.size(), distinct.size()) << c.smiles;

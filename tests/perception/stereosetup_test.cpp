@@ -192,6 +192,27 @@ TEST_F(Stereosetup, DescriptorsAndAxes)
     EXPECT_THAT(stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
 }
 
+TEST_F(Stereosetup, BipyramidLigandsGivenInPart)
+{
+    // PF5 with a bipyramidal descriptor: given ligands keep their places
+    // and only a centre without given ligands has the rest filled in.
+    struct Case {
+        std::array<int, 6> given, expect;
+    };
+    const Case cases[] = {
+        {{3, 1, 0, 0, 0, 0}, {1, 3, 0, 0, 0, 0}},
+        {{0, 0, 0, 0, 0, 0}, {1, 3, 4, 5, 6, 0}},
+    };
+    for (const Case &c : cases) {
+        perceive("FP(F)(F)(F)F");
+        curmol->at(2).st = 5;
+        std::copy(c.given.begin(), c.given.end(), curmol->at(2).lig);
+        initster(0);
+        EXPECT_EQ(geotyp[2], 5);
+        EXPECT_THAT(curmol->at(2).lig, ::testing::ElementsAreArray(c.expect)) << c.given[0];
+    }
+}
+
 TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
 {
     // Neopentane's centre with a descriptor read as any number outside
@@ -208,6 +229,21 @@ TEST_F(Stereosetup, DescriptorsBeyondFourOfAnySizeMakeOctahedralCentres)
         EXPECT_EQ(geotyp[2], 6) << st;
         EXPECT_EQ(stertab[2][0], st < 0 ? -6 : 6) << st;
         EXPECT_THAT(said, ::testing::HasSubstr("\nNew Geometry type for atom 2: 6\n")) << st;
+    }
+}
+
+TEST_F(Stereosetup, DescriptorsOfLinearAtomsAreDroppedSilently)
+{
+    // The nitrile carbon and the alkyne carbon lose their descriptors
+    // without a message; only an allene centre is reported (below).
+    for (const char *skeleton : {"CC#N", "CC#CC"}) {
+        perceive(skeleton);
+        ASSERT_EQ(geotyp[2], 2) << skeleton;
+        curmol->at(2).st = 1;
+        said.clear();
+        initster(0);
+        EXPECT_EQ(curmol->at(2).st, 0) << skeleton;
+        EXPECT_EQ(said, "") << skeleton;
     }
 }
 

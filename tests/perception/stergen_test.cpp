@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -108,7 +109,19 @@ INSTANTIATE_TEST_SUITE_P(Molecules, IsomerCount, ::testing::Values(
     isocase{"cis_cyclooctene", "C1CCCC=CCC1", "", 0, 1},
     isocase{"methylpiperidine", "CC1CCCCN1C", "", 2, 4},
     isocase{"msi_limit", "CC(O)C(O)C(O)CC", "msi=2", 3, 2},
-    isocase{"msc_raised", "CC(O)C(O)C(O)C(O)C(O)C", "msc=5", 5, 16}),
+    isocase{"msc_raised", "CC(O)C(O)C(O)C(O)C(O)C", "msc=5", 5, 16},
+    // Ring-fusion descriptors that ring pairs of one cage contradict hold
+    // for no configuration: only those that fit the ones before them are
+    // tested, so that strychnine still has its mirror image.
+    isocase{"strychnine", "O=C1CC2OCC=C3CN4CCC56c7ccccc7N1C5C2C3CC46", "", 1, 2},
+    // The fused bond at C13-C14 of the morphinan skeleton, whose bridgehead
+    // lies in four rings, is cis for one ring pair and trans for another:
+    // it has no relation forced on it, and the trans-fused isomorphinans
+    // are made besides the morphinans.
+    isocase{"morphinan", "COc1ccc2c(c1)C13CCCCC3C(C2)CCC1", "", 2, 4},
+    // Descriptors that tie centres already tied do not reduce the number
+    // of independent centres again: three centres for eight isomers.
+    isocase{"tied_twice", "COc1ccc(CN2C(=S)N(Cc3ccco3)C3C4CC(O)C(OC4=O)C32)cc1", "", 3, 8}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Stergen, TooManyCentresKeepTheInputWithTheMessages)
@@ -120,6 +133,9 @@ TEST(Stergen, TooManyCentresKeepTheInputWithTheMessages)
                                  "   5 stereo center(s)\n"
                                  "      --this is more than the maximum of 4\n"
                                  "   1 isomer(s) generated\n"));
+    // The input configuration is built and written: the record is converted.
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '$'), 4);
 }
 
 TEST(Stergen, AMoleculeWithMoreUnitsThanTheCounterTakesEndsAtOnce)
@@ -311,6 +327,19 @@ TEST(FusionDescriptors, ACyclopropaneFusionMustBeCis)
             valid += perception::chkfuse(0);
         }
     EXPECT_EQ(valid, 2) << "one relation of the two bridgeheads, in both mirror images";
+}
+
+TEST(ParaRingCandidates, ANodeTheHeapRefusesEndsTheRun)
+{
+    load("CC1CCC(C)CC1");
+    EXPECT_EXIT(
+        {
+            perception::prsnodemem = [](size_t) -> void * { return nullptr; };
+            perception::stergen(1);
+        },
+        ::testing::ExitedWithCode(255),
+        ::testing::ContainsRegex("ERROR MALLOC: Out of memory\\. Can't alloc 32 Bytes\nFile prster \\(line [0-9]+\\)\n"
+                                 "EXIT ON MEMORY ERROR 0001: Out of memory\n"));
 }
 
 TEST(LimitedTable, ALargeRequestEndsTheRun)

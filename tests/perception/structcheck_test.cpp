@@ -90,10 +90,12 @@ TEST_F(Structcheck, CorrectRefusals)
 
 TEST_F(Structcheck, ValcheckMessages)
 {
-    // HC#Cl: a triple bond to chlorine, explicit-hydrogen input.
+    // HC#Cl: a triple bond to chlorine, explicit-hydrogen input; the
+    // valence state the bond gives is tested too.
     build({6, 17}, {{1, 2, 3}}, 0);
     EXPECT_EQ(perception::valcheck(2), 1);
-    EXPECT_EQ(msgs, "ERROR correct(): Bond type 3 not allowed for bond 2-1\n");
+    EXPECT_EQ(msgs, "ERROR correct(): Bond type 3 not allowed for bond 2-1\n"
+                    "ERROR correct(): Unnormal valency at atom 2: bond order 3, fe 0\n");
 
     // Explicit hydrogens: the free electrons decide.
     msgs.clear();

@@ -24,7 +24,11 @@ TEST(typsetup, RunsWithoutWorkArraysAndIsSkippedWhileABuildsArraysStand)
     // The stereo set-up is no part of the writers' typing.
     EXPECT_TRUE(stertab[2] == (std::array<int, 7>{}));
     EXPECT_EQ(perception::sybtyp2(), 0);
+    // Every per-atom array of the set-up is there, the auxiliary one too.
+    for (const size_t size : {geotyp.size(), npi.size(), pinum.size(), hashcp.size(), taaux.size()})
+        EXPECT_EQ(size, static_cast<size_t>(curmol->nat) + 1);
     freework();
+    EXPECT_TRUE(taaux.empty());
     EXPECT_EQ(perception::typsetup(0, 0), 1);
     EXPECT_EQ(perception::typsetup(0, 0), 1);  // without the test it always runs
     freework();
