@@ -12,19 +12,10 @@
 
 namespace {
 
-// The message text without the lines of formats that are not built yet.
+// The message text of an engine call without input.
 std::string echo(const std::string &cmd)
 {
-    std::string msg = hxtest::run(cmd, "").msg;
-    std::string kept;
-    size_t pos = 0;
-    while (pos < msg.size()) {
-        size_t nl = msg.find('\n', pos);
-        std::string line = msg.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos + 1);
-        pos = nl == std::string::npos ? msg.size() : nl + 1;
-        if (line.find("is not available in this version") == std::string::npos) kept += line;
-    }
-    return kept;
+    return hxtest::run(cmd, "").msg;
 }
 
 // From "\nOptions:\n" up to the blank line that ends the echo.

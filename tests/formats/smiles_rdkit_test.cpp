@@ -52,8 +52,6 @@ TEST_P(SmilesRdkit, SdRecordsReadBackTheSame)
     if (!haverdkit()) GTEST_SKIP() << "RDKit not installed";
     const std::string fixture = GetParam();
     const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -o t=sdf -d no3d", hxtest::fixture(fixture));
-    if (r.msg.find("Output format sdf is not available") != std::string::npos)
-        GTEST_SKIP() << "SD writer not built";
     int status = 0;
     const std::string report = rdkitcheck(fixture, r.out, status);
     EXPECT_EQ(status, 0) << report;
