@@ -173,6 +173,11 @@ struct ImportCase {
     const char *end;      // of a record in the file
 };
 
+std::ostream &operator<<(std::ostream &os, const ImportCase &c)
+{
+    return os << c.file;
+}
+
 class HostLinkImport : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(HostLinkImport, EveryRecordComesToTheHostAsTheWordsOfItsModel)
@@ -205,7 +210,10 @@ TEST_P(HostLinkImport, EveryRecordComesToTheHostAsTheWordsOfItsModel)
 
 INSTANTIATE_TEST_SUITE_P(Files, HostLinkImport,
                          ::testing::Values(ImportCase{"acyclic.sdf", importsd, "$$$$\n"},
-                                           ImportCase{"acyclic.smi", importsmiles, "\n"}));
+                                           ImportCase{"acyclic.smi", importsmiles, "\n"}),
+                         [](const ::testing::TestParamInfo<ImportCase> &i) {
+                             return std::string(i.index == 0 ? "Sd" : "Smiles");
+                         });
 
 TEST(HostLinkImportCount, TheCountWordLimitsTheRecordsOnlyWhenItIsMinusNAndDigits)
 {

@@ -78,7 +78,13 @@ TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
     EXPECT_THAT(report, Not(HasSubstr("chiralities 0,")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1, 2, 3));
+std::string gemminame(const ::testing::TestParamInfo<int> &i)
+{
+    static const char *const names[] = {"Platinum", "Models", "Mol2Names", "MacroModel"};
+    return names[i.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1, 2, 3), gemminame);
 
 TEST(CifWriter, EnergyTypes)
 {

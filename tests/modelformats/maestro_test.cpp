@@ -127,6 +127,11 @@ struct PeerCase {
     const char *fixture;
 };
 
+std::ostream &operator<<(std::ostream &os, const PeerCase &c)
+{
+    return os << c.format << " of " << c.fixture;
+}
+
 class ModelPeers : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ModelPeers, ReadTheSameAtomsCoordinatesBondsAndCharges)

@@ -255,6 +255,8 @@ TEST_P(PdbPeers, ReadTheSameAtomsCoordinatesAndBonds)
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, PdbPeers, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Sets, PdbPeers, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int> &i) {
+    return std::string(i.param == 0 ? "Mmff" : "Models");
+});
 
 }  // namespace
