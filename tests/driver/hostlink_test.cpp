@@ -19,6 +19,7 @@
 #include "tests/driver/linkhost.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
 
 namespace {
 
@@ -143,11 +144,6 @@ engineruns runeach(const char *cmdline, const std::vector<std::string> &records,
     return r;
 }
 
-bool haverdkit()
-{
-    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
-}
-
 // RDKit reads the models and holds them against their input records; the
 // report when it finds a difference.
 std::string rdkitdifferences(const std::string &input, const std::string &models)
@@ -203,7 +199,7 @@ TEST_P(HostLinkImport, EveryRecordComesToTheHostAsTheWordsOfItsModel)
         EXPECT_EQ(masktimes(said[k].substr(1, said[k].size() - 2)), each.msgs[k]) << k;
     }
 
-    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads every model the host link imports as its input record", ::hxtest::peer::rdkit);
     writefile("models.sdf", models);
     EXPECT_EQ(rdkitdifferences(GetParam().file, "models.sdf"), "");
 }
@@ -326,7 +322,7 @@ TEST_F(HostLinkExport, RecordsSentInLinesOfAnyCutComeOutAsModelsInTheFile)
     const std::string file = readfile("out.sdf");
     EXPECT_EQ(masktimes(file), models(recs));
 
-    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads every model the host link exports to its file as the record sent", ::hxtest::peer::rdkit);
     writefile("in.sdf", hxtest::fixture("driver/data/acyclic.sdf"));
     EXPECT_EQ(rdkitdifferences("in.sdf", "out.sdf"), "");
 }

@@ -12,7 +12,7 @@ namespace {
 
 void expectsame(const std::string &args)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("RDKit perceives the stereo of every built 3D model as that of its input, in every neighbour order", ::hxtest::peer::rdkit);
     std::string out;
     const int rc = hxtest::runscript("tests/gen3d/gen3d_chirality_rdkit.py", args, out);
     EXPECT_EQ(rc, 0) << out;
