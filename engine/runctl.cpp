@@ -53,11 +53,6 @@ struct kept_t {
 #define HX_FIELD(v) decltype(hx::v) v;
     HX_KEPT(HX_FIELD)
 #undef HX_FIELD
-    // What the readers and writers do once per process: the SD reader's
-    // record count and error table, the Maestro file head.
-    decltype(formats::mdlrecno) mdlrecno;
-    decltype(formats::mdlerrtab) mdlerrtab;
-    decltype(modelformats::maehead) maehead;
 };
 kept_t savedkept;
 
@@ -66,9 +61,6 @@ void savekept()
 #define HX_SAVE(v) std::memcpy(&savedkept.v, &hx::v, sizeof hx::v);
     HX_KEPT(HX_SAVE)
 #undef HX_SAVE
-    savedkept.mdlrecno = formats::mdlrecno;
-    std::memcpy(savedkept.mdlerrtab, formats::mdlerrtab, sizeof formats::mdlerrtab);
-    savedkept.maehead = modelformats::maehead;
 }
 
 void restorekept()
@@ -76,9 +68,6 @@ void restorekept()
 #define HX_RESTORE(v) std::memcpy(&hx::v, &savedkept.v, sizeof hx::v);
     HX_KEPT(HX_RESTORE)
 #undef HX_RESTORE
-    formats::mdlrecno = savedkept.mdlrecno;
-    std::memcpy(formats::mdlerrtab, savedkept.mdlerrtab, sizeof formats::mdlerrtab);
-    modelformats::maehead = savedkept.maehead;
 }
 
 }  // namespace
@@ -100,6 +89,13 @@ void freshstart()
         genopt = firstgen;
         restorekept();
     }
+    // What the readers and writers do once per process starts again: the SD
+    // reader's counts (of records, of lines for readers driven outside an
+    // engine call, of errors), the Maestro file head.
+    formats::mdlrecno = 0;
+    formats::mdllineno = 0;
+    for (formats::mdlerrrow &r : formats::mdlerrtab) r.count = 0;
+    modelformats::maehead = 1;
     firstbase = ncalls;
 }
 

@@ -267,12 +267,13 @@ TEST(Options, FileNamesAreRefusedByTheEngineCall)
 
 TEST(Options, EveryCallStartsFromTheDefaultsButKeepsStereoLimits)
 {
+    const int before = hx::ncalls;  // the calls of earlier tests in this process
     hxtest::result first = hxtest::run("halvex -d wh,rc,no3d,msc=7,msi=3 -n f=2", "");
     EXPECT_EQ(hx::drvopt.rc, 1);
     EXPECT_EQ(hx::genopt.recf, 2);
     EXPECT_NE(first.msg.find("Torsion angle library:\n"), std::string::npos);
     hxtest::result second = hxtest::run("halvex -d stergen", "");
-    EXPECT_EQ(hx::ncalls, 2);
+    EXPECT_EQ(hx::ncalls, before + 2);
     EXPECT_EQ(hx::drvopt.rc, 0);
     EXPECT_EQ(hx::drvopt.nowh, 1);
     EXPECT_EQ(hx::drvopt.no3d, 0);
