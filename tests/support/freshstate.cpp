@@ -34,6 +34,9 @@ class FreshEngine : public ::testing::EmptyTestEventListener {
         hx::bputs = bputs;
         hx::eputs = eputs;
         hx::core::trcfp = trcfp;
+        // What the last record of the test before left: its molecule, lists
+        // and work arrays.
+        hx::engine::resetrecord();
         hx::engine::freshstart();
     }
 };
