@@ -13,6 +13,7 @@
 #include "core/linbuf.h"
 #include "core/memory.h"
 #include "core/mol.h"
+#include "core/workarrays.h"
 #include "core/stdval.h"
 #include "engine/help.h"
 #include "engine/options.h"
@@ -91,7 +92,9 @@ void freshstart()
     }
     // What the readers and writers do once per process starts again: the SD
     // reader's counts (of records, of lines for readers driven outside an
-    // engine call, of errors), the Maestro file head.
+    // engine call, of errors), the Maestro file head; no quality check has
+    // run yet.
+    ccratio = 0.0;
     formats::mdlrecno = 0;
     formats::mdllineno = 0;
     for (formats::mdlerrrow &r : formats::mdlerrtab) r.count = 0;
