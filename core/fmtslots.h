@@ -15,7 +15,7 @@ inline rdmol_t rdmol = nullptr;
 inline wrmol_t wrmol = nullptr;
 
 // Set by a writer that cannot write the model it is given (its format cannot
-// hold it, or the writer is not built yet), after saying why: the record loop
+// hold it), after saying why: the record loop
 // then counts the record as failed, not as converted.
 inline int wrrefused = 0;
 

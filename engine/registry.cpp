@@ -7,21 +7,11 @@
 #include "engine/options.h"
 #include "engine/runctl.h"
 #include "formats/formats.h"
-#include "formats/pending.h"
 #include "modelformats/modelformats.h"
 
 namespace hx::engine {
 
 namespace {
-
-void pendingnote(const char *name, int input)
-{
-    if (!formats::fmtpending(name, input)) return;
-    tprintf("ERROR options(): %s format %s is not available in this version; its records are refused\n",
-            input ? "Input" : "Output", name);
-    // Every record then counts as failed, none as converted.
-    if (!input) wrmol = formats::pendingwrite;
-}
 
 void keepnamesecho()
 {
@@ -99,7 +89,6 @@ void ssdfi()
     tprintf("MDL SDFile\n");
     rdmol = formats::rmdl;
     sdiopt();
-    pendingnote("sdf", 1);
 }
 
 void srdfi()
@@ -107,7 +96,6 @@ void srdfi()
     tprintf("MDL RDFile\n");
     rdmol = formats::rrdf;
     sdiopt();
-    pendingnote("rdf", 1);
 }
 
 void ssmiles()
@@ -116,7 +104,6 @@ void ssmiles()
     rdmol = formats::rsmiles;
     if (dummies) smidummies = 1;
     if (smidummies) tprintf("   allowing dummy atoms\n");
-    pendingnote("smiles", 1);
 }
 
 void smol2i()
@@ -134,7 +121,6 @@ void smol2i()
         tprintf("   with extra elements\n");
     }
     if (pfchg) tprintf("   \"partial\" formal charges\n");
-    pendingnote("mol2", 1);
 }
 
 void smoli()
@@ -142,7 +128,6 @@ void smoli()
     tprintf("SYBYL MOL\n");
     rdmol = formats::rsyb;
     sybswitches();
-    pendingnote("mol", 1);
 }
 
 void sctxi()
@@ -150,21 +135,18 @@ void sctxi()
     tprintf("CTX\n");
     rdmol = formats::rctx3d;
     origbuf = 1;
-    pendingnote("ctx", 1);
 }
 
 void smmodi()
 {
     tprintf("MacroModel\n");
     rdmol = modelformats::rmmod;
-    pendingnote("mmod", 1);
 }
 
 void smaei()
 {
     tprintf("Maestro\n");
     rdmol = modelformats::rmae;
-    pendingnote("mae", 1);
 }
 
 // SD and RD output: these three switches stay on once given.
@@ -183,7 +165,6 @@ void ssdfo()
     tprintf("MDL SDFile\n");
     wrmol = formats::wmdl;
     sdopt();
-    pendingnote("sdf", 0);
 }
 
 void srdfo()
@@ -191,7 +172,6 @@ void srdfo()
     tprintf("MDL RDFile\n");
     wrmol = formats::wrdf;
     sdopt();
-    pendingnote("rdf", 0);
 }
 
 void smolo()
@@ -205,7 +185,6 @@ void smolo()
     if (wnoccat) tprintf("   Suppressing automatic C.cat generation\n");
     if (gold) tprintf("   GOLD atom type tweaks\n");
     wgold = gold;
-    pendingnote("mol", 0);
 }
 
 void smol2o()
@@ -227,7 +206,6 @@ void smol2o()
         wxelem = 1;
         tprintf("   Writing extra elements\n");
     }
-    pendingnote("mol2", 0);
 }
 
 void spdb()
@@ -245,14 +223,12 @@ void spdb()
     resnamfill();
     resnofill();
     keepnamesecho();
-    pendingnote("pdb", 0);
 }
 
 void sctxo()
 {
     tprintf("CTX\n");
     wrmol = formats::wctx;
-    pendingnote("ctx", 0);
 }
 
 void smmodo()
@@ -262,7 +238,6 @@ void smmodo()
     resnamfill();
     resnofill();
     keepnamesecho();
-    pendingnote("mmod", 0);
 }
 
 void smaeo()
@@ -272,7 +247,6 @@ void smaeo()
     resnamfill();
     resnofill();
     keepnamesecho();
-    pendingnote("mae", 0);
 }
 
 void sxtop()
@@ -282,7 +256,6 @@ void sxtop()
     resnamfill();
     typchrfill();
     keepnamesecho();
-    pendingnote("top", 0);
 }
 
 void sxpar()
@@ -291,7 +264,6 @@ void sxpar()
     wrmol = modelformats::wxpar;
     typchrfill();
     keepnamesecho();
-    pendingnote("par", 0);
 }
 
 void sodb()
@@ -300,7 +272,6 @@ void sodb()
     wrmol = modelformats::wodb;
     resnamfill();
     keepnamesecho();
-    pendingnote("odb", 0);
 }
 
 void scif()
@@ -310,7 +281,6 @@ void scif()
     wkeepnames = 1;
     resnamfill();
     dicidfill();
-    pendingnote("cif", 0);
 }
 
 void sdic()
@@ -320,7 +290,6 @@ void sdic()
     keepnamesecho();
     resnamfill();
     dicidfill();
-    pendingnote("dic", 0);
 }
 
 void sdyana()
@@ -330,7 +299,6 @@ void sdyana()
     resnamfill();
     resnofill();
     keepnamesecho();
-    pendingnote("dyana", 0);
 }
 
 }  // namespace

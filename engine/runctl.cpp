@@ -9,15 +9,19 @@
 #include "builder/prepgeom.h"
 #include "builder/torlib.h"
 #include "core/exit.h"
+#include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/memory.h"
 #include "core/mol.h"
+#include "core/workarrays.h"
 #include "core/stdval.h"
 #include "engine/help.h"
 #include "engine/options.h"
 #include "engine/registry.h"
 #include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
+#include "formats/mdl.h"
+#include "modelformats/maestro.h"
 #include "perception/hmo.h"
 #include "perception/prepare.h"
 #include "perception/structcheck.h"
@@ -30,8 +34,44 @@ namespace {
 drvopt_t saveddrv;
 trace_t savedtrace;
 genopt_t savedgen;
+// The same as the process's first engine call found them.
+drvopt_t firstdrv;
+trace_t firsttrace;
+genopt_t firstgen;
 
 long recclock = 0;  // record-local clock for "Elapsed time"
+
+// The call count before the process's first engine call (see freshstart).
+int firstbase = 0;
+
+// What outlives an engine call by design, as the process's first call found it: the
+// writer values and reader switches kept until given again, the stereo limits.
+#define HX_KEPT(X)                                                                                       \
+    X(wresnam) X(wresno) X(wtypchr) X(wdicid) X(wkeepnames) X(whetatm) X(wnoconect) X(wludi) X(wludilab) \
+    X(wnodum) X(wm2l) X(wnoccat) X(wfchg) X(wgold) X(wxelem) X(wmdldb) X(wcompact) X(wparity)            \
+    X(sdnameitem) X(sdignorect) X(st2dignorect) X(sdexpandapo) X(smidummies) X(sybdudisc) X(sybdukeep)  \
+    X(sybaroerr) X(sybcsd) X(msc) X(msi) X(msiset) X(preserve)
+
+struct kept_t {
+#define HX_FIELD(v) decltype(hx::v) v;
+    HX_KEPT(HX_FIELD)
+#undef HX_FIELD
+};
+kept_t savedkept;
+
+void savekept()
+{
+#define HX_SAVE(v) std::memcpy(&savedkept.v, &hx::v, sizeof hx::v);
+    HX_KEPT(HX_SAVE)
+#undef HX_SAVE
+}
+
+void restorekept()
+{
+#define HX_RESTORE(v) std::memcpy(&hx::v, &savedkept.v, sizeof hx::v);
+    HX_KEPT(HX_RESTORE)
+#undef HX_RESTORE
+}
 
 }  // namespace
 
@@ -43,9 +83,36 @@ void setvers(float vers, int bld, const char *date)
     std::snprintf(verstext, sizeof verstext, "%4.2f %04d  %-10.10s", static_cast<double>(vers), bld, date);
 }
 
+void freshstart()
+{
+    // Back to what the process's first call found (nothing to do before it).
+    if (ncalls > 0) {
+        drvopt = firstdrv;
+        trace = firsttrace;
+        genopt = firstgen;
+        restorekept();
+    }
+    // What the readers and writers do once per process starts again: the SD
+    // reader's counts (of records, of lines for readers driven outside an
+    // engine call, of errors), the Maestro file head; no quality check has
+    // run yet.
+    ccratio = 0.0;
+    formats::mdlrecno = 0;
+    formats::mdllineno = 0;
+    for (formats::mdlerrrow &r : formats::mdlerrtab) r.count = 0;
+    modelformats::maehead = 1;
+    firstbase = ncalls;
+}
+
 void resetopt()
 {
-    if (ncalls == 0) {
+    if (ncalls == firstbase) {
+        if (ncalls == 0) {
+            firstdrv = drvopt;
+            firsttrace = trace;
+            firstgen = genopt;
+            savekept();
+        }
         saveddrv = drvopt;
         savedtrace = trace;
         savedgen = genopt;
@@ -85,7 +152,7 @@ int halvex(int argc, char **argv)
     genopt.intype = fsdf;
     genopt.outtype = fsdf;
     core::elapsed(&t0run);
-    if (ncalls == 1) core::initprog(argv[0]);
+    if (ncalls == firstbase + 1) core::initprog(argv[0]);
     tprintf("HALVEX API\n");
     if (!options(argc, argv, &halvexdesc)) hxexit(1);
     if (nfilenames > 0) {
@@ -161,7 +228,7 @@ int halvex(int argc, char **argv)
     tprintf("\n");
     if (echodone != nullptr) echodone();
 
-    if (ncalls == 1) {
+    if (ncalls == firstbase + 1) {
         if (!d.rcfg) {
             cpstdval();
         } else if (!rctxstd("stdval.ctx")) {

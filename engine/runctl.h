@@ -20,6 +20,12 @@ int halvex(int argc, char **argv);
 // out.
 inline void (*echodone)() = nullptr;
 void resetopt();
+// Makes the next engine call a first call again, as in a process that has
+// not called the engine yet: options from their defaults, header and tables
+// (built in, or the files of -# rcfg) loaded anew. The call count goes on, so
+// what the readers keep per call is still told apart. For test harnesses
+// that run many independent cases in one process.
+void freshstart();
 // Makes the engine ready for a new record: what one record leaves behind
 // (the molecule and its lists, coordinates and work arrays, the property
 // list, the CTX reader's kept values, the 3D build's isomers and

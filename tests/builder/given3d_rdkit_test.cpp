@@ -15,7 +15,7 @@ const std::string sample = std::string(HALVEX_SOURCE_DIR) + "/tests/formats/data
 
 TEST(Given3dRdkit, RebuiltModelsKeepTheStereoOfTheirCoordinates)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("3D records built anew keep the stereo centres RDKit reads from their given coordinates", ::hxtest::peer::rdkit);
     std::string out;
     const std::string args = "--halvex " + std::string(HALVEX_BINARY) + " " + sample;
     const int rc = hxtest::runscript("bench/rebuild3d_rdkit.py", args, out);
@@ -25,7 +25,7 @@ TEST(Given3dRdkit, RebuiltModelsKeepTheStereoOfTheirCoordinates)
 
 TEST(Given3dRdkit, HydrogensPutBackLikeRdkit)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("hydrogens put back on given 3D structures where RDKit's AddHs puts them", ::hxtest::peer::rdkit);
     std::string out;
     const std::string args = "--check --halvex " + std::string(HALVEX_BINARY) + " " + sample;
     const int rc = hxtest::runscript("bench/addh3d_rdkit.py", args, out);

@@ -195,6 +195,17 @@ struct symcase {
     int period;
 };
 
+std::ostream &operator<<(std::ostream &os, const symcase &c)
+{
+    return os << c.smiles << " bond " << c.a << "-" << c.b;
+}
+
+std::string symname(const ::testing::TestParamInfo<symcase> &i)
+{
+    static const char *const names[] = {"TertButyl", "Trifluoromethyl", "Nitro", "Ethyl", "TertButylPair", "Butane"};
+    return names[i.index];
+}
+
 class TorSymmetry : public ::testing::TestWithParam<symcase> {};
 
 TEST_P(TorSymmetry, PeriodOfTheBond)
@@ -211,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, TorSymmetry,
                                            symcase{"CC[N+](=O)[O-]", 2, 3, 180},  // nitro
                                            symcase{"CCC(C)(C)C", 1, 2, 360},   // ethyl: CH3-CH2
                                            symcase{"CC(C)(C)C(C)(C)C", 2, 5, 120},
-                                           symcase{"CCCC", 2, 3, 360}));
+                                           symcase{"CCCC", 2, 3, 360}),
+                         symname);
 
 TEST(TorMatch, TransMarkedDoubleBondTakesTheRigidGenericRuleOverALibraryRow)
 {

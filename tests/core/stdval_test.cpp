@@ -105,6 +105,7 @@ TEST(StdVal, BuiltInTablesMatchTheTextFile)
 TEST(StdVal, BuiltInLoadAnnouncesItselfAndLooksUpByWholeKey)
 {
     hx::tprintf = capture;
+    captured.clear();
     cpstdval();
     EXPECT_EQ(captured, "Standard values, version 3.0 Mar. 18, 2001 \n");
     ASSERT_EQ(blstd.size(), 122u);
@@ -152,6 +153,7 @@ TEST(StdVal, BuiltInLoadAnnouncesItselfAndLooksUpByWholeKey)
 TEST(StdVal, TextFileLoadsTheBuiltInValues)
 {
     hx::tprintf = capture;
+    captured.clear();
     ASSERT_EQ(rctxstd(srcctx.c_str()), 1);
     EXPECT_EQ(captured, "INFORMATION rctxstd(): " + srcctx + " version 3.0 Mar. 18, 2001\n");
     const std::vector<std::vector<stdent>> fromfile{blstd, bastd, alphastd, betastd};
@@ -198,7 +200,10 @@ void writefile(const std::string &path, const std::string &text)
 TEST(StdVal, ReaderKeepsFirstRowsCutsLongIdentsAndSkipsCodes)
 {
     hx::tprintf = capture;
-    // Without COVRA every radius stays 0.
+    captured.clear();
+    // Without COVRA every radius stays 0 (as no table has been loaded).
+    covren.fill(0.0f);
+    covrad.fill(0.0f);
     std::string nocovra = smallctx();
     nocovra.erase(nocovra.find(" /COVRA"), nocovra.find(" /END") - nocovra.find(" /COVRA"));
     writefile("stdval_small.ctx", nocovra);
@@ -258,6 +263,7 @@ TEST(StdVal, IncompleteOrMalformedFilesFail)
     for (const badfile &c : cases) {
         captured.clear();
         hx::tprintf = capture;
+    captured.clear();
         writefile("stdval_bad.ctx", c.text);
         EXPECT_EQ(rctxstd("stdval_bad.ctx"), 0) << c.what;
         EXPECT_THAT(captured, HasSubstr(c.message)) << c.what;

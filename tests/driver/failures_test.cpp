@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/pending.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
 
@@ -44,14 +43,6 @@ std::string wide()
     using namespace hxtest;
     return sdrec("wide", {atomline(123456.0, 0, 0.5, "C"), atomline(1, 0, 0, "O")}, {bondline(1, 2, 1)}, "", "",
                  "3D");
-}
-
-// An output format whose writer is not built yet; empty when every one is.
-std::string pendingwriter()
-{
-    for (const char *name : {"dyana", "dic", "cif", "odb", "par", "top", "mol", "mol2"})
-        if (hx::formats::fmtpending(name, 0)) return name;
-    return "";
 }
 
 struct FailCase {
@@ -104,9 +95,6 @@ std::vector<FailCase> cases()
         {"PdbWithout3D", "-d no3d -o t=pdb", [] { return sdaround(""); },
          {"ERROR wpdb(): No 3D coordinates, record not written\n"},
          "2 record(s) read, 0 converted\n   2 halvex error(s)\n", 0, {}, {"before", "after"}},
-        {"WriterNotBuilt", "-i t=smiles -d wh -o t=" + pendingwriter(), is(before + after),
-         {"ERROR options(): Output format " + pendingwriter() + " is not available in this version; its records are refused\n"},
-         "2 record(s) read, 0 converted\n   2 halvex error(s)\n", 0, {}, {"before", "after"}},
         // Inputs that cannot be read and outputs that cannot be written end
         // the run with exit code 1 and say why; an output is opened before
         // the first record, so no work is lost on it.
@@ -134,7 +122,6 @@ TEST_P(HalvexFailures, SayWhatFailedCountItAndGoOn)
     const FailCase &c = GetParam();
     if (c.args.find("/dev/full") != std::string::npos && !std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    if (c.args.ends_with("-o t=")) GTEST_SKIP() << "every writer is built";
     std::string out, err;
     const std::string input = c.input();
     EXPECT_EQ(hxtest::runcommand(c.args, input, out, err), c.code);

@@ -13,6 +13,17 @@ struct WordCase {
     const char *words;
 };
 
+std::ostream &operator<<(std::ostream &os, const WordCase &c)
+{
+    return os << c.text.size() << " bytes to " << c.words;
+}
+
+std::string wordname(const ::testing::TestParamInfo<WordCase> &i)
+{
+    static const char *const names[] = {"Empty", "FourLetters", "TenDigits", "RecordEnd", "HighAndNulBytes"};
+    return names[i.index];
+}
+
 class PutWords : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(PutWords, GroupsOfFourBytesFirstByteLowestPaddedWithBlanks)
@@ -28,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Ten bytes: three groups, the last with two bytes and two blanks.
                       WordCase{"0123456789", "333231303736353420203938"},
                       WordCase{"$$$$\n", "242424242020200a"},
-                      WordCase{std::string("\xff\x80\x00\x01", 4), "010080ff"}));
+                      WordCase{std::string("\xff\x80\x00\x01", 4), "010080ff"}),
+    wordname);
 
 TEST(GetWords, EachWordGivesItsFourBytesHighestFirst)
 {

@@ -19,6 +19,7 @@
 #include "tests/driver/linkhost.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
 
 namespace {
 
@@ -143,11 +144,6 @@ engineruns runeach(const char *cmdline, const std::vector<std::string> &records,
     return r;
 }
 
-bool haverdkit()
-{
-    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
-}
-
 // RDKit reads the models and holds them against their input records; the
 // report when it finds a difference.
 std::string rdkitdifferences(const std::string &input, const std::string &models)
@@ -172,6 +168,11 @@ struct ImportCase {
     const char *cmdline;  // the engine call the driver makes for the file
     const char *end;      // of a record in the file
 };
+
+std::ostream &operator<<(std::ostream &os, const ImportCase &c)
+{
+    return os << c.file;
+}
 
 class HostLinkImport : public ::testing::TestWithParam<ImportCase> {};
 
@@ -198,14 +199,17 @@ TEST_P(HostLinkImport, EveryRecordComesToTheHostAsTheWordsOfItsModel)
         EXPECT_EQ(masktimes(said[k].substr(1, said[k].size() - 2)), each.msgs[k]) << k;
     }
 
-    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads every model the host link imports as its input record", ::hxtest::peer::rdkit);
     writefile("models.sdf", models);
     EXPECT_EQ(rdkitdifferences(GetParam().file, "models.sdf"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostLinkImport,
                          ::testing::Values(ImportCase{"acyclic.sdf", importsd, "$$$$\n"},
-                                           ImportCase{"acyclic.smi", importsmiles, "\n"}));
+                                           ImportCase{"acyclic.smi", importsmiles, "\n"}),
+                         [](const ::testing::TestParamInfo<ImportCase> &i) {
+                             return std::string(i.index == 0 ? "Sd" : "Smiles");
+                         });
 
 TEST(HostLinkImportCount, TheCountWordLimitsTheRecordsOnlyWhenItIsMinusNAndDigits)
 {
@@ -318,7 +322,7 @@ TEST_F(HostLinkExport, RecordsSentInLinesOfAnyCutComeOutAsModelsInTheFile)
     const std::string file = readfile("out.sdf");
     EXPECT_EQ(masktimes(file), models(recs));
 
-    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads every model the host link exports to its file as the record sent", ::hxtest::peer::rdkit);
     writefile("in.sdf", hxtest::fixture("driver/data/acyclic.sdf"));
     EXPECT_EQ(rdkitdifferences("in.sdf", "out.sdf"), "");
 }

@@ -12,19 +12,10 @@
 
 namespace {
 
-// The message text without the lines of formats that are not built yet.
+// The message text of an engine call without input.
 std::string echo(const std::string &cmd)
 {
-    std::string msg = hxtest::run(cmd, "").msg;
-    std::string kept;
-    size_t pos = 0;
-    while (pos < msg.size()) {
-        size_t nl = msg.find('\n', pos);
-        std::string line = msg.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos + 1);
-        pos = nl == std::string::npos ? msg.size() : nl + 1;
-        if (line.find("is not available in this version") == std::string::npos) kept += line;
-    }
-    return kept;
+    return hxtest::run(cmd, "").msg;
 }
 
 // From "\nOptions:\n" up to the blank line that ends the echo.
@@ -276,12 +267,13 @@ TEST(Options, FileNamesAreRefusedByTheEngineCall)
 
 TEST(Options, EveryCallStartsFromTheDefaultsButKeepsStereoLimits)
 {
+    const int before = hx::ncalls;  // the calls of earlier tests in this process
     hxtest::result first = hxtest::run("halvex -d wh,rc,no3d,msc=7,msi=3 -n f=2", "");
     EXPECT_EQ(hx::drvopt.rc, 1);
     EXPECT_EQ(hx::genopt.recf, 2);
     EXPECT_NE(first.msg.find("Torsion angle library:\n"), std::string::npos);
     hxtest::result second = hxtest::run("halvex -d stergen", "");
-    EXPECT_EQ(hx::ncalls, 2);
+    EXPECT_EQ(hx::ncalls, before + 2);
     EXPECT_EQ(hx::drvopt.rc, 0);
     EXPECT_EQ(hx::drvopt.nowh, 1);
     EXPECT_EQ(hx::drvopt.no3d, 0);

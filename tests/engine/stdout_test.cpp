@@ -18,21 +18,37 @@ using ::testing::Not;
 
 const std::string datadir = std::string(HALVEX_SOURCE_DIR) + "/data/";
 
+// The first command of these only sets the redirections aside; the second
+// runs a copy of the program in a folder of its own, without the data files
+// that lie beside the built program.
+const std::string alone = std::string("-v >/dev/null 2>&1; mkdir alone && cp ") + HALVEX_BINARY + " alone/halvex && ";
+
+TEST(StandardOutput, RcfgReadsTheDataFilesBesideTheProgram)
+{
+    // The working directory holds neither file.
+    std::string out, err;
+    EXPECT_EQ(hxtest::runcommand("-i t=smiles -# rcfg -d no3d", "CCO ethanol\n", out, err), 0);
+    EXPECT_THAT(err, HasSubstr("INFORMATION rctxstd(): stdval.ctx version 3.0 Mar. 18, 2001\n"));
+    EXPECT_THAT(err, HasSubstr("INFORMATION rctxtmpl(): rings.ctx version 3.0 Mar. 18, 2001\n"));
+    EXPECT_THAT(err, HasSubstr("1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(out, HasSubstr("ethanol\n"));
+}
+
 TEST(StandardOutput, RcfgWithoutStdvalCtxSaysSoOnStandardError)
 {
     std::string out, err;
-    EXPECT_EQ(hxtest::runcommand("-i t=smiles -# rcfg -d no3d", "CCO ethanol\n", out, err), 1);
+    EXPECT_EQ(hxtest::runcommand(alone + "alone/halvex -i t=smiles -# rcfg -d no3d < in > out 2> err", "CCO ethanol\n",
+                                 out, err),
+              1);
     EXPECT_THAT(out, IsEmpty());
     EXPECT_THAT(err, HasSubstr("ERROR Can't read constants from stdval.ctx\nType \"halvex -h\" for online help\n"));
 }
 
 TEST(StandardOutput, RcfgWithoutRingsCtxSaysSoOnStandardError)
 {
-    // The first command only sets the redirections aside; the second runs in
-    // the directory that holds stdval.ctx and no rings.ctx.
+    // The working directory holds stdval.ctx and no rings.ctx.
     std::string out, err;
-    const std::string args = "-v >/dev/null 2>&1; cp " + datadir + "stdval.ctx . && " + HALVEX_BINARY +
-                             " -i t=smiles -# rcfg -d no3d < in > out 2> err";
+    const std::string args = alone + "cp " + datadir + "stdval.ctx . && alone/halvex -i t=smiles -# rcfg -d no3d < in > out 2> err";
     EXPECT_EQ(hxtest::runcommand(args, "CCO ethanol\n", out, err), 1);
     EXPECT_THAT(out, IsEmpty());
     EXPECT_THAT(err, HasSubstr("ERROR Can't read ring templates from rings.ctx\n"));

@@ -71,7 +71,7 @@ TEST(Mol2Reader, OpenBabelRecordsGetTheirFormalCharges)
 
 TEST(Mol2Reader, RdkitReadsTheOpenBabelRecordsAsTheirSmiles)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads the SD records converted from Open Babel's MOL2 as their SMILES", ::hxtest::peer::rdkit);
     const hxtest::result r = hxtest::run(tomdl, hxtest::fixture("formats/fixtures/obabel_sample.mol2"));
     char tmpl[] = "/tmp/hxmol2XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

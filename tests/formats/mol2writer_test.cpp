@@ -298,7 +298,7 @@ TEST_F(MolCharges, TwelveAtomsCountThirdLineZero)
 // (MMFF94 and Platinum structures and models built here).
 TEST(Mol2Peers, PeersReadTheWrittenRecordsAsTheSdRecords)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("RDKit and Open Babel read the written MOL2 records with the atoms, bonds, coordinates and charges of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
     const std::string in = hxtest::fixture("formats/data/mol2_peers.sdf");
     ASSERT_FALSE(in.empty());
     const hxtest::result sd = hxtest::run("halvex -d no3d", in);

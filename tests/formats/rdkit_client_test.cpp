@@ -14,13 +14,9 @@
 
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
 
 namespace {
-
-bool haverdkit()
-{
-    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
-}
 
 void writefile(const std::string &path, const std::string &text)
 {
@@ -50,7 +46,7 @@ int compare(const std::string &dir, const std::string &out, const char *fmt, boo
 
 TEST(MdlRdkit, RdkitReadsEveryWrittenRecordAsTheInput)
 {
-    if (!haverdkit()) GTEST_SKIP() << "RDKit is not available to /usr/bin/python3";
+    HXTEST_PEERS("RDKit reads every written SD and RD record with the atoms, bonds and stereo of its input record", ::hxtest::peer::rdkit);
     const std::string in = hxtest::fixture("formats/data/rdkit_sample.sdf");
     ASSERT_FALSE(in.empty());
     char tmpl[] = "/tmp/hxrdkitXXXXXX";

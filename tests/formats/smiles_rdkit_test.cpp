@@ -12,15 +12,11 @@
 #include <string>
 
 #include "tests/support/engine_run.h"
+#include "tests/support/pyscript.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-
-bool haverdkit()
-{
-    return std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") == 0;
-}
 
 // Runs the RDKit check on a fixture and the SD text converted from it;
 // returns the checker's report.
@@ -49,11 +45,9 @@ class SmilesRdkit : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SmilesRdkit, SdRecordsReadBackTheSame)
 {
-    if (!haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    HXTEST_PEERS("RDKit reads the SD records converted from SMILES with the constitution, charges and isotopes of the SMILES", ::hxtest::peer::rdkit);
     const std::string fixture = GetParam();
     const hxtest::result r = hxtest::run("halvex -t tracefile=smiles.trc -i t=smiles -o t=sdf -d no3d", hxtest::fixture(fixture));
-    if (r.msg.find("Output format sdf is not available") != std::string::npos)
-        GTEST_SKIP() << "SD writer not built";
     int status = 0;
     const std::string report = rdkitcheck(fixture, r.out, status);
     EXPECT_EQ(status, 0) << report;

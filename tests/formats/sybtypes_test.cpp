@@ -55,6 +55,11 @@ std::string typed(const typecase &c, std::string &bondnames)
     return names;
 }
 
+std::ostream &operator<<(std::ostream &os, const typecase &c)
+{
+    return os << c.smiles;
+}
+
 class SybylTypes : public ::testing::TestWithParam<typecase> {};
 
 TEST_P(SybylTypes, AtomsAndBondsOfTheMolecule)

@@ -49,6 +49,11 @@ struct geomcase {
     const char *smiles;
 };
 
+std::ostream &operator<<(std::ostream &os, const geomcase &c)
+{
+    return os << c.smiles;
+}
+
 class StandardGeometry : public ::testing::TestWithParam<geomcase> {};
 
 TEST_P(StandardGeometry, BondLengthsAndAnglesAreTheStandardValues)

@@ -10,9 +10,9 @@
 
 namespace {
 
-void expectsame(const std::string &args)
+void expectsame(const std::string &args, const char *checks)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS(checks, ::hxtest::peer::rdkit);
     std::string out;
     const int rc = hxtest::runscript("tests/gen3d/gen3d_chirality_rdkit.py", args, out);
     EXPECT_EQ(rc, 0) << out;
@@ -21,12 +21,14 @@ void expectsame(const std::string &args)
 
 TEST(Gen3dChiralityRdkit, EveryNeighbourOrderKeepsTheConfiguration)
 {
-    expectsame(HALVEX_BINARY);
+    expectsame(HALVEX_BINARY, "RDKit perceives the stereo of every model built from SMILES as that of its input, in every "
+                              "neighbour order");
 }
 
 TEST(Gen3dChiralityRdkit, RdkitDrawingsWithWedgesKeepTheConfiguration)
 {
-    expectsame(std::string("--drawings ") + HALVEX_BINARY);
+    expectsame(std::string("--drawings ") + HALVEX_BINARY,
+               "RDKit perceives the stereo of every model built from its 2D drawings with wedges as that of the drawing");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ and the component list's counts.
 
 Prints one line per problem and a last line "<n> checked, <k> problems";
 exits 1 when there are problems. Without gemmi it prints "gemmi not
-installed" and exits 0.
+installed" and exits 2: nothing was checked.
 """
 import math
 import sys
@@ -20,7 +20,7 @@ try:
     import gemmi
 except ImportError:
     print('gemmi not installed')
-    sys.exit(0)
+    sys.exit(2)
 
 
 def check(k, block, listrow, ref, problems):

@@ -64,13 +64,13 @@ TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
         {"halvex -i t=mmod -d no3d",
          hxtest::run("halvex -d no3d -n t=42 -o t=mmod", hxtest::fixture("modelformats/data/mmff_sample.sdf")).out},
     };
+    HXTEST_PEERS("gemmi reads the written CIF monomer entries with the atoms, bonds, angles, torsions, chiralities and planes of the model", ::hxtest::peer::gemmi);
     const GemmiCase &c = cases[GetParam()];
     const hxtest::result sd = hxtest::run(std::string(c.cmdline) + " -o t=sdf", c.input);
     const hxtest::result cif = hxtest::run(std::string(c.cmdline) + " -o t=cif", c.input);
     ASSERT_EQ(hxtest::counts(cif.msg), hxtest::counts(sd.msg));
     int status = 0;
     const std::string report = hxtest::checkwith("tests/modelformats/cif_gemmi.py", "cif", sd.out, cif.out, status);
-    if (report.find("gemmi not installed") != std::string::npos) GTEST_SKIP() << "gemmi not installed";
     EXPECT_EQ(status, 0) << report;
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
     if (!c.stereo) return;
@@ -78,7 +78,13 @@ TEST_P(CifGemmi, ReadsAtomsBondsAnglesTorsionsChiralitiesAndPlanesOfTheModel)
     EXPECT_THAT(report, Not(HasSubstr("chiralities 0,")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1, 2, 3));
+std::string gemminame(const ::testing::TestParamInfo<int> &i)
+{
+    static const char *const names[] = {"Platinum", "Models", "Mol2Names", "MacroModel"};
+    return names[i.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CifGemmi, ::testing::Values(0, 1, 2, 3), gemminame);
 
 TEST(CifWriter, EnergyTypes)
 {

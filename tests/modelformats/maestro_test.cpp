@@ -127,12 +127,22 @@ struct PeerCase {
     const char *fixture;
 };
 
+std::ostream &operator<<(std::ostream &os, const PeerCase &c)
+{
+    return os << c.format << " of " << c.fixture;
+}
+
 class ModelPeers : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ModelPeers, ReadTheSameAtomsCoordinatesBondsAndCharges)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit not installed";
     const PeerCase &c = GetParam();
+    if (std::string(c.format) == "mae") {
+        HXTEST_PEERS("RDKit and Open Babel read the written Maestro files with the atoms, coordinates, bonds and charges of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
+    } else {
+        // RDKit reads the SD records the MacroModel files are held against.
+        HXTEST_PEERS("Open Babel reads the written MacroModel files with the atoms, coordinates and bonds of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
+    }
     const std::string input = hxtest::fixture(c.fixture);
     const hxtest::result sd = hxtest::run(std::string(c.cmdline) + " -o t=sdf", input);
     const hxtest::result model = hxtest::run(std::string(c.cmdline) + " -o t=" + c.format, input);

@@ -144,7 +144,7 @@ TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
 
 TEST(MmodReader, KeptNamesReachPdbAndTheElementColumnsTellTheElements)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    HXTEST_PEERS("RDKit, gemmi and Open Babel read the elements of a PDB entry written with names kept from MacroModel", ::hxtest::peer::rdkit, ::hxtest::peer::gemmi, ::hxtest::peer::obabel);
     // Names that read as other elements where a PDB reader guesses the
     // element from the name.
     const std::string text = header(6, "misnamed") + atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, 0.0, "HG1") +
@@ -180,7 +180,7 @@ std::string obabel(const std::string &sd, const std::string &format)
 
 TEST(ModelReaders, OpenBabelFilesGiveTheSameConstitution)
 {
-    if (std::system("obabel -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "Open Babel not installed";
+    HXTEST_PEERS("Maestro and MacroModel files Open Babel writes are read with the atoms, coordinates and bonds of their SD records", ::hxtest::peer::obabel);
     // The first 42 records: the rest are single ions, which have no
     // MacroModel type of their own.
     std::string input = hxtest::fixture("modelformats/data/mmff_sample.sdf");

@@ -9,7 +9,8 @@ same formal charges and atom names unique within the record.
 pdb is read by RDKit, gemmi and Open Babel; mae by RDKit and Open Babel;
 mmod by Open Babel. Prints one line per problem and a last line "<n>
 checked, <k> problems"; exits 1 when there are problems. A peer that is not
-installed is left out with a line saying so."""
+installed is left out with a line saying so; with none left, nothing is
+checked and it exits 2."""
 import os
 import shutil
 import subprocess
@@ -151,6 +152,9 @@ def main():
         peers['Open Babel'] = (got, 0.00051 if fmt != 'pdb' else 0.0011, obkeys)
     else:
         print('Open Babel not installed: left out')
+    if not peers:
+        print(f'no peer installed that reads {fmt}: nothing checked')
+        sys.exit(2)
     for who, (mols, tolerance, keys) in peers.items():
         if len(mols) != len(refs):
             problems.append(f'{who} read {len(mols)} records against {len(refs)} SD records')

@@ -233,7 +233,7 @@ class PdbPeers : public ::testing::TestWithParam<int> {};
 
 TEST_P(PdbPeers, ReadTheSameAtomsCoordinatesAndBonds)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit not installed";
+    HXTEST_PEERS("RDKit, gemmi and Open Babel read the written PDB entries with the atoms, coordinates and bonds of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::gemmi, ::hxtest::peer::obabel);
     // 3D records with hydrogens of many elements and charges; models built
     // here, one of them with more than 99 atoms of two-letter elements.
     const PeerCase cases[] = {
@@ -255,6 +255,8 @@ TEST_P(PdbPeers, ReadTheSameAtomsCoordinatesAndBonds)
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, PdbPeers, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Sets, PdbPeers, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int> &i) {
+    return std::string(i.param == 0 ? "Mmff" : "Models");
+});
 
 }  // namespace

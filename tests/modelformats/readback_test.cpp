@@ -92,6 +92,11 @@ struct TripCase {
     int records;  // of the fixture, those whose atoms the format can hold
 };
 
+std::ostream &operator<<(std::ostream &os, const TripCase &c)
+{
+    return os << c.format << " of " << c.fixture;
+}
+
 // The 3D SD records of a case, with the coordinates the SD format holds.
 std::string input(const TripCase &c)
 {

@@ -58,7 +58,9 @@ TEST_P(RestraintCheck, NamesTypesBondsAndMeasuredValuesOfTheModel)
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, RestraintCheck, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Sets, RestraintCheck, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int> &i) {
+    return std::string(i.param == 0 ? "Platinum" : "Models");
+});
 
 TEST(RestraintWriters, RecordsWithout3DCoordinatesAreRefused)
 {

@@ -159,6 +159,11 @@ struct basiscase {
     std::vector<int> sizes;  // the minimum cycle basis, ascending
 };
 
+std::ostream &operator<<(std::ostream &os, const basiscase &c)
+{
+    return os << c.smiles;
+}
+
 class MinimumBasis : public testing::TestWithParam<basiscase> {};
 
 TEST_P(MinimumBasis, SizesCountAndIndependence)

@@ -15,7 +15,7 @@ const std::string data = std::string(HALVEX_SOURCE_DIR) + "/tests/formats/data/"
 
 TEST(StereoRdkit, EveryCentreAndDoubleBondRdkitReadsFromTheDrawing)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("the stereo centres and double bonds perceived from 2D drawings with wedges are those RDKit reads", ::hxtest::peer::rdkit);
     std::string out;
     const std::string args = "--quiet --dump " + std::string(HALVEX_STEREODUMP) + " " + data + "rdkit_sample.sdf";
     const int rc = hxtest::runscript("bench/stereo2d_rdkit.py", args, out);
@@ -28,7 +28,7 @@ TEST(StereoRdkit, EveryCentreAndDoubleBondRdkitReadsFromTheDrawing)
 
 TEST(StereoRdkit, EveryCentreRdkitMarksInTheCoordinates)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("the parities perceived from 3D coordinates are those RDKit reads", ::hxtest::peer::rdkit);
     std::string out;
     const int rc = hxtest::runscript("bench/stereo3d_rdkit.py",
                                      "--halvex " + std::string(HALVEX_BINARY) + " " + data + "stereo3d.sdf", out);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/pyscript.h"
+
 namespace {
 
 // Output and exit status of the check script in one mode.
@@ -31,7 +33,7 @@ class StergenRdkit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
+        HXTEST_PEERS("RDKit reads the stereoisomers of whole runs: their constitution, distinct, counted as they exist, with the stereo of their 3D models", ::hxtest::peer::rdkit);
     }
 };
 

@@ -62,6 +62,11 @@ struct isocase {
     int isomers;
 };
 
+std::ostream &operator<<(std::ostream &os, const isocase &c)
+{
+    return os << c.smiles << " with " << (*c.options != '\0' ? c.options : "no more options");
+}
+
 // The stereo limits and preserve outlive an engine call: every case starts
 // from the defaults.
 void defaults()

@@ -52,7 +52,7 @@ void writegraph(std::ostream &out, const std::string &name)
 
 TEST(SymclassRdkit, ClassesOfRealMoleculesMatchRDKit)
 {
-    if (!hxtest::haverdkit()) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("the symmetry classes of real molecules are the classes of RDKit's canonical ranking", ::hxtest::peer::rdkit);
     if (hxtest::smilesmol("C") != 2) GTEST_SKIP() << "no SMILES reader";
     hx::tprintf = core::nolog;
 

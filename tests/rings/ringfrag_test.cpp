@@ -25,6 +25,7 @@
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
+#include "tests/support/pyscript.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ TEST(RingStereo, BicyclononaneBridgeheadsBuildOnlyWhenBothPointOutOfTheCage)
 }
 TEST(RingStereo, RdkitReadsTheMarkedConfigurations)
 {
-    if (std::system("/usr/bin/python3 -c 'import rdkit' >/dev/null 2>&1") != 0) GTEST_SKIP() << "RDKit is not available";
+    HXTEST_PEERS("RDKit reads the stereo of built ring systems from their 3D models as that of their SMILES", ::hxtest::peer::rdkit);
     const std::string cmd = "/usr/bin/python3 " + std::string(HALVEX_SOURCE_DIR) + "/tests/rings/ringstereo_rdkit.py " +
                             std::string(HALVEX_BINARY) + " 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
