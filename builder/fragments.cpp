@@ -17,12 +17,66 @@ namespace {
 
 constexpr double sepgap = 5.0;  // gap between fragment boxes on every axis
 
+// A new molecule of the atoms i of src for which kept(i) holds, numbered
+// number(i), with the same result as deleting all other atoms from a copy:
+// bonds and stereo ligands to atoms left out are dropped (a dropped ligand in
+// an even slot turns the descriptor). Only the kept atoms are touched, so a
+// fragment costs its own size, not the whole molecule's. The fragment bounds
+// are left empty.
+template <class Kept, class Number>
+mol *keptatoms(const mol *src, int nkept, Kept kept, Number number, int lo, int hi)
+{
+    mol *m = core::newmol(nkept);
+    m->nat = nkept;
+    m->implicih = src->implicih;
+    m->intypset = src->intypset;
+    std::memcpy(m->ident, src->ident, sizeof m->ident);
+    std::memcpy(m->name, src->name, sizeof m->name);
+    auto gone = [&](int x) { return x >= 1 && x <= src->nat && !kept(x); };
+    int k = 0;
+    for (int i = std::max(lo, 1); i <= std::min(hi, src->nat); ++i) {
+        if (!kept(i)) continue;
+        atom x = src->at(i);
+        for (int j = 0; j < maxnb; ++j) {
+            if (x.nb[j] == 0) continue;
+            if (gone(x.nb[j])) {
+                x.nb[j] = 0;
+                x.bo[j] = 0;
+                x.blabel[j] = 0;
+                x.inbtyp[j] = 0;
+            } else {
+                x.nb[j] = number(x.nb[j]);
+            }
+        }
+        if (x.st != 0) {
+            for (int j = 0; j < maxnb; ++j) {
+                if (x.lig[j] <= 0) continue;
+                if (gone(x.lig[j])) {
+                    x.lig[j] = 0;
+                    if (j % 2 == 0) x.st = -x.st;
+                } else {
+                    x.lig[j] = number(x.lig[j]);
+                }
+            }
+        }
+        m->atoms[static_cast<size_t>(k++)] = x;
+    }
+    return m;
+}
+
 // A copy of curmol with only the atoms first..last, as its one fragment.
 mol *fragcopy(int first, int last)
 {
-    std::vector<char> keep(static_cast<size_t>(curmol->nat) + 1, 0);
-    for (int i = std::max(first, 1); i <= std::min(last, curmol->nat); ++i) keep[static_cast<size_t>(i)] = 1;
-    mol *m = partcopy(keep);
+    const mol *whole = curmol;
+    first = std::max(first, 1);
+    last = std::min(last, whole->nat);
+    const int n = std::max(last - first + 1, 0);
+    const int shift = first - 1;
+    auto kept = [&](int i) { return i >= first && i <= last; };
+    // Numbers beyond the molecule stay as the deletion of the atoms before
+    // them would leave them.
+    auto number = [&](int i) { return i < 1 ? i : i > whole->nat ? i - (whole->nat - n) : i - shift; };
+    mol *m = keptatoms(whole, n, kept, number, first, last);
     m->nfrag = 1;
     m->ffirst.assign(1, 1);
     m->flast.assign(1, m->nat);
@@ -33,22 +87,39 @@ mol *fragcopy(int first, int last)
 
 mol *partcopy(const std::vector<char> &keep)
 {
-    mol *whole = curmol;
-    mol *m = core::dupmol(whole);
-    std::vector<char> del(static_cast<size_t>(m->nat) + 1, 0);
-    for (int i = 1; i <= m->nat; ++i)
-        del[static_cast<size_t>(i)] = (static_cast<size_t>(i) < keep.size() && keep[static_cast<size_t>(i)]) ? 0 : 1;
-    // The deletion would take the coordinate rows with it: keep them aside.
-    std::vector<vec2> keptxy;
-    std::vector<vec3> keptxyz;
-    keptxy.swap(xy);
-    keptxyz.swap(xyz);
-    curmol = m;
-    core::delmarked(del);
-    curmol = whole;
-    xy.swap(keptxy);
-    xyz.swap(keptxyz);
+    const mol *whole = curmol;
+    const int n = whole->nat;
+    std::vector<int> before(static_cast<size_t>(n) + 1, 0);  // atoms left out among 1..i
+    for (int i = 1; i <= n; ++i) {
+        const bool k = static_cast<size_t>(i) < keep.size() && keep[static_cast<size_t>(i)];
+        before[static_cast<size_t>(i)] = before[static_cast<size_t>(i - 1)] + (k ? 0 : 1);
+    }
+    const int nout = before[static_cast<size_t>(n)];
+    auto kept = [&](int i) { return static_cast<size_t>(i) < keep.size() && keep[static_cast<size_t>(i)]; };
+    auto upto = [&](int x) { return before[static_cast<size_t>(std::clamp(x, 0, n))]; };
+    auto number = [&](int i) { return i - upto(i); };
+    if (nout == 0) return core::dupmol(whole);
+    mol *m = keptatoms(whole, n - nout, kept, number, 1, n);
+    const size_t nf = std::min({static_cast<size_t>(std::max(whole->nfrag, 0)), whole->ffirst.size(), whole->flast.size()});
+    m->nfrag = whole->nfrag;
+    if (whole->nfrag > 0) {
+        m->ffirst = whole->ffirst;
+        m->flast = whole->flast;
+        for (size_t f = 0; f < nf; ++f) {
+            m->ffirst[f] -= upto(m->ffirst[f] - 1);
+            m->flast[f] -= upto(m->flast[f]);
+        }
+    }
     return m;
+}
+
+mol *fragpart(int k)
+{
+    const mol *whole = curmol;
+    const size_t f = static_cast<size_t>(k - 1);
+    const int first = k >= 1 && f < whole->ffirst.size() ? whole->ffirst[f] : 1;
+    const int last = k >= 1 && f < whole->flast.size() ? whole->flast[f] : 0;
+    return fragcopy(first, last);
 }
 
 void splitfrags()
@@ -58,12 +129,7 @@ void splitfrags()
     const int nf = std::max(curmol->nfrag, 0);
     fragmols.assign(static_cast<size_t>(nf) + 1, nullptr);
     fragmols[0] = core::dupmol(curmol);
-    for (int k = 1; k <= nf; ++k) {
-        const size_t f = static_cast<size_t>(k - 1);
-        const int first = f < curmol->ffirst.size() ? curmol->ffirst[f] : 1;
-        const int last = f < curmol->flast.size() ? curmol->flast[f] : 0;
-        fragmols[static_cast<size_t>(k)] = fragcopy(first, last);
-    }
+    for (int k = 1; k <= nf; ++k) fragmols[static_cast<size_t>(k)] = fragpart(k);
     nfragmols = nf + 1;
 }
 

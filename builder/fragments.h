@@ -14,6 +14,10 @@ namespace hx::builder {
 // coordinate arrays stay as they are.
 mol *partcopy(const std::vector<char> &keep);
 
+// A copy of fragment k (1..nfrag) of curmol alone (labels and implicih
+// kept, one fragment {1, nat}); it costs the fragment's size only.
+mol *fragpart(int k);
+
 // fragmols[0] = a copy of curmol, fragmols[k] = fragment k alone (labels
 // and implicih kept, one fragment {1, nat}); nfragmols = nfrag + 1.
 void splitfrags();

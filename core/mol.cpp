@@ -1,5 +1,6 @@
 #include "core/mol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/callstate.h"
@@ -79,14 +80,14 @@ void appendmol(mol *dst, const mol *src)
         dst->atoms[static_cast<size_t>(k + i)] = a;
     }
     dst->nat = k + src->nat;
-    std::vector<int> ff(dst->ffirst.begin(), dst->ffirst.begin() + dst->nfrag);
-    std::vector<int> fl(dst->flast.begin(), dst->flast.begin() + dst->nfrag);
+    // The bounds grow in place: appending fragment after fragment stays
+    // linear in the number of fragments.
+    dst->ffirst.resize(static_cast<size_t>(std::max(dst->nfrag, 0)));
+    dst->flast.resize(static_cast<size_t>(std::max(dst->nfrag, 0)));
     for (int f = 0; f < src->nfrag; ++f) {
-        ff.push_back(src->ffirst[static_cast<size_t>(f)] + k);
-        fl.push_back(src->flast[static_cast<size_t>(f)] + k);
+        dst->ffirst.push_back(src->ffirst[static_cast<size_t>(f)] + k);
+        dst->flast.push_back(src->flast[static_cast<size_t>(f)] + k);
     }
-    dst->ffirst = std::move(ff);
-    dst->flast = std::move(fl);
     dst->nfrag += src->nfrag;
 }
 

@@ -223,13 +223,28 @@ int gen3d1()
 int gen3dfrag()
 {
     mol *kept = curmol;
-    splitfrags();
+    long total = kept->nat;
+    if (drvopt.addh)
+        for (int a = 1; a <= kept->nat; ++a) total += std::max(kept->at(a).ha, 0);
+    if (total > maxrecordatoms) {
+        tprintf("ERROR gen3d(): %ld atoms in %d fragments, more than a 3D build can hold (%d)\n", total, kept->nfrag,
+                maxrecordatoms);
+        return 0;
+    }
     std::vector<vec3> wholexyz;
     std::vector<vec2> wholexy;
     wholexyz.swap(xyz);
     wholexy.swap(xy);
     const int nf = kept->nfrag;
-    std::vector<std::vector<vec3>> built(static_cast<size_t>(nf) + 1);
+    // One fragment copy at a time, released after its build: a record of
+    // many fragments holds its own atoms a few times, not once per fragment.
+    // With hydrogens to write, the built fragments are joined as they come;
+    // otherwise their rows go to the rows of the kept molecule.
+    const bool join = drvopt.addh && !drvopt.nowh;
+    mol *joined = join ? core::newmol(0) : nullptr;
+    std::vector<vec3> built;
+    if (!join) built.assign(static_cast<size_t>(std::max(kept->nat, 0)), vec3{0.0, 0.0, 0.0});
+    std::vector<int> joinedat;  // first row of each fragment in joined
     // The statistics count the record once, not once per fragment.
     const unsigned long onecount = confstat[1];
     int ok = 1;
@@ -237,7 +252,8 @@ int gen3dfrag()
         const size_t f = static_cast<size_t>(i - 1);
         const int first = f < kept->ffirst.size() ? kept->ffirst[f] : 1;
         const int last = f < kept->flast.size() ? kept->flast[f] : 0;
-        curmol = fragmols[static_cast<size_t>(i)];
+        curmol = kept;
+        curmol = fragpart(i);
         auto rows = [&](const auto &whole, auto &part) {
             part.clear();
             if (whole.empty() || first < 1 || last < first || static_cast<size_t>(last) > whole.size()) return;
@@ -246,35 +262,49 @@ int gen3dfrag()
         rows(wholexyz, xyz);
         rows(wholexy, xy);
         tprintf("   fragment %d: ", i);
-        if (gen3d1())
-            built[static_cast<size_t>(i)] = xyz;
-        else
-            ok = 0;
+        const bool fragok = gen3d1() != 0;
+        if (!fragok) ok = 0;
+        // Rows of this fragment in the molecule that is written.
+        const int at = join ? joined->nat + 1 : first;
+        const int upto = join ? joined->nat + curmol->nat : std::min(last, kept->nat);
+        if (join) {
+            joinedat.push_back(at);
+            core::appendmol(joined, curmol);
+            if (ok) built.resize(static_cast<size_t>(joined->nat), vec3{0.0, 0.0, 0.0});
+        }
+        if (ok && fragok)
+            for (int a = std::max(at, 1); a <= upto && static_cast<size_t>(a - at) < xyz.size(); ++a)
+                built[static_cast<size_t>(a - 1)] = xyz[static_cast<size_t>(a - at)];
+        if (!ok) std::vector<vec3>().swap(built);
+        core::freemol(curmol);
+        curmol = nullptr;
         xyz.clear();
         xy.clear();
-        fragmols[static_cast<size_t>(i)] = curmol;
     }
     confstat[1] = onecount + (ok ? 1 : 0);
-    if (drvopt.addh && !drvopt.nowh && nhadd > 0) {
+    if (join && nhadd > 0) {
         core::freemol(kept);
-        int total = 0;
-        for (int i = 1; i <= nf; ++i) total += fragmols[static_cast<size_t>(i)]->nat;
-        mol *m = core::newmol(total);
-        for (int i = 1; i <= nf; ++i) core::appendmol(m, fragmols[static_cast<size_t>(i)]);
-        curmol = m;
+        curmol = joined;
     } else {
+        if (join && ok) {
+            // No hydrogens came: the kept molecule is written, its fragments
+            // at their own bounds.
+            std::vector<vec3> rows(static_cast<size_t>(std::max(kept->nat, 0)), vec3{0.0, 0.0, 0.0});
+            for (size_t f = 0; f < joinedat.size() && f < kept->ffirst.size() && f < kept->flast.size(); ++f) {
+                const int first = kept->ffirst[f];
+                const int last = std::min(kept->flast[f], kept->nat);
+                const int end = f + 1 < joinedat.size() ? joinedat[f + 1] : joined->nat + 1;
+                for (int a = std::max(first, 1), r = joinedat[f] + (std::max(first, 1) - first); a <= last && r < end; ++a, ++r)
+                    rows[static_cast<size_t>(a - 1)] = built[static_cast<size_t>(r - 1)];
+            }
+            built.swap(rows);
+        }
+        core::freemol(joined);
         curmol = kept;
     }
     if (ok) {
-        mol *m = curmol;
-        xyz.assign(static_cast<size_t>(m->nat), vec3{0.0, 0.0, 0.0});
-        for (int i = 1; i <= nf && static_cast<size_t>(i) <= m->ffirst.size() && static_cast<size_t>(i) <= m->flast.size(); ++i) {
-            const int first = m->ffirst[static_cast<size_t>(i - 1)];
-            const int last = std::min(m->flast[static_cast<size_t>(i - 1)], m->nat);
-            const std::vector<vec3> &b = built[static_cast<size_t>(i)];
-            for (int a = first; a <= last && static_cast<size_t>(a - first) < b.size(); ++a)
-                if (a >= 1) xyz[static_cast<size_t>(a - 1)] = b[static_cast<size_t>(a - first)];
-        }
+        xyz.swap(built);
+        xyz.resize(static_cast<size_t>(curmol->nat), vec3{0.0, 0.0, 0.0});
         sepfrags();
     }
     built.clear();

@@ -18,6 +18,12 @@ inline unsigned long confstat[101] = {};
 // all its atom pairs, 4 bytes each: a structure of more atoms than this,
 // whose table would pass 1 GiB, is refused before it is set up.
 constexpr int maxbuildatoms = 16384;
+// A record of several fragments is built fragment by fragment, but the
+// joined model, its coordinates and the writer's tables grow with the whole
+// record: one of more atoms than this, hydrogens to be added included, is
+// refused before its build (some hundred bytes an atom stay far below the
+// memory of a small machine).
+constexpr int maxrecordatoms = 524288;
 
 // The 3D build's part of the per-record reset: the isomer list, the stored
 // conformations with their energies and the count of added hydrogens.

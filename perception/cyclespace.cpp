@@ -133,6 +133,24 @@ int ringbasis(const std::vector<int> &list, int nr)
     if (nr != cyclomatic(bx)) return 0;
     std::vector<std::vector<uint32_t>> bits;
     if (!ringbits(list, nr, bx, bits)) return 0;
+    // A ring with a bond outside all rings before it is independent of them:
+    // when every ring has one, the list is a basis without the elimination,
+    // whose cost grows with the square of the rings.
+    {
+        const size_t nw = static_cast<size_t>((bx.count + 31) / 32);
+        std::vector<uint32_t> seen(nw, 0u);
+        bool fresh = true;
+        for (size_t r = 0; r < bits.size() && fresh; ++r) {
+            const std::vector<uint32_t> &b = bits[r];
+            bool any = false;
+            for (size_t k = 0; k < nw; ++k) {
+                any = any || (b[k] & ~seen[k]) != 0;
+                seen[k] |= b[k];
+            }
+            fresh = any;
+        }
+        if (fresh) return 1;
+    }
     gf2span span(bx.count);
     for (auto &b : bits)
         if (!span.add(std::move(b))) return 0;

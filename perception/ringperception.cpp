@@ -371,6 +371,218 @@ int writerings(const ringgraph &g, const ringpool &rp, const std::vector<int> &c
     return R;
 }
 
+// Ring parts with more independent rings than this take the search of
+// large ring systems: below it the candidate search from every branch atom
+// over the whole system is cheap; above it that search grows with the
+// square of the system and the cube of its rings.
+constexpr int largerings = 256;
+
+// The search of large ring systems: candidates only from closures within a
+// ball of each branch atom (small rings are what a ring list is made of),
+// held as bond lists rather than bit sets, and the greedy choice of rings
+// that bring a new bond, with an exact independence test over GF(2) only
+// for candidates that bring none. The ball grows until R rings are found.
+class largesearch {
+public:
+    explicit largesearch(const ringgraph &g) : g_(g) {}
+
+    int run(int R, std::vector<int> &out)
+    {
+        const int nat = g_.nat;
+        for (int depth = 4;; depth *= 2) {
+            collect(depth);
+            if (choose(R)) return write(out);
+            // The whole graph lay within the ball: a larger one finds nothing new.
+            if (depth > nat) return -3;
+        }
+    }
+
+private:
+    const ringgraph &g_;
+    std::vector<int> psize;
+    std::vector<size_t> pfirst;
+    std::vector<int> pbonds;
+    std::vector<int> chosen;
+
+    void collect(int maxdepth)
+    {
+        const int nat = g_.nat;
+        const auto &afirst = g_.afirst, &anb = g_.anb, &aedge = g_.aedge;
+        psize.clear();
+        pfirst.clear();
+        pbonds.clear();
+        std::unordered_multimap<uint64_t, int> seen;
+        std::vector<int> cand;
+        std::vector<int> qpos(static_cast<size_t>(nat), -1), depth(static_cast<size_t>(nat), 0);
+        std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
+        std::vector<int> queue;
+        for (int root = 0; root < nat; ++root) {
+            if (g_.deg[static_cast<size_t>(root)] < 3) continue;
+            for (int a : queue) qpos[static_cast<size_t>(a)] = -1;
+            queue.clear();
+            queue.push_back(root);
+            qpos[static_cast<size_t>(root)] = 0;
+            depth[static_cast<size_t>(root)] = 0;
+            parent[static_cast<size_t>(root)] = -1;
+            for (size_t qi = 0; qi < queue.size(); ++qi) {
+                const int x = queue[qi];
+                const int dx = depth[static_cast<size_t>(x)];
+                for (int p = afirst[static_cast<size_t>(x)]; p < afirst[static_cast<size_t>(x) + 1]; ++p) {
+                    const int L = anb[static_cast<size_t>(p)];
+                    const int k = aedge[static_cast<size_t>(p)];
+                    const int lp = qpos[static_cast<size_t>(L)];
+                    if (lp < 0) {
+                        if (dx + 1 > maxdepth) continue;
+                        qpos[static_cast<size_t>(L)] = static_cast<int>(queue.size());
+                        depth[static_cast<size_t>(L)] = dx + 1;
+                        parent[static_cast<size_t>(L)] = x;
+                        pedge[static_cast<size_t>(L)] = k;
+                        queue.push_back(L);
+                        continue;
+                    }
+                    if (lp <= static_cast<int>(qi)) continue;
+                    cand.clear();
+                    const bool deeper = depth[static_cast<size_t>(L)] == dx + 1;
+                    int size = 1;
+                    cand.push_back(k);
+                    int b = L;
+                    if (deeper) {
+                        cand.push_back(pedge[static_cast<size_t>(L)]);
+                        b = parent[static_cast<size_t>(L)];
+                        ++size;
+                    }
+                    int a = x;
+                    ++size;
+                    while (a != b) {
+                        cand.push_back(pedge[static_cast<size_t>(a)]);
+                        cand.push_back(pedge[static_cast<size_t>(b)]);
+                        a = parent[static_cast<size_t>(a)];
+                        b = parent[static_cast<size_t>(b)];
+                        size += 2;
+                    }
+                    --size;
+                    std::sort(cand.begin(), cand.end());
+                    const uint64_t h = hashbonds(cand);
+                    bool dup = false;
+                    for (auto [it, end] = seen.equal_range(h); it != end && !dup; ++it)
+                        dup = psize[static_cast<size_t>(it->second)] == size &&
+                              std::equal(cand.begin(), cand.end(), pbonds.begin() + static_cast<ptrdiff_t>(pfirst[static_cast<size_t>(it->second)]));
+                    if (dup) continue;
+                    seen.emplace(h, static_cast<int>(psize.size()));
+                    psize.push_back(size);
+                    pfirst.push_back(pbonds.size());
+                    pbonds.insert(pbonds.end(), cand.begin(), cand.end());
+                }
+            }
+        }
+    }
+
+    // Candidates by size (those of one size in the order they arose); a
+    // candidate with a bond outside the union of those chosen is independent
+    // of them; one without is taken only when GF(2) elimination shows it is.
+    bool choose(int R)
+    {
+        const int npool = static_cast<int>(psize.size());
+        if (npool < R) return false;
+        std::vector<int> order(static_cast<size_t>(npool));
+        for (int i = 0; i < npool; ++i) order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [this](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+        std::vector<char> inU(static_cast<size_t>(g_.n), 0);
+        chosen.clear();
+        std::vector<int> skipped;
+        for (int c : order) {
+            if (static_cast<int>(chosen.size()) == R) break;
+            bool fresh = false;
+            for (size_t j = pfirst[static_cast<size_t>(c)]; j < pfirst[static_cast<size_t>(c)] + static_cast<size_t>(psize[static_cast<size_t>(c)]); ++j)
+                fresh = fresh || !inU[static_cast<size_t>(pbonds[j])];
+            if (!fresh) {
+                skipped.push_back(c);
+                continue;
+            }
+            chosen.push_back(c);
+            for (size_t j = pfirst[static_cast<size_t>(c)]; j < pfirst[static_cast<size_t>(c)] + static_cast<size_t>(psize[static_cast<size_t>(c)]); ++j)
+                inU[static_cast<size_t>(pbonds[j])] = 1;
+        }
+        if (static_cast<int>(chosen.size()) < R && !skipped.empty()) {
+            // Rare: rings that close a cage. The exact test over the rings
+            // chosen so far.
+            gf2span span(g_.n);
+            for (int c : chosen)
+                if (!span.add(bitset(c))) return false;
+            for (int c : skipped) {
+                if (static_cast<int>(chosen.size()) == R) break;
+                if (span.add(bitset(c))) chosen.push_back(c);
+            }
+            std::stable_sort(chosen.begin(), chosen.end(),
+                             [this](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+        }
+        return static_cast<int>(chosen.size()) == R;
+    }
+
+    std::vector<uint32_t> bitset(int c) const
+    {
+        std::vector<uint32_t> v(static_cast<size_t>((g_.n + 31) / 32), 0u);
+        for (size_t j = pfirst[static_cast<size_t>(c)]; j < pfirst[static_cast<size_t>(c)] + static_cast<size_t>(psize[static_cast<size_t>(c)]); ++j)
+            v[static_cast<size_t>(pbonds[j] >> 5)] |= 1u << (pbonds[j] & 31);
+        return v;
+    }
+
+    // The chosen rings as writerings lays them out.
+    int write(std::vector<int> &out) const
+    {
+        const int nat = g_.nat;
+        const int R = static_cast<int>(chosen.size());
+        size_t total = 1 + static_cast<size_t>(R);
+        for (int c : chosen) total += static_cast<size_t>(psize[static_cast<size_t>(c)]);
+        out.assign(total, 0);
+        out[0] = R;
+        std::vector<char> mark(static_cast<size_t>(nat), 0);
+        std::vector<char> inring(static_cast<size_t>(g_.n), 0);
+        size_t w = 1 + static_cast<size_t>(R);
+        for (int v = 0; v < R; ++v) {
+            const int c = chosen[static_cast<size_t>(v)];
+            const int size = psize[static_cast<size_t>(c)];
+            out[static_cast<size_t>(v) + 1] = size;
+            const size_t b0 = pfirst[static_cast<size_t>(c)], b1 = b0 + static_cast<size_t>(size);
+            int start = nat;
+            for (size_t j = b0; j < b1; ++j) {
+                const int k = pbonds[j];
+                inring[static_cast<size_t>(k)] = 1;
+                mark[static_cast<size_t>(g_.E(g_.ea, k))] = 1;
+                mark[static_cast<size_t>(g_.E(g_.eb, k))] = 1;
+                start = std::min({start, g_.E(g_.ea, k), g_.E(g_.eb, k)});
+            }
+            int written = 0;
+            bool bad = false;
+            for (int cur = start; cur < nat;) {
+                mark[static_cast<size_t>(cur)] = 0;
+                if (written == size) {
+                    bad = true;
+                    break;
+                }
+                out[w + static_cast<size_t>(written++)] = cur + 1;
+                int next = nat;
+                for (int p = g_.afirst[static_cast<size_t>(cur)]; p < g_.afirst[static_cast<size_t>(cur) + 1]; ++p)
+                    if (mark[static_cast<size_t>(g_.anb[static_cast<size_t>(p)])] && inring[static_cast<size_t>(g_.aedge[static_cast<size_t>(p)])]) {
+                        next = g_.anb[static_cast<size_t>(p)];
+                        break;
+                    }
+                cur = next;
+            }
+            for (size_t j = b0; j < b1; ++j) {
+                const int k = pbonds[j];
+                inring[static_cast<size_t>(k)] = 0;
+                mark[static_cast<size_t>(g_.E(g_.ea, k))] = 0;
+                mark[static_cast<size_t>(g_.E(g_.eb, k))] = 0;
+            }
+            if (bad || written != size) return -3;
+            w += static_cast<size_t>(size);
+        }
+        return R;
+    }
+};
+
 }  // namespace
 
 int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<int> &out)
@@ -388,6 +600,7 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     peel(g);
     adjacency(g);
     if (R == 1) return onering(g, out);
+    if (R > largerings) return largesearch(g).run(R, out);
 
     const ringpool rp = findcands(g);
     std::vector<int> chosen;

@@ -141,3 +141,69 @@ TEST(RingSystemTable, ARecordOfAnySizeIsWrittenAndTheRunGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// n copies of a fragment as one SMILES.
+std::string fragments(const std::string &one, int n)
+{
+    std::string s = one;
+    for (int k = 1; k < n; ++k) s += "." + one;
+    return s;
+}
+
+struct FragCase {
+    std::string big;    // SMILES of the record between two small ones
+    const char *said;   // message of the record, or "" when it is built
+    const char *count;  // the record's counts line in the MOL2 output, or ""
+};
+
+std::ostream &operator<<(std::ostream &os, const FragCase &c)
+{
+    return os << c.big.size() << " characters";
+}
+
+class ManyFragments : public ::testing::TestWithParam<FragCase> {};
+
+TEST_P(ManyFragments, AreBuiltOrRefusedAndTheRecordsAfterThemWritten)
+{
+    const FragCase &c = GetParam();
+    const hxtest::result r =
+        hxtest::run("halvex -i t=smiles -d wh -o t=mol2", "CCO first\n" + c.big + " big\nCC(N)O third\n");
+    const bool built = c.said[0] == '\0';
+    EXPECT_NE(r.msg.find(std::string("\n3 record(s) read, ") + (built ? "3" : "2") + " converted\n"), std::string::npos)
+        << r.msg.substr(r.msg.size() > 600 ? r.msg.size() - 600 : 0);
+    if (!built) {
+        EXPECT_NE(r.msg.find(std::string("   Name big\n") + c.said), std::string::npos);
+    }
+    EXPECT_EQ(r.out.find("@<TRIPOS>MOLECULE\nbig\n") != std::string::npos, built);
+    if (built) {
+        EXPECT_NE(r.out.find(std::string("@<TRIPOS>MOLECULE\nbig\n") + c.count), std::string::npos);
+    }
+    EXPECT_NE(r.out.find("@<TRIPOS>MOLECULE\nfirst\n"), std::string::npos);
+    EXPECT_NE(r.out.find("@<TRIPOS>MOLECULE\nthird\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyFragments,
+    ::testing::Values(
+        // Each fragment is copied and built on its own: 24000 atoms with
+        // their hydrogens.
+        FragCase{fragments("CC", 3000), "", "24000 21000 "},
+        FragCase{fragments("C", 20000), "", "100000 80000 "},
+        // Beyond what the joined model may hold: refused before its build.
+        FragCase{fragments("C", 110000), "ERROR gen3d(): 550000 atoms in 110000 fragments, more than a 3D build can hold (524288)\n",
+                 ""}));
+
+// Fragments without hydrogens to add are written as the record came, each
+// at its own rows, whether hydrogens are written or not.
+TEST(ManyFragments, WithoutHydrogensTheModelIsTheSameWithAndWithoutWh)
+{
+    const std::string in = "ClCl.BrBr.[Na+].[Cl-].FF two\n";
+    const hxtest::result with = hxtest::run("halvex -i t=smiles -d wh", in);
+    const hxtest::result without = hxtest::run("halvex -i t=smiles", in);
+    EXPECT_NE(with.out.find("  8  3  0"), std::string::npos) << with.out;
+    EXPECT_EQ(with.out, without.out);
+}
+
+}  // namespace

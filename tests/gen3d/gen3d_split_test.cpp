@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builder/fragments.h"
 #include "gen3d/ringsystems.h"
 #include "builder/splitmol.h"
+#include "core/ctedit.h"
 #include "core/mol.h"
 #include "core/workarrays.h"
 #include "engine/options.h"
@@ -136,6 +138,7 @@ TEST(Fragments, OneMoleculePerFragment)
         EXPECT_EQ(m->ffirst[0], 1);
         EXPECT_EQ(m->flast[0], m->nat);
         EXPECT_EQ(m->implicih, whole->implicih);
+        EXPECT_LE(m->room(), m->nat + 1) << "a fragment's copy holds its own atoms only";
     }
     EXPECT_EQ(fragmols[2]->at(1).la, 4);
     EXPECT_EQ(fragmols[3]->at(1).sy, 11);
@@ -143,6 +146,41 @@ TEST(Fragments, OneMoleculePerFragment)
     EXPECT_EQ(curmol, whole);
     builder::freefrags();
     EXPECT_EQ(nfragmols, 0);
+}
+
+// The copy of a part is the molecule from which the other atoms were
+// deleted: bonds and stereo ligands to them dropped, numbers closed up, the
+// fragment bounds shrunk.
+TEST(Fragments, PartCopyIsTheMoleculeWithTheOtherAtomsDeleted)
+{
+    const char *keeps[] = {"111111111111111", "011111111111111", "111000111111111", "101010101010101",
+                           "000000011111111", "111111100000000", "110110110110110", "000000000000000"};
+    for (const char *k : keeps) {
+        ASSERT_TRUE(hxtest::g3mol("C[C@H](N)O.F[C@@H](Cl)Br.C/C=C/C.[Na+]"));
+        mol *whole = curmol;
+        ASSERT_EQ(whole->nat, 15);
+        std::vector<char> keep(16, 0), del(16, 0);
+        for (int i = 1; i <= 15; ++i) {
+            keep[static_cast<size_t>(i)] = k[i - 1] == '1';
+            del[static_cast<size_t>(i)] = k[i - 1] == '1' ? 0 : 1;
+        }
+        mol *part = builder::partcopy(keep);
+        EXPECT_EQ(curmol, whole);
+        EXPECT_EQ(whole->nat, 15);
+        mol *ref = core::dupmol(whole);
+        curmol = ref;
+        core::delmarked(del, false);
+        curmol = whole;
+        ASSERT_EQ(part->nat, ref->nat) << k;
+        EXPECT_EQ(std::memcmp(part->atoms.data(), ref->atoms.data(), sizeof(atom) * static_cast<size_t>(ref->nat)), 0) << k;
+        EXPECT_EQ(part->nfrag, ref->nfrag) << k;
+        EXPECT_EQ(part->ffirst, ref->ffirst) << k;
+        EXPECT_EQ(part->flast, ref->flast) << k;
+        EXPECT_STREQ(part->name, ref->name);
+        EXPECT_EQ(part->implicih, ref->implicih);
+        core::freemol(part);
+        core::freemol(ref);
+    }
 }
 
 TEST(Fragments, SeparationStartsEachBoxFiveBeyondThePrevious)

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,33 +115,39 @@ std::vector<int> counted(std::initializer_list<std::pair<int, int>> sizecounts)
 void expectbasis(const std::vector<std::vector<int>> &rl)
 {
     std::map<std::pair<int, int>, int> bondno;
-    std::vector<std::vector<char>> rows;
+    std::vector<std::vector<int>> ringbonds;
     for (const auto &r : rl) {
-        std::vector<char> row;
+        std::vector<int> row;
         for (size_t j = 0; j < r.size(); ++j) {
             const int a = std::min(r[j], r[(j + 1) % r.size()]), b = std::max(r[j], r[(j + 1) % r.size()]);
             ASSERT_NE(core::bndord(a, b), 0) << "ring atoms " << a << " and " << b << " not bonded";
-            const int k = bondno.emplace(std::make_pair(a, b), static_cast<int>(bondno.size())).first->second;
-            if (row.size() <= static_cast<size_t>(k)) row.resize(static_cast<size_t>(k) + 1, 0);
-            row[static_cast<size_t>(k)] ^= 1;
+            row.push_back(bondno.emplace(std::make_pair(a, b), static_cast<int>(bondno.size())).first->second);
         }
         std::vector<int> sorted = r;
         std::sort(sorted.begin(), sorted.end());
         ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "atom twice in a ring";
+        ringbonds.push_back(row);
+    }
+    // Gaussian elimination on rows of 64-bit words: full rank means
+    // independent.
+    const size_t nw = (bondno.size() + 63) / 64;
+    std::vector<std::vector<uint64_t>> rows;
+    for (const auto &rb : ringbonds) {
+        std::vector<uint64_t> row(nw, 0);
+        for (int k : rb) row[static_cast<size_t>(k) / 64] ^= uint64_t{1} << (k % 64);
         rows.push_back(row);
     }
-    // Gaussian elimination: full rank means independent.
-    const size_t nb = bondno.size();
-    for (auto &row : rows) row.resize(nb, 0);
     size_t rank = 0;
-    for (size_t col = 0; col < nb && rank < rows.size(); ++col) {
+    for (size_t col = 0; col < nw * 64 && rank < rows.size(); ++col) {
+        const size_t w = col / 64;
+        const uint64_t bit = uint64_t{1} << (col % 64);
         size_t p = rank;
-        while (p < rows.size() && !rows[p][col]) ++p;
+        while (p < rows.size() && !(rows[p][w] & bit)) ++p;
         if (p == rows.size()) continue;
         std::swap(rows[p], rows[rank]);
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (r != rank && rows[r][col])
-                for (size_t c = 0; c < nb; ++c) rows[r][c] ^= rows[rank][c];
+        for (size_t r = rank + 1; r < rows.size(); ++r)
+            if (rows[r][w] & bit)
+                for (size_t c = w; c < nw; ++c) rows[r][c] ^= rows[rank][c];
         ++rank;
     }
     EXPECT_EQ(rank, rows.size()) << "ring set is dependent";
@@ -350,6 +358,77 @@ TEST(Ringset, LargeFusedSheet)
     EXPECT_EQ(sizes(rl), std::vector<int>(static_cast<size_t>(nring), 6));
     expectbasis(rl);
 }
+
+// A parallelogram of w x h hexagons, honeycomb in brick-wall form.
+void hexsheet(int w, int h)
+{
+    const int cols = 2 * w + 2, rowsn = h + 1;
+    auto id = [cols](int r, int c) { return r * cols + c + 1; };
+    edges e;
+    for (int r = 0; r < rowsn; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (c + 1 < cols) e.emplace_back(id(r, c), id(r, c + 1));
+            if (r + 1 < rowsn && (c + r) % 2 == 0) e.emplace_back(id(r, c), id(r + 1, c));
+        }
+    buildgraph(rowsn * cols, e);
+}
+
+// n six-rings fused in a row (perhydroacene): a ladder of 2n + 2 rungs.
+void hexladder(int n)
+{
+    edges e;
+    const int top = 2 * n + 1;  // atoms per rail
+    for (int k = 1; k < top; ++k) {
+        e.emplace_back(k, k + 1);
+        e.emplace_back(top + k, top + k + 1);
+    }
+    for (int k = 1; k <= top; k += 2) e.emplace_back(k, top + k);
+    buildgraph(2 * top, e);
+}
+
+struct largecase {
+    const char *name;
+    void (*make)();
+    std::vector<int> sizes;  // the minimum cycle basis, ascending
+};
+
+void PrintTo(const largecase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LargeRingSystems : public testing::TestWithParam<largecase> {};
+
+TEST_P(LargeRingSystems, SizesCountAndIndependence)
+{
+    const largecase &c = GetParam();
+    c.make();
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(nring, nbonds() - curmol->nat + 1);
+    EXPECT_EQ(sizes(rl), c.sizes);
+    expectbasis(rl);
+    std::vector<char> inring(static_cast<size_t>(curmol->nat) + 1, 0);
+    for (const auto &r : rl)
+        for (int a : r) inring[static_cast<size_t>(a)] = 1;
+    for (int a = 1; a <= curmol->nat; ++a) EXPECT_EQ((curmol->at(a).alabel & aring) != 0, inring[static_cast<size_t>(a)] != 0) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, LargeRingSystems,
+    testing::Values(
+        largecase{"sheet_20x20", [] { hexsheet(20, 20); }, counted({{6, 400}})},
+        largecase{"sheet_40x40", [] { hexsheet(40, 40); }, counted({{6, 1600}})},
+        largecase{"ladder_300", [] { hexladder(300); }, counted({{6, 300}})},
+        // C0C1...C9C0C1...: in every 20 atoms nine 4-rings and one 11-ring.
+        largecase{"polycycle_2000",
+                  [] {
+                      std::string s;
+                      for (int i = 0; i < 2000; ++i) s += "C" + std::to_string(i % 10);
+                      skeleton(s);
+                  },
+                  counted({{4, 900}, {11, 100}})}),
+    [](const testing::TestParamInfo<largecase> &i) { return std::string(i.param.name); });
 
 TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
 {
