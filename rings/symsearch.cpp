@@ -62,7 +62,7 @@ bool lastring()
 
 int usertimeout()
 {
-    return drvopt.toon && core::clockms(&t0rec, 0) > drvopt.timeout ? 1 : 0;
+    return core::timeup();
 }
 
 int ringgamma(const ringrec &r)
