@@ -249,7 +249,7 @@ namespace {
 //   dropped from the full store ends such dead ends.
 // The complete combinations still come in the order of a plain depth-first
 // walk over the candidate lists.
-constexpr size_t maxdead = 1 << 20;  // dead ends kept per pass at most (memory bound)
+constexpr size_t maxdead = 1 << 18;  // dead ends kept per pass at most (a few tens of MB)
 
 struct walkstate {
     size_t n = 0, words = 0;
@@ -505,7 +505,8 @@ bool down()
 int ringconf(int first)
 {
     const long entry = passclock.total;
-    if (!walk.ready()) {
+    // A first call starts a fresh walk; a later one goes on with its own.
+    if (first || !walk.ready()) {
         walk.setup();
         walk.setupahead();
         if (!first) std::fill(walk.all.begin(), walk.all.end(), 1);
@@ -537,8 +538,6 @@ int genconf()
     emptyconfs();
     int i = 1;
     passclock.start();
-    walk.setup();
-    walk.setupahead();
     bool timedout = false;
     // Offers the combination found; a conformer dropped from the full store
     // is told to the walk.
