@@ -231,8 +231,8 @@ int rccompat()
 
 namespace {
 
-// The walk state beyond the ring cursors. Two kinds of work are left out,
-// neither of which can change what the search finds or in which order:
+// The walk state beyond the ring cursors. Four kinds of work are left out,
+// none of which can change what the search finds or in which order:
 // - Blame. A candidate that misfits a partner ring's torsion is blamed on
 //   that ring; a ring whose candidates are used up hands its blame on and
 //   the search goes back to the latest ring blamed, past rings whose choice
@@ -247,9 +247,11 @@ namespace {
 //   are a dead end for L, and a later visit with the same ones is skipped.
 //   A dead end that rests on refusals holds while the store only grows; one
 //   dropped from the full store ends such dead ends.
+// - Look-ahead. A candidate that leaves a later ring tied to it no
+//   candidate that fits the rings chosen so far is not taken.
 // The complete combinations still come in the order of a plain depth-first
 // walk over the candidate lists.
-constexpr size_t maxdead = 1 << 18;  // dead ends kept per pass at most (a few tens of MB)
+constexpr size_t maxdeadbytes = size_t{32} << 20;  // memory of the dead ends of a pass at most
 
 struct walkstate {
     size_t n = 0, words = 0;
@@ -264,7 +266,8 @@ struct walkstate {
     std::vector<std::unordered_set<std::string>> dead, deadref;  // the latter rest on refusals
     std::vector<long> refmark;    // refusals counted when the search came to the ring
     long nref = 0;
-    size_t ndead = 0;
+    size_t ndead = 0;                       // bytes of the dead ends kept, roughly
+    static constexpr size_t deadcost = 64;  // bytes of a dead end beside its key
     std::string key;
     // Look-ahead: per ring, the candidates that pass the short list and the
     // ring's own bond classes (bit c for candidate c), its fused bonds with
@@ -273,8 +276,8 @@ struct walkstate {
     std::vector<std::vector<uint64_t>> own;
     std::vector<std::vector<std::pair<int, size_t>>> tiedbonds;
     std::vector<std::vector<size_t>> later;
-    std::vector<std::vector<std::vector<uint64_t>>> fits;
-    std::vector<uint64_t> dom, scratch;
+    std::vector<std::unordered_map<int, std::vector<uint64_t>>> fits;
+    std::vector<uint64_t> dom;
 
     void setup()
     {
@@ -294,9 +297,10 @@ struct walkstate {
         refmark.assign(n, 0);
         nref = 0;
         ndead = 0;
-        // Slots tied from ring i on, by ring L <= i when the slot's ring is
-        // before L; gathered from the last ring up.
-        std::vector<std::pair<int, int>> seen;  // (ring, bond) of the slots tied from the rings after L
+        // The slots of rings before L tied from rings L.., gathered from the
+        // last ring up: a ring's own slots leave when the walk up reaches it.
+        std::vector<std::pair<int, int>> alive;  // (ring, bond)
+        std::unordered_set<long> seen;
         for (size_t l = n; l-- > 0;) {
             for (int k = 0; k < maxrsize; ++k) {
                 const int *p = ringrecs[l]->partta[k];
@@ -309,14 +313,14 @@ struct walkstate {
                     continue;
                 }
                 partner[l * maxrsize + static_cast<size_t>(k)] = it->second.first;
-                if (std::find(seen.begin(), seen.end(), it->second) == seen.end()) seen.push_back(it->second);
+                if (seen.insert(static_cast<long>(it->second.first) * maxrsize + it->second.second).second)
+                    alive.push_back(it->second);
             }
-            std::sort(seen.begin(), seen.end());
-            for (const auto &[ring, bond] : seen)
-                if (static_cast<size_t>(ring) < l) {
-                    ties[l].push_back(&ringrecs[static_cast<size_t>(ring)]->ta[bond]);
-                    tiedrings[l * words + static_cast<size_t>(ring) / 64] |= uint64_t{1} << (ring % 64);
-                }
+            std::erase_if(alive, [l](const std::pair<int, int> &s) { return static_cast<size_t>(s.first) >= l; });
+            for (const auto &[ring, bond] : alive) {
+                ties[l].push_back(&ringrecs[static_cast<size_t>(ring)]->ta[bond]);
+                tiedrings[l * words + static_cast<size_t>(ring) / 64] |= uint64_t{1} << (ring % 64);
+            }
         }
     }
     void setupahead()
@@ -347,11 +351,8 @@ struct walkstate {
     const std::vector<uint64_t> &fitsof(size_t f, int k, int p)
     {
         const ringrec &r = *ringrecs[f];
-        auto &byp = fits[f * maxrsize + static_cast<size_t>(k)];
-        const bool cached = p >= -180 && p <= 180;
-        if (cached && byp.empty()) byp.resize(361);
-        std::vector<uint64_t> &b = cached ? byp[static_cast<size_t>(p + 180)] : scratch;
-        if (cached && !b.empty()) return b;
+        std::vector<uint64_t> &b = fits[f * maxrsize + static_cast<size_t>(k)][p];
+        if (!b.empty()) return b;
         b.assign((r.cands.size() + 63) / 64, 0);
         for (size_t c = 0; c < r.cands.size(); ++c)
             if (partnerfits(r.cands[c].variant->ta[k], p, r.taoff[k])) b[c / 64] |= uint64_t{1} << (c % 64);
@@ -415,15 +416,15 @@ struct walkstate {
     // The search leaves ring l for an earlier one.
     void leave(size_t l)
     {
-        if (found[l] || ndead >= maxdead) return;
+        if (found[l] || ndead >= maxdeadbytes) return;
         auto &set = nref != refmark[l] ? deadref[l] : dead[l];
-        if (set.insert(keyof(l)).second) ndead += 1;
+        if (set.insert(keyof(l)).second) ndead += key.size() + deadcost;
     }
     // A conformer dropped from the full store: refusals may no longer hold.
     void dropped()
     {
         for (auto &set : deadref) {
-            ndead -= set.size();
+            for (const std::string &k : set) ndead -= k.size() + deadcost;
             set.clear();
         }
     }

@@ -87,6 +87,9 @@ TEST(RingSearchBounded, UserTimeLimitCutsTheRecordAndTheRunGoesOn)
         {std::string(cage) + " first\n", "50", "ERROR ringconf(): Time out"},
         {std::string(1000, 'C') + " first\n", "5", "ERROR gen3d(): Time out"},
     };
+    // The tables the first build loads (slow under the sanitizers) are
+    // loaded before any limit is on.
+    hxtest::run("halvex -i t=smiles -d wh -o t=mol2", "CCO warm\n");
     for (const auto &c : cases) {
         const auto r = hxtest::run(std::string("halvex -i t=smiles -d wh,timeout=") + c.limit + " -o t=mol2",
                                    c.record + "CCO after\nCCC last\n");
