@@ -1,6 +1,9 @@
 #include "core/clock.h"
 
+#include <algorithm>
 #include <ctime>
+
+#include "core/optblocks.h"
 
 namespace hx::core {
 
@@ -32,6 +35,17 @@ long clockms(long *clock, int reset)
 long clockmsr(long *clock)
 {
     return clockms(clock, 1);
+}
+
+int timeup()
+{
+    return drvopt.toon && clockms(&t0rec, 0) > drvopt.timeout ? 1 : 0;
+}
+
+long timeleft(long limit)
+{
+    if (!drvopt.toon) return limit;
+    return std::clamp(drvopt.timeout - clockms(&t0rec, 0), 0L, limit);
 }
 
 }  // namespace hx::core

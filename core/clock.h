@@ -16,5 +16,11 @@ long elapsed(long *clock);
 // Milliseconds of processor clock since *clock; with reset *clock becomes now.
 long clockms(long *clock, int reset);
 long clockmsr(long *clock);  // clockms with reset
+// 1 when the user time limit of a record (-d timeout) is on and has passed
+// since the record started.
+int timeup();
+// Milliseconds left of the user time limit of the record; limit when the
+// user time limit is off or leaves more.
+long timeleft(long limit);
 
 }  // namespace hx::core

@@ -25,6 +25,7 @@
 #include "builder/quality.h"
 #include "builder/splitmol.h"
 #include "core/callstate.h"
+#include "core/clock.h"
 #include "core/ctedit.h"
 #include "core/elements.h"
 #include "core/fmtslots.h"
@@ -43,6 +44,14 @@ namespace hx::gen3d {
 using namespace builder;  // the lower builder whose tables and routines this driver runs
 
 namespace {
+
+// Past the user time limit of the record: says so, and the record fails.
+bool timecut()
+{
+    if (!core::timeup()) return false;
+    tprintf("ERROR gen3d(): Time out\n");
+    return true;
+}
 
 constexpr int maxcache = 1000;     // combinations kept at most
 constexpr long maxwalk = 100000;   // combinations looked at at most
@@ -122,6 +131,8 @@ void buildcache(combcache &cache)
     const double best = cache.empty() ? 0.0 : cache.begin()->first;
     for (const auto &[total, node] : cache) {
         if (nconf >= drvopt.mc) break;
+        // Past the user time limit the conformations built so far stand.
+        if (nconf > 0 && core::timeup()) break;
         curchoice = node.choice;
         gen3dconf(node.serial, total - best);
     }
@@ -146,6 +157,7 @@ int buildcombined()
         tprintf("ERROR gen3d(): Unable to build a 3D structure\n");
         return 0;
     }
+    if (timecut()) return 0;
     if (drvopt.sc)
         combconfs();
     else
@@ -261,6 +273,9 @@ int gen3dfrag()
         };
         rows(wholexyz, xyz);
         rows(wholexy, xy);
+        // Past the user time limit the record has failed: the fragments
+        // left are not built.
+        if (!ok && core::timeup()) break;
         tprintf("   fragment %d: ", i);
         const bool fragok = gen3d1() != 0;
         if (!fragok) ok = 0;
@@ -399,6 +414,10 @@ void gen3dconf(int serial, double de)
         perception::perceive(curmol);
         if (!drvopt.addh) biphenyl();
         rrefine(drvopt.taopt);
+    }
+    if ((nconf == 0 && timecut()) || (nconf > 0 && core::timeup())) {
+        xyz.clear();
+        return;
     }
     if (quality(drvopt.nobad) || !drvopt.qchk) {
         int k = 0;

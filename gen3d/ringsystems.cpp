@@ -2,9 +2,12 @@
 
 #include "builder/confstore.h"
 #include "builder/splitmol.h"
+#include "core/clock.h"
 #include "core/ctedit.h"
+#include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
+#include "core/trace.h"
 #include "perception/ringperception.h"
 #include "rings/bigsys.h"
 #include "rings/ringfrag.h"
@@ -23,6 +26,14 @@ int buildpieces()
     atincr();
     int ok = 1;
     for (int i = 0; i < nrsys; ++i) {
+        // The ring builders test the user time limit themselves; between
+        // the pieces it is tested here.
+        if (i > 0 && core::timeup()) {
+            tprintf("ERROR gen3d(): Time out\n");
+            freepconf(pconflist);
+            ok = 0;
+            break;
+        }
         rsys &piece = rsystab[static_cast<size_t>(i)];
         if (keeprc && drvopt.rso) drvopt.rc = (i == drvopt.rso - 1) ? keeprc : 0;
         curmol = core::dupmol(piece.part);

@@ -20,6 +20,7 @@
 #include "core/exit.h"
 #include "core/linbuf.h"
 #include "core/optblocks.h"
+#include "core/clock.h"
 #include "core/trace.h"
 #include "core/vecmath.h"
 #include "core/workarrays.h"
@@ -390,7 +391,8 @@ void toropt(const bondpairs &list)
 {
     if (curmol == nullptr || xyz.size() < static_cast<size_t>(curmol->nat)) return;
     const std::vector<tornode> chain = torlist(list);
-    settimelimit(optlimit);
+    // Within what is left of the user time limit of the record.
+    settimelimit(core::timeleft(optlimit));
     opttor(curmol->nat, xyz, chain, opttarget);
 }
 

@@ -34,6 +34,7 @@
 #include "rings/pseudoatom.h"
 #include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
+#include "rings/symsearch.h"
 #include "rings/ringskel.h"
 
 namespace hx::ringconf {
@@ -116,6 +117,11 @@ int procfrag()
     mol *skel = curmol;
     int ok = 1;
     for (bsfrag &f : fraglist) {
+        if (usertimeout()) {
+            tprintf("ERROR procfrag(): Time out\n");
+            ok = 0;
+            break;
+        }
         curmol = f.mol.get();
         if (trace.l) {
             tprintf("\nFRAGMENT (%d atoms) ", curmol->nat);
@@ -408,6 +414,7 @@ int bigsys()
     std::vector<vec3> best;
     int fewest = -1, bestv = 0;
     for (int v = 0; v < bigvariants && fewest != 0; ++v) {
+        if (v > 0 && usertimeout()) break;
         if (v > 0) start.restore();
         bigvariant = v;
         const int built = assemble();

@@ -2,9 +2,11 @@
 // lists, the passes, the symmetry refusals, the energy and the key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "builder/pathtools.h"
 #include "core/optblocks.h"
@@ -189,6 +191,69 @@ TEST_F(Search, PassesFindDecalinInTheFirst)
     EXPECT_EQ(c.idents[1], "chair");
     EXPECT_EQ(c.deltata, 0);
     EXPECT_EQ(c.energy, 54);
+}
+
+// The combinations of a plain depth-first walk over the candidate lists
+// (cursor of every ring), at most limit of them and within a step budget.
+void plainwalk(size_t r, std::vector<size_t> &at, std::vector<std::vector<size_t>> &out, size_t limit, long &budget)
+{
+    ringrec &ring = *ringrecs[r];
+    for (size_t c = 0; c < ring.cands.size() && out.size() < limit && budget > 0; ++c, --budget) {
+        const tmplcand &k = ring.cands[c];
+        if (shortlist && (k.gdiff > 1 || k.score > (ring.size < maxrsize ? 100 : 200))) continue;
+        std::copy(k.variant->ta, k.variant->ta + ring.size, ring.ta);
+        ringcur = r;
+        if (!rccompat()) continue;
+        at.push_back(c);
+        if (r + 1 == ringrecs.size()) out.push_back(at);
+        else plainwalk(r + 1, at, out, limit, budget);
+        at.pop_back();
+    }
+}
+
+TEST_F(Search, SkipsNothingAndKeepsTheOrderOfAPlainWalk)
+{
+    const char *systems[] = {
+        "C1CCC2CCCCC2C1",
+        "C1CCC2C(C1)CCC1C2CCC2CCCC12",
+        "C1C2CC3CC1CC(C2)C3",
+        "C1CC2CC1C1CCCCC21",
+        "C1CCC2CC3CC4CC5CC6CCCCC6CC5CC4CC3CC2C1",
+        "C1C2CC3C4CC5CC(C4)C(C2)C3C5C1",
+        "O=C1CC2CCC3C(CCC4CC(=O)C=CC34)C2C1",
+        "C1=CC2=CC3=CC=CC=C3C=C2C=C1",
+        "C12C3C4C1C5C2C3C45",
+    };
+    for (const char *smi : systems) {
+        hxtest::ringsys s;
+        searchsetup(s, smi);
+        for (const passdef &p : passes) {
+            taerr = p.taerr;
+            shortlist = p.shortlist;
+            std::vector<std::vector<size_t>> plain, walked;
+            std::vector<size_t> at;
+            long budget = 3000000;
+            plainwalk(0, at, plain, 3000, budget);
+            ringcur = 0;
+            ringrecs[0]->state = 1;
+            ringrecs[0]->cursor = 0;
+            auto cursors = [] {
+                std::vector<size_t> c;
+                for (const auto &r : ringrecs) c.push_back(r->cursor);
+                return c;
+            };
+            if (rcfilter() && hx::ringconf::ringconf(1)) {
+                walked.push_back(cursors());
+                while (walked.size() < plain.size() && hx::ringconf::ringconf(0)) walked.push_back(cursors());
+            }
+            // A walk cut by its budget is compared as far as it went.
+            if (budget > 0) {
+                EXPECT_EQ(walked.size(), plain.size()) << smi << " TAERR " << taerr;
+            }
+            walked.resize(std::min(walked.size(), plain.size()));
+            EXPECT_TRUE(walked == plain) << smi << " TAERR " << taerr << " shortlist " << shortlist;
+        }
+    }
 }
 
 TEST_F(Search, StarredTwinWithTheSameSignsIsRefused)
