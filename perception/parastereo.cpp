@@ -299,7 +299,9 @@ bool pbend(unitsearch &search, int end, int partner, std::span<const int> flags)
 int prster(std::span<int> flags, int rebuild)
 {
     if (curmol == nullptr) return 0;
-    if (rebuild) prslist.clear();
+    // A fresh list: its memory is asked for again on every rebuild, so a refusal
+    // is met on any rebuild, not only on the first of a process.
+    if (rebuild) decltype(prslist)().swap(prslist);
     const int n = std::min(curmol->nat, static_cast<int>(flags.size()) - 1);
     auto F = [&](int a) -> int & { return flags[static_cast<size_t>(a)]; };
 
