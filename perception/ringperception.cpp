@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/ctedit.h"
 #include "core/ctquery.h"
@@ -180,25 +183,33 @@ int onering(const ringgraph &g, std::vector<int> &out)
     return 1;
 }
 
+// Ring candidates as bond lists: sizes, where each starts in the bond array,
+// the bonds of each sorted, one candidate after the other.
+struct candlist {
+    std::vector<int> psize;
+    std::vector<size_t> pfirst;
+    std::vector<int> pbonds;
+};
+
 // Candidate search: a breadth-first search from every atom of degree 3 or
-// more; every closure gives a candidate, kept once per bond set.
-ringpool findcands(const ringgraph &g)
+// more, reaching atoms at most maxdepth bonds from it; every closure gives a
+// candidate, kept once per bond set.
+void closures(const ringgraph &g, int maxdepth, candlist &cl)
 {
-    const int nat = g.nat, n = g.n;
+    const int nat = g.nat;
     const auto &afirst = g.afirst, &anb = g.anb, &aedge = g.aedge;
-    ringpool rp;
-    rp.W = (n + 31) / 32;
-    const int W = rp.W;
-    std::vector<int> &psize = rp.psize;
-    std::vector<ptrdiff_t> pfirst;
+    std::vector<int> &psize = cl.psize, &pbonds = cl.pbonds;
+    std::vector<size_t> &pfirst = cl.pfirst;
+    psize.clear();
+    pfirst.clear();
+    pbonds.clear();
     std::unordered_multimap<uint64_t, int> seen;
-    std::vector<int> cand, pbonds;  // bonds of a candidate, sorted; of the pool, one after the other
+    std::vector<int> cand;
 
     std::vector<int> qpos(static_cast<size_t>(nat), -1), depth(static_cast<size_t>(nat), 0);
     std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
     std::vector<int> queue;
     queue.reserve(static_cast<size_t>(nat));
-    auto addbond = [&cand](int k) { cand.push_back(k); };
 
     for (int root = 0; root < nat; ++root) {
         if (g.deg[static_cast<size_t>(root)] < 3) continue;
@@ -210,13 +221,15 @@ ringpool findcands(const ringgraph &g)
         parent[static_cast<size_t>(root)] = -1;
         for (size_t qi = 0; qi < queue.size(); ++qi) {
             const int x = queue[qi];
+            const int dx = depth[static_cast<size_t>(x)];
             for (int p = afirst[static_cast<size_t>(x)]; p < afirst[static_cast<size_t>(x) + 1]; ++p) {
                 const int L = anb[static_cast<size_t>(p)];
                 const int k = aedge[static_cast<size_t>(p)];
                 const int lp = qpos[static_cast<size_t>(L)];
                 if (lp < 0) {
+                    if (dx >= maxdepth) continue;
                     qpos[static_cast<size_t>(L)] = static_cast<int>(queue.size());
-                    depth[static_cast<size_t>(L)] = depth[static_cast<size_t>(x)] + 1;
+                    depth[static_cast<size_t>(L)] = dx + 1;
                     parent[static_cast<size_t>(L)] = x;
                     pedge[static_cast<size_t>(L)] = k;
                     queue.push_back(L);
@@ -225,20 +238,20 @@ ringpool findcands(const ringgraph &g)
                 if (lp <= static_cast<int>(qi)) continue;
                 // A closure: climb both branches to the atom where they meet.
                 cand.clear();
-                const bool deeper = depth[static_cast<size_t>(L)] == depth[static_cast<size_t>(x)] + 1;
+                const bool deeper = depth[static_cast<size_t>(L)] == dx + 1;
                 int size = 1;  // x
-                addbond(k);
+                cand.push_back(k);
                 int b = L;
                 if (deeper) {
-                    addbond(pedge[static_cast<size_t>(L)]);
+                    cand.push_back(pedge[static_cast<size_t>(L)]);
                     b = parent[static_cast<size_t>(L)];
                     ++size;
                 }
                 int a = x;
                 ++size;  // b
                 while (a != b) {
-                    addbond(pedge[static_cast<size_t>(a)]);
-                    addbond(pedge[static_cast<size_t>(b)]);
+                    cand.push_back(pedge[static_cast<size_t>(a)]);
+                    cand.push_back(pedge[static_cast<size_t>(b)]);
                     a = parent[static_cast<size_t>(a)];
                     b = parent[static_cast<size_t>(b)];
                     size += 2;
@@ -249,19 +262,33 @@ ringpool findcands(const ringgraph &g)
                 bool dup = false;
                 for (auto [it, end] = seen.equal_range(h); it != end && !dup; ++it)
                     dup = psize[static_cast<size_t>(it->second)] == size &&
-                          std::equal(cand.begin(), cand.end(), pbonds.begin() + pfirst[static_cast<size_t>(it->second)]);
+                          std::equal(cand.begin(), cand.end(),
+                                     pbonds.begin() + static_cast<ptrdiff_t>(pfirst[static_cast<size_t>(it->second)]));
                 if (dup) continue;
                 seen.emplace(h, static_cast<int>(psize.size()));
                 psize.push_back(size);
-                pfirst.push_back(static_cast<ptrdiff_t>(pbonds.size()));
+                pfirst.push_back(pbonds.size());
                 pbonds.insert(pbonds.end(), cand.begin(), cand.end());
             }
         }
     }
-    seen.clear();
+}
+
+// Every candidate of the whole graph, as bit sets of its bonds.
+ringpool findcands(const ringgraph &g)
+{
+    ringpool rp;
+    rp.W = (g.n + 31) / 32;
+    const int W = rp.W;
+    candlist cl;
+    closures(g, std::numeric_limits<int>::max(), cl);
+    const std::vector<int> &pbonds = cl.pbonds;
+    const std::vector<size_t> &pfirst = cl.pfirst;
+    std::vector<int> &psize = rp.psize;
+    psize = std::move(cl.psize);
     rp.pool.assign(psize.size() * static_cast<size_t>(W), 0u);
     for (size_t c = 0; c < psize.size(); ++c)
-        for (ptrdiff_t j = pfirst[c]; j < pfirst[c] + psize[c]; ++j) {
+        for (size_t j = pfirst[c]; j < pfirst[c] + static_cast<size_t>(psize[c]); ++j) {
             const int k = pbonds[static_cast<size_t>(j)];
             rp.pool[c * static_cast<size_t>(W) + static_cast<size_t>(k >> 5)] |= 1u << (k & 31);
         }
@@ -399,83 +426,13 @@ public:
 
 private:
     const ringgraph &g_;
-    std::vector<int> psize;
-    std::vector<size_t> pfirst;
-    std::vector<int> pbonds;
+    candlist cl_;
+    std::vector<int> &psize = cl_.psize;
+    std::vector<size_t> &pfirst = cl_.pfirst;
+    std::vector<int> &pbonds = cl_.pbonds;
     std::vector<int> chosen;
 
-    void collect(int maxdepth)
-    {
-        const int nat = g_.nat;
-        const auto &afirst = g_.afirst, &anb = g_.anb, &aedge = g_.aedge;
-        psize.clear();
-        pfirst.clear();
-        pbonds.clear();
-        std::unordered_multimap<uint64_t, int> seen;
-        std::vector<int> cand;
-        std::vector<int> qpos(static_cast<size_t>(nat), -1), depth(static_cast<size_t>(nat), 0);
-        std::vector<int> parent(static_cast<size_t>(nat), -1), pedge(static_cast<size_t>(nat), -1);
-        std::vector<int> queue;
-        for (int root = 0; root < nat; ++root) {
-            if (g_.deg[static_cast<size_t>(root)] < 3) continue;
-            for (int a : queue) qpos[static_cast<size_t>(a)] = -1;
-            queue.clear();
-            queue.push_back(root);
-            qpos[static_cast<size_t>(root)] = 0;
-            depth[static_cast<size_t>(root)] = 0;
-            parent[static_cast<size_t>(root)] = -1;
-            for (size_t qi = 0; qi < queue.size(); ++qi) {
-                const int x = queue[qi];
-                const int dx = depth[static_cast<size_t>(x)];
-                for (int p = afirst[static_cast<size_t>(x)]; p < afirst[static_cast<size_t>(x) + 1]; ++p) {
-                    const int L = anb[static_cast<size_t>(p)];
-                    const int k = aedge[static_cast<size_t>(p)];
-                    const int lp = qpos[static_cast<size_t>(L)];
-                    if (lp < 0) {
-                        if (dx + 1 > maxdepth) continue;
-                        qpos[static_cast<size_t>(L)] = static_cast<int>(queue.size());
-                        depth[static_cast<size_t>(L)] = dx + 1;
-                        parent[static_cast<size_t>(L)] = x;
-                        pedge[static_cast<size_t>(L)] = k;
-                        queue.push_back(L);
-                        continue;
-                    }
-                    if (lp <= static_cast<int>(qi)) continue;
-                    cand.clear();
-                    const bool deeper = depth[static_cast<size_t>(L)] == dx + 1;
-                    int size = 1;
-                    cand.push_back(k);
-                    int b = L;
-                    if (deeper) {
-                        cand.push_back(pedge[static_cast<size_t>(L)]);
-                        b = parent[static_cast<size_t>(L)];
-                        ++size;
-                    }
-                    int a = x;
-                    ++size;
-                    while (a != b) {
-                        cand.push_back(pedge[static_cast<size_t>(a)]);
-                        cand.push_back(pedge[static_cast<size_t>(b)]);
-                        a = parent[static_cast<size_t>(a)];
-                        b = parent[static_cast<size_t>(b)];
-                        size += 2;
-                    }
-                    --size;
-                    std::sort(cand.begin(), cand.end());
-                    const uint64_t h = hashbonds(cand);
-                    bool dup = false;
-                    for (auto [it, end] = seen.equal_range(h); it != end && !dup; ++it)
-                        dup = psize[static_cast<size_t>(it->second)] == size &&
-                              std::equal(cand.begin(), cand.end(), pbonds.begin() + static_cast<ptrdiff_t>(pfirst[static_cast<size_t>(it->second)]));
-                    if (dup) continue;
-                    seen.emplace(h, static_cast<int>(psize.size()));
-                    psize.push_back(size);
-                    pfirst.push_back(pbonds.size());
-                    pbonds.insert(pbonds.end(), cand.begin(), cand.end());
-                }
-            }
-        }
-    }
+    void collect(int maxdepth) { closures(g_, maxdepth, cl_); }
 
     // Candidates by size (those of one size in the order they arose); a
     // candidate with a bond outside the union of those chosen is independent
