@@ -37,28 +37,7 @@ mol *keptatoms(const mol *src, int nkept, Kept kept, Number number, int lo, int 
     for (int i = std::max(lo, 1); i <= std::min(hi, src->nat); ++i) {
         if (!kept(i)) continue;
         atom x = src->at(i);
-        for (int j = 0; j < maxnb; ++j) {
-            if (x.nb[j] == 0) continue;
-            if (gone(x.nb[j])) {
-                x.nb[j] = 0;
-                x.bo[j] = 0;
-                x.blabel[j] = 0;
-                x.inbtyp[j] = 0;
-            } else {
-                x.nb[j] = number(x.nb[j]);
-            }
-        }
-        if (x.st != 0) {
-            for (int j = 0; j < maxnb; ++j) {
-                if (x.lig[j] <= 0) continue;
-                if (gone(x.lig[j])) {
-                    x.lig[j] = 0;
-                    if (j % 2 == 0) x.st = -x.st;
-                } else {
-                    x.lig[j] = number(x.lig[j]);
-                }
-            }
-        }
+        core::dropgone(x, gone, number);
         m->atoms[static_cast<size_t>(k++)] = x;
     }
     return m;

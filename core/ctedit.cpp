@@ -30,29 +30,7 @@ void delatoms(const std::vector<char> &del, bool coords)
 
     for (int i = 1; i <= n; ++i) {
         if (del[static_cast<size_t>(i)]) continue;
-        atom &x = m->at(i);
-        for (int j = 0; j < maxnb; ++j) {
-            if (x.nb[j] == 0) continue;
-            if (gone(x.nb[j])) {
-                x.nb[j] = 0;
-                x.bo[j] = 0;
-                x.blabel[j] = 0;
-                x.inbtyp[j] = 0;
-            } else {
-                x.nb[j] -= upto(x.nb[j]);
-            }
-        }
-        if (x.st != 0) {
-            for (int j = 0; j < maxnb; ++j) {
-                if (x.lig[j] <= 0) continue;
-                if (gone(x.lig[j])) {
-                    x.lig[j] = 0;
-                    if (j % 2 == 0) x.st = -x.st;
-                } else {
-                    x.lig[j] -= upto(x.lig[j]);
-                }
-            }
-        }
+        dropgone(m->at(i), gone, [&](int x) { return x - upto(x); });
     }
     const size_t nf = std::min({static_cast<size_t>(std::max(m->nfrag, 0)), m->ffirst.size(), m->flast.size()});
     for (size_t f = 0; f < nf; ++f) {

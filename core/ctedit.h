@@ -26,4 +26,33 @@ int labfrag();
 int reordcoo();
 int reord2d();
 
+// Drops the bonds and stereo ligands of x to atoms for which gone(i) holds and
+// gives the others their numbers number(i), as deleting those atoms does (a
+// dropped ligand in an even slot turns the descriptor).
+template <class Gone, class Number>
+void dropgone(atom &x, Gone gone, Number number)
+{
+    for (int j = 0; j < maxnb; ++j) {
+        if (x.nb[j] == 0) continue;
+        if (gone(x.nb[j])) {
+            x.nb[j] = 0;
+            x.bo[j] = 0;
+            x.blabel[j] = 0;
+            x.inbtyp[j] = 0;
+        } else {
+            x.nb[j] = number(x.nb[j]);
+        }
+    }
+    if (x.st == 0) return;
+    for (int j = 0; j < maxnb; ++j) {
+        if (x.lig[j] <= 0) continue;
+        if (gone(x.lig[j])) {
+            x.lig[j] = 0;
+            if (j % 2 == 0) x.st = -x.st;
+        } else {
+            x.lig[j] = number(x.lig[j]);
+        }
+    }
+}
+
 }  // namespace hx::core
