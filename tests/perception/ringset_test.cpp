@@ -339,26 +339,6 @@ TEST(Ringset, DenseCageOutgrowsEighteenWordsPerAtom)
     expectbasis(rl);
 }
 
-TEST(Ringset, LargeFusedSheet)
-{
-    // A parallelogram of 12 x 12 hexagons (honeycomb in brick-wall form).
-    constexpr int W = 12, H = 12;
-    const int cols = 2 * W + 2, rowsn = H + 1;
-    auto id = [cols](int r, int c) { return r * cols + c + 1; };
-    edges e;
-    for (int r = 0; r < rowsn; ++r)
-        for (int c = 0; c < cols; ++c) {
-            if (c + 1 < cols) e.emplace_back(id(r, c), id(r, c + 1));
-            if (r + 1 < rowsn && (c + r) % 2 == 0) e.emplace_back(id(r, c), id(r + 1, c));
-        }
-    buildgraph(rowsn * cols, e);
-    ringset(1);
-    const auto rl = ringlist();
-    EXPECT_EQ(nring, nbonds() - curmol->nat + 1);
-    EXPECT_EQ(sizes(rl), std::vector<int>(static_cast<size_t>(nring), 6));
-    expectbasis(rl);
-}
-
 // A parallelogram of w x h hexagons, honeycomb in brick-wall form.
 void hexsheet(int w, int h)
 {
@@ -372,6 +352,17 @@ void hexsheet(int w, int h)
         }
     buildgraph(rowsn * cols, e);
 }
+
+TEST(Ringset, LargeFusedSheet)
+{
+    hexsheet(12, 12);
+    ringset(1);
+    const auto rl = ringlist();
+    EXPECT_EQ(nring, nbonds() - curmol->nat + 1);
+    EXPECT_EQ(sizes(rl), std::vector<int>(static_cast<size_t>(nring), 6));
+    expectbasis(rl);
+}
+
 
 // n six-rings fused in a row (perhydroacene): a ladder of 2n + 2 rungs.
 void hexladder(int n)
