@@ -21,6 +21,7 @@
 #include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
 #include "formats/mdl.h"
+#include "formats/provline.h"
 #include "modelformats/maestro.h"
 #include "perception/hmo.h"
 #include "perception/parastereo.h"
@@ -97,8 +98,10 @@ void freshstart()
     // reader's counts (of records, of lines for readers driven outside an
     // engine call, of errors), the RD and Maestro file heads; no quality
     // check has run yet, no ring templates are loaded, no para-ring
-    // candidates are kept, no record has left its free text lines or energy.
+    // candidates are kept, no record has left its origin, free text lines or
+    // energy.
     ccratio = 0.0;
+    provline[0] = '\0';
     grtext[0][0] = grtext[1][0] = '\0';
     energy = 0.0;
     formats::mdlrecno = 0;

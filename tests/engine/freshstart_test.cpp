@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/runctl.h"
+#include "formats/provline.h"
 #include "rings/templates.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
@@ -56,9 +57,13 @@ TEST(FreshStart, TheNextCallWritesAndSaysWhatTheFirstDid)
         EXPECT_EQ(again.out, first.out);
         EXPECT_EQ(maskelapsed(again.msg), maskelapsed(first.msg));
     }
-    // The templates too are loaded anew, from the table or the file the call names.
+    // The record's origin and the ring templates, which the next call sets
+    // and loads anew.
+    hxtest::run("halvex -d no3d -i t=smiles -o t=sdf", "CCO ethanol\n");
+    EXPECT_STRNE(provline, "");
     EXPECT_GT(ringconf::ntmpl, 0);
     engine::freshstart();
+    EXPECT_STREQ(provline, "");
     EXPECT_EQ(ringconf::ntmpl, 0);
 }
 
