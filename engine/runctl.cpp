@@ -21,8 +21,10 @@
 #include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
 #include "formats/mdl.h"
+#include "formats/provline.h"
 #include "modelformats/maestro.h"
 #include "perception/hmo.h"
+#include "perception/parastereo.h"
 #include "perception/prepare.h"
 #include "perception/structcheck.h"
 #include "rings/templates.h"
@@ -94,13 +96,22 @@ void freshstart()
     }
     // What the readers and writers do once per process starts again: the SD
     // reader's counts (of records, of lines for readers driven outside an
-    // engine call, of errors), the Maestro file head; no quality check has
-    // run yet.
+    // engine call, of errors), the RD and Maestro file heads; no quality
+    // check has run yet, no ring templates are loaded, no para-ring
+    // candidates are kept, no record has left its origin, free text lines or
+    // energy.
     ccratio = 0.0;
+    provline[0] = '\0';
+    grtext[0][0] = grtext[1][0] = '\0';
+    energy = 0.0;
     formats::mdlrecno = 0;
     formats::mdllineno = 0;
     for (formats::mdlerrrow &r : formats::mdlerrtab) r.count = 0;
+    formats::mdlerrany = 0;
+    formats::mdlrdhead = 1;
     modelformats::maehead = 1;
+    ringconf::freetmpl();
+    perception::prsfree();
     firstbase = ncalls;
 }
 

@@ -50,6 +50,10 @@ struct mdlerrrow {
 extern mdlerrrow mdlerrtab[mdlnerr];
 inline unsigned long mdlrecno = 0;   // records read by either reader (process)
 inline unsigned long mdllineno = 0;  // input lines consumed in this engine call
+inline int mdlerrany = 0;            // the reader met some error (process)
+// 1 while the RD file head is still to be written: the first RD record of
+// the process written afresh writes it, over all engine calls.
+inline int mdlrdhead = 1;
 
 // Whole-line record markers.
 bool issdend(const std::string &line);   // "$$$$" alone (as the reader keeps a record's end)

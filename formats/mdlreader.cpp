@@ -56,7 +56,6 @@ mdlerrrow mdlerrtab[mdlnerr] = {
 
 namespace {
 
-int errany = 0;        // some error occurred (process)
 int linecall = -1;     // engine call that the line state below belongs to
 
 // Per record.
@@ -472,7 +471,7 @@ std::string numfield(const std::string &text)
 void rmdlerr(int k)
 {
     if (k < 0 || k >= mdlnerr) return;
-    errany = 1;
+    mdlerrany = 1;
     mdlerrrow &r = mdlerrtab[k];
     if (!r.firstonly || r.count == 0) {
         tprintf("\nERROR rmdl(): %s (Record no. %lu in line %lu).\n", r.text, mdlrecno, mdllineno);
@@ -483,7 +482,7 @@ void rmdlerr(int k)
 
 void rmdlsum()
 {
-    if (!errany) return;
+    if (!mdlerrany) return;
     tprintf("\nINFORMATION rmdl(): The following error(s) occurred reading the input file:\n");
     for (const mdlerrrow &r : mdlerrtab)
         if (r.count != 0) tprintf("      %6lu times: %s\n", r.count, r.text);

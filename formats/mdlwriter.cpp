@@ -30,7 +30,6 @@ namespace {
 
 int endflag = 0;    // "M  END" has been written for this record
 int freshmode = 0;  // the trailing lines are written in the fresh mode
-int rdhead = 1;     // the RD file head is still to be written (process)
 
 // Coordinates of atom i as written: 3D, else 2D with z 0, else zeros.
 void coords(int i, double &x, double &y, double &z)
@@ -580,9 +579,9 @@ void wrdf(int)
     if (own && mdlrec.rdhead.count > 0) {
         wmdllines(mdlrec.rdhead, 0);
     } else {
-        if (rdhead) {
+        if (mdlrdhead) {
             bprintf("$RDFILE 1\n$DATM (vide infra)\n");
-            rdhead = 0;
+            mdlrdhead = 0;
         }
         bprintf("$DTYPE ROOT:MOLSTRUC\n$DATUM $MFMT\n");
     }

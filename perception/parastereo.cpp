@@ -296,6 +296,12 @@ bool pbend(unitsearch &search, int end, int partner, std::span<const int> flags)
 
 }  // namespace
 
+void prsfree()
+{
+    // clear() keeps a block of nodes; a fresh list holds none of the old ones.
+    decltype(prslist)().swap(prslist);
+}
+
 int prster(std::span<int> flags, int rebuild)
 {
     if (curmol == nullptr) return 0;

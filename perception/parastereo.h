@@ -21,6 +21,9 @@ inline void *(*prsnodemem)(size_t) = std::malloc;
 // Para-ring and spiro units completed by this call; rebuild 1 empties the
 // candidate list (kept for the process) first.
 int prster(std::span<int> flags, int rebuild);
+// Releases the candidate list and its memory: the list as a process that has
+// not looked for para-ring units yet holds it.
+void prsfree();
 
 // Atoms newly marked para-atom units (ufpatom).
 int paster(std::span<int> flags);

@@ -340,6 +340,15 @@ void tmpltwin()
     }
 }
 
+void freetmpl()
+{
+    std::vector<tmpl>().swap(store);
+    tpool1.clear();
+    tpool2.clear();
+    tmpls = nullptr;
+    ntmpl = 0;
+}
+
 void cptmpl()
 {
     tprintf("%s\n", tmplversion);

@@ -41,6 +41,7 @@ extern int ntmpl;
 
 void cptmpl();                    // load the built-in templates
 int rctxtmpl(const char *fname);  // load rings.ctx: number of templates, 0 on failure
+void freetmpl();                  // release the loaded templates: none are loaded
 
 void tmplhash(tmpl &t);   // variant list of a built-in template
 void tmplhashf(tmpl &t);  // variant list of a template read from the file

@@ -14,6 +14,7 @@
 #include "core/mol.h"
 #include "core/workarrays.h"
 #include "engine/options.h"
+#include "rings/templates.h"
 #include "tests/gen3d/gen3d_support.h"
 
 namespace {
@@ -92,6 +93,8 @@ TEST(Pieces, RingAtomChoosesTheSystem)
 TEST(Pieces, UnbuildableSystemFailsAndTheMoleculeStays)
 {
     ASSERT_TRUE(hxtest::g3mol("c1ccccc1CC"));
+    // Without ring templates no ring can be built.
+    ringconf::freetmpl();
     mol *whole = curmol;
     drvopt.rc = 1;
     EXPECT_EQ(gen3d::buildpieces(), 0);

@@ -8,6 +8,7 @@
 #include "core/linbuf.h"
 #include "core/tracefile.h"
 #include "engine/runctl.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ class FreshEngine : public ::testing::EmptyTestEventListener {
         hx::bputs = bputs;
         hx::eputs = eputs;
         hx::core::trcfp = trcfp;
+        // What the test before kept of the engine's messages.
+        hxtest::said.clear();
         // What the last record of the test before left: its molecule, lists
         // and work arrays.
         hx::engine::resetrecord();
