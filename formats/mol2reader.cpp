@@ -759,6 +759,7 @@ int rsyb2(int process, int)
         return 0;
     }
     username[0] = modtime[0] = '\0';
+    grtext[0][0] = grtext[1][0] = '\0';
     energy = 0.0;
     if (!m2before()) return 0;
 

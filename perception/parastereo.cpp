@@ -305,9 +305,7 @@ void prsfree()
 int prster(std::span<int> flags, int rebuild)
 {
     if (curmol == nullptr) return 0;
-    // A fresh list: its memory is asked for again on every rebuild, so a refusal
-    // is met on any rebuild, not only on the first of a process.
-    if (rebuild) decltype(prslist)().swap(prslist);
+    if (rebuild) prslist.clear();
     const int n = std::min(curmol->nat, static_cast<int>(flags.size()) - 1);
     auto F = [&](int a) -> int & { return flags[static_cast<size_t>(a)]; };
 

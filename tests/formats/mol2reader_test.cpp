@@ -415,6 +415,20 @@ TEST(Mol2Reader, EnergyHeaderAndFooterBeforeAMolecule)
     EXPECT_EQ(hx::formats::rsyb2(1, 0), 0);
 }
 
+TEST(Mol2Reader, TheTextLinesOfARecordAreItsOwn)
+{
+    // The header and footer of one molecule are not carried over to the next.
+    const std::string in = "# @<TRIPOS>HEADER\n# first text\n# @<TRIPOS>FOOTER\n# first foot\n" + ethanol("a") +
+                           ethanol("b");
+    hxtest::direct d(in);
+    EXPECT_EQ(hx::formats::rsyb2(1, 0), 3);
+    EXPECT_STREQ(hx::grtext[0], "first text");
+    EXPECT_STREQ(hx::grtext[1], "first foot");
+    EXPECT_EQ(hx::formats::rsyb2(1, 0), 3);
+    EXPECT_STREQ(hx::grtext[0], "");
+    EXPECT_STREQ(hx::grtext[1], "");
+}
+
 TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
 {
     struct badcase {
