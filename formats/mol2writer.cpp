@@ -20,6 +20,7 @@
 #include "core/progword.h"
 #include "core/proplist.h"
 #include "formats/ctxwrite.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/sybtypes.h"
 #include "perception/prepare.h"
@@ -95,9 +96,18 @@ void sybassign(sybrec &t, bool mol2)
         if (t.atyp[static_cast<size_t>(i)] == syb::DU) ++t.ndum;
 }
 
+bool blankname(const char *s)
+{
+    for (; *s != '\0'; ++s)
+        if (*s != ' ') return false;
+    return true;
+}
+
 // Name of atom i: the isotope mass with "m2l", else the input's name, else
-// the element symbol and the label.
-std::string sybaname(int i)
+// the element symbol and the label. A MOL2 atom line needs a name to read
+// at all: in MOL2, an atom whose input gave it none (MOL lines end after
+// the coordinates) is named like one without input types.
+std::string sybaname(int i, bool mol2)
 {
     const atom &a = curmol->at(i);
     std::string text;
@@ -108,7 +118,8 @@ std::string sybaname(int i)
             core::catelem(text, i);
         return text + std::to_string(a.isotope);
     }
-    if (curmol->intypset == 1 || a.aname[0] != '\0') return std::string(a.aname, strnlen(a.aname, sizeof a.aname));
+    const bool given = a.aname[0] != '\0' && !(mol2 && blankname(a.aname));
+    if (given || (curmol->intypset == 1 && !mol2)) return std::string(a.aname, strnlen(a.aname, sizeof a.aname));
     core::catelem(text, i);
     core::catlabel(text, i);
     return text;
@@ -195,13 +206,6 @@ private:
     std::string text_;
 };
 
-bool blankname(const char *s)
-{
-    for (; *s != '\0'; ++s)
-        if (*s != ' ') return false;
-    return true;
-}
-
 void mol2record(const sybrec &t, const propnode *q, const char *name)
 {
     char dt[datetimelen];
@@ -225,7 +229,7 @@ void mol2record(const sybrec &t, const propnode *q, const char *name)
         const vec3 &p = xyz[static_cast<size_t>(i - 1)];
         b.num(i, 4);
         b.put(' ');
-        b.left(sybaname(i).c_str(), 10);
+        b.left(sybaname(i, true).c_str(), 10);
         for (double c : p) {
             b.put(' ');
             b.fix(c, 10);
@@ -275,7 +279,7 @@ void molrecord(const sybrec &t, const propnode *q)
         b.num(i, 4);
         b.num(t.atyp[static_cast<size_t>(i)], 4);
         for (double c : p) b.fix(c, 9);
-        b.put(sybaname(i).c_str());
+        b.put(sybaname(i, false).c_str());
         b.put('\n');
     }
     b.num(static_cast<long>(bonds.size()), 4);
@@ -308,6 +312,39 @@ void molrecord(const sybrec &t, const propnode *q)
     }
 }
 
+// The MOL record is read by its columns: atom and bond numbers of four,
+// coordinates "%9.4f" and charges "%6d" (ten thousandths), each without a
+// blank before it. False after a message that refuses the record when a
+// value does not fit.
+bool molfits(const propnode *q)
+{
+    const int n = curmol->nat;
+    int nb = 0;
+    for (int i = 1; i <= n; ++i)
+        for (int k = 0; k < maxnb; ++k)
+            if (curmol->at(i).nb[k] > i) ++nb;
+    if (n > maxmolnumber || nb > maxmolnumber) {
+        tprintf("ERROR wsyb(): %d atoms and %d bonds do not fit into a MOL record, record not written\n", n, nb);
+        wrrefused = 1;
+        return false;
+    }
+    for (int i = 1; i <= n; ++i) {
+        const vec3 &p = xyz[static_cast<size_t>(i - 1)];
+        if (!realfits(p[0], 9, 4) || !realfits(p[1], 9, 4) || !realfits(p[2], 9, 4)) {
+            tprintf("ERROR wsyb(): Coordinates of atom %d do not fit into the MOL record, record not written\n", i);
+            wrrefused = 1;
+            return false;
+        }
+        const double c = q != nullptr ? std::round(pcharge(q, i) * 10000.0) : 0.0;
+        if (!(std::fabs(c) < 1e9) || !intfits(static_cast<long>(c), 6)) {
+            tprintf("ERROR wsyb(): Charge of atom %d does not fit into the MOL record, record not written\n", i);
+            wrrefused = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Both writers: types, the dummy test, the record and its warning.
 void sybwrite(bool mol2)
 {
@@ -319,6 +356,7 @@ void sybwrite(bool mol2)
     }
     const propnode *q = chargenode();
     const char *name = mol2 && blankname(curmol->name) ? "NoName" : curmol->name;
+    if (!mol2 && !molfits(q)) return;
     perception::perceive(curmol);
     sybrec t;
     sybassign(t, mol2);

@@ -1,13 +1,16 @@
 // CTX record writer: every block of the current record, in record order.
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/callstate.h"
 #include "core/ctquery.h"
 #include "core/elements.h"
+#include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "formats/ctxread.h"
 #include "formats/ctxwrite.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/provline.h"
 
@@ -70,6 +73,11 @@ int atomster(const atom &a)
     return a.st != 0 && std::abs(a.st) < 5;
 }
 
+bool higeomatom(const atom &a)
+{
+    return std::abs(a.st) > 4;
+}
+
 // Rows of the bond list that carry a cis or trans mark.
 int ctbond(const bondrow &r)
 {
@@ -81,6 +89,118 @@ int ctbond(const bondrow &r)
 int nbondrows()
 {
     return nbond < static_cast<int>(bonds.size()) ? nbond : static_cast<int>(bonds.size());
+}
+
+// Rows of MOLECULS: the fragments with bounds, else the one line of all atoms.
+int nfragrows()
+{
+    const mol &m = *curmol;
+    int n = m.nfrag;
+    if (n > static_cast<int>(m.ffirst.size())) n = static_cast<int>(m.ffirst.size());
+    if (n > static_cast<int>(m.flast.size())) n = static_cast<int>(m.flast.size());
+    return n;
+}
+
+// Entries of STEREO: stereo atoms and cis or trans bonds.
+void stereocounts(int &ni, int &nk)
+{
+    ni = nk = 0;
+    for (int i = 1; i <= natoms(); ++i) ni += atomster(curmol->at(i));
+    for (int r = 0; r < nbondrows(); ++r) nk += ctbond(bonds[static_cast<size_t>(r)]);
+}
+
+// Refuses the record with the reason; false.
+bool refused(const char *what)
+{
+    tprintf("ERROR wctx(): %s, record not written\n", what);
+    wrrefused = 1;
+    return false;
+}
+
+bool linesfit(const char *block, int n)
+{
+    if (n <= maxctxlines) return true;
+    char what[96];
+    std::snprintf(what, sizeof what, "%d lines of block %s do not fit into its header", n, block);
+    return refused(what);
+}
+
+// The ATOMS lines ("%5d%5d%3d%5d%5d") are read as numbers apart: the element
+// and the free electrons keep a blank before them. The rows of BONDS fit
+// with their count.
+bool atomsfit()
+{
+    char text[128];
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        if (!intfits(a.sy, 4))
+            std::snprintf(text, sizeof text, "Element code %d of atom %d does not fit into the ATOMS block", a.sy, i);
+        else if (!intfits(a.fe, 2))
+            std::snprintf(text, sizeof text, "Free electron count %d of atom %d does not fit into the ATOMS block",
+                          a.fe, i);
+        else
+            continue;
+        return refused(text);
+    }
+    return true;
+}
+
+// The HIGEOM values ("%4d" each, nothing between them) keep a blank before
+// them.
+bool higeomfits()
+{
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        if (!higeomatom(a)) continue;
+        bool fit = intfits(a.st, 3);
+        for (int k = 0; k < maxnb; ++k) fit = fit && intfits(a.lig[k], 3);
+        if (fit) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "Descriptor of atom %d does not fit into the HIGEOM block", i);
+        return refused(text);
+    }
+    return true;
+}
+
+// The coordinates ("%4d%15.6f%15.6f%15.6f") keep a blank before them.
+bool coordsfit()
+{
+    const size_t n = static_cast<size_t>(natoms()) < xyz.size() ? static_cast<size_t>(natoms()) : xyz.size();
+    for (size_t i = 0; i < n; ++i)
+        for (double v : xyz[i])
+            if (!realfits(v, 14, 6)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "Coordinates of atom %d do not fit into the 3DCOORD block",
+                              static_cast<int>(i) + 1);
+                return refused(text);
+            }
+    return true;
+}
+
+// Every block that wctx(flag) writes holds its counts and values; else false
+// after a message that refuses the record. Checked before the first line,
+// so that no part of a refused record reaches the output. The reader's own
+// limit of atoms lies far above the count a header holds.
+bool ctxfits(int flag)
+{
+    const int n = natoms();
+    if (flag != 0) {
+        if (!linesfit("MOLECULS", nfragrows()) || !linesfit("ATOMS", n) || !linesfit("BONDS", filledslots()) ||
+            !atomsfit())
+            return false;
+    }
+    if (!xyz.empty()) return linesfit("3DCOORD", n) && coordsfit();
+    if (flag != 0 || !ctxechoed("STEREO")) {
+        int ni = 0, nk = 0;
+        stereocounts(ni, nk);
+        if (ni + nk != 0 && !linesfit("STEREO", ni + nk + 2)) return false;
+    }
+    if (flag != 0 || !ctxechoed("HIGEOM")) {
+        int nh = 0;
+        for (int i = 1; i <= n; ++i) nh += higeomatom(curmol->at(i));
+        if (!linesfit("HIGEOM", nh) || !higeomfits()) return false;
+    }
+    return true;
 }
 
 // The stamp line, then the provenance line when there is one.
@@ -133,9 +253,7 @@ void wctxname()
 void wctxmol()
 {
     const mol &m = *curmol;
-    int n = m.nfrag;
-    if (n > static_cast<int>(m.ffirst.size())) n = static_cast<int>(m.ffirst.size());
-    if (n > static_cast<int>(m.flast.size())) n = static_cast<int>(m.flast.size());
+    const int n = nfragrows();
     if (n <= 0) {
         wctxhdr("MOLECULS", 1, 1);
         bprintf("  %d  %d   %d\n", 1, 1, m.nat);
@@ -253,8 +371,7 @@ void wctxster()
 {
     if (!xyz.empty()) return;
     int ni = 0, nk = 0;
-    for (int i = 1; i <= natoms(); ++i) ni += atomster(curmol->at(i));
-    for (int r = 0; r < nbondrows(); ++r) nk += ctbond(bonds[static_cast<size_t>(r)]);
+    stereocounts(ni, nk);
     if (ni + nk == 0) return;
     wctxhdr("STEREO", ni + nk + 2, ni + nk + 2);
     bprintf("  %2d\n", ni);
@@ -271,13 +388,12 @@ void wctxhgeo()
 {
     if (!xyz.empty()) return;
     int n = 0;
-    for (int i = 1; i <= natoms(); ++i)
-        if (std::abs(curmol->at(i).st) > 4) ++n;
+    for (int i = 1; i <= natoms(); ++i) n += higeomatom(curmol->at(i));
     if (n == 0) return;
     wctxhdr("HIGEOM", n, n);
     for (int i = 1; i <= natoms(); ++i) {
         const atom &a = curmol->at(i);
-        if (std::abs(a.st) > 4)
+        if (higeomatom(a))
             bprintf("   %2d   %4d%4d%4d%4d%4d%4d%4d\n", i, a.st, a.lig[0], a.lig[1], a.lig[2], a.lig[3], a.lig[4],
                     a.lig[5]);
     }
@@ -304,7 +420,7 @@ void wctxgrt(const char *line1, const char *line2)
 
 void wctx(int flag)
 {
-    if (curmol == nullptr) return;
+    if (curmol == nullptr || !ctxfits(flag)) return;
     if (flag != 0) {
         // CTX to CTX: the reader has renewed the record's own HISTORY.
         if (!origbuf && !ctxechoed("HISTORY")) history();

@@ -29,7 +29,10 @@ namespace {
 
 constexpr int hydrogen = 1, carbon = 6, nitrogen = 7, oxygen = 8, phosphorus = 15, sulfur = 16, bromine = 35;
 constexpr int maxelem = 130;
-constexpr int maxtree = 99999;  // the five columns of the tree numbers
+// The atom and torsion lines open with their number in four columns, and the
+// tree numbers, which count the pseudo atoms too, stand in five columns
+// each with nothing between them: both hold four digits.
+constexpr int maxtree = 9999;
 constexpr int linenb = 4;       // neighbours an atom line holds
 constexpr int bondconj = 15;
 
@@ -577,6 +580,12 @@ void wdyana(int)
     r.br = &br;
     dynrmark(r, br);
     r.total = n;
+    dynpseu(r);
+    if (r.total > maxtree) {
+        refuse("wdyana", "%d atoms and pseudo atoms do not fit into the atom numbers", r.total);
+        freework();
+        return;
+    }
     for (int a = 1; a <= n; ++a)
         if (!wkeepnames || at(a).aname[0] == '\0') {
             const std::string name = symbol(a) + std::to_string(a);
@@ -593,7 +602,6 @@ void wdyana(int)
         if (!listed) types.push_back(t);
     }
     dynatyp(types);
-    dynpseu(r);
     dytree(r, nullptr);
     for (int a = 1; a <= n; ++a) at(a).savela = at(a).la;
     for (int k = 0; k < nbond; ++k) r.torsions += dynrotb(k);

@@ -26,7 +26,8 @@ namespace hx::modelformats {
 namespace {
 
 constexpr int lastsymbol = 104, hydrogen = 1, maxelem = 130;
-constexpr size_t maxtype = 4;  // characters of a type name
+constexpr size_t maxtype = 4;   // characters of a type name of symbol, type characters and counter
+constexpr size_t typecols = 6;  // the columns of the MASS and TYPE fields
 
 // Type names of the atoms of the last record, by position.
 std::vector<std::string> xtab;
@@ -36,23 +37,37 @@ bool halogen(int sy)
     return sy == 9 || sy == 17 || sy == 35 || sy == 53;
 }
 
+// The type characters followed by the number, the characters cut where the
+// two would not fit the type columns together.
+std::string numbered(long num)
+{
+    const std::string digits = std::to_string(num);
+    const std::string chars(wtypchr);
+    const size_t room = digits.size() < typecols ? typecols - digits.size() : 0;
+    return chars.substr(0, room) + digits;
+}
+
 // Type names by element and counter, cut to four characters. A name that
 // an earlier atom holds already (the 11th Si and the 11th I both cut to
 // IX10) or that stays too long becomes the type characters with the atom's
 // position. Atoms of no element and, with xplhalo, halogens share one name
-// per element.
+// per element. The topology's fields hold six characters, and the parameter
+// file must name the same types: every name fits them, one that would not
+// with its type characters cut, and one that meets a name given already
+// takes the next free number above the atom count.
 void xtypes()
 {
     const int n = curmol->nat;
     xtab.assign(static_cast<size_t>(n) + 1, std::string());
     int counter[lastsymbol + 1] = {};
+    long spare = n;
     std::map<std::string, int> owner;  // name -> element that shares it, -1 for a name of one atom
     for (int i = 1; i <= n; ++i) {
         const int sy = curmol->at(i).sy;
         std::string &t = xtab[static_cast<size_t>(i)];
         const bool noelem = sy < 1 || sy > lastsymbol;
         if (noelem || (xplhalo && halogen(sy))) {
-            t = noelem ? std::string(wtypchr) : upsymbol(sy);
+            t = noelem ? std::string(wtypchr).substr(0, typecols) : upsymbol(sy);
             const int key = noelem ? 0 : sy;
             const auto it = owner.find(t);
             if (it == owner.end()) owner[t] = key;
@@ -63,8 +78,8 @@ void xtypes()
             if (t.size() == maxtype + 1 && sym.size() == 2) t.erase(0, 1);
             if (t.size() <= maxtype && owner.emplace(t, -1).second) continue;
         }
-        t = wtypchr + std::to_string(i);
-        owner.emplace(t, -1);
+        t = numbered(i);
+        while (!owner.emplace(t, -1).second) t = numbered(++spare);
     }
 }
 

@@ -128,15 +128,22 @@ std::string ctxchain(const std::string &name, int n)
     return t + header("END", 0);
 }
 
-TEST(RingSystemTable, ARecordOfAnySizeIsWrittenAndTheRunGoesOn)
+TEST(RingSystemTable, ARecordOfAnySizeIsWrittenOrRefusedAndTheRunGoesOn)
 {
-    // 16402 atoms: hydrogens alike on two ring systems ask whether they
-    // share one, over a table of every atom.
+    // Hydrogens alike on two ring systems ask whether they share one, over
+    // a table of every atom. 7222 atoms with their 2404 pseudo atoms fit the
+    // four-digit tree numbers of the DYANA lines: written. 16402 atoms do
+    // not: refused, before any line of them is written.
     const std::string big = ctxchain("big", 5460);
-    const hxtest::result r = hxtest::run("halvex -i t=ctx -d no3d -o t=dyana", big + ctxchain("small", 2));
-    EXPECT_NE(r.msg.find("\n2 record(s) read, 2 converted\n"), std::string::npos)
+    const hxtest::result r = hxtest::run("halvex -i t=ctx -d no3d -o t=dyana",
+                                         ctxchain("medium", 2400) + big + ctxchain("small", 2));
+    EXPECT_NE(r.msg.find("\n3 record(s) read, 2 converted\n"), std::string::npos)
         << r.msg.substr(r.msg.size() > 600 ? r.msg.size() - 600 : 0);
-    EXPECT_NE(r.out.find("compound name big\n"), std::string::npos);
+    EXPECT_NE(r.msg.find("ERROR wdyana(): 16402 atoms do not fit into the atom numbers, record not written\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("compound name medium\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nRESIDUE   UNK   2401 9626    1 9626\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("compound name big\n"), std::string::npos);
     EXPECT_NE(r.out.find("compound name small\n"), std::string::npos);
 }
 

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
 #include "core/ctedit.h"
 #include "core/mol.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
@@ -177,6 +179,29 @@ TEST(MdlWriterRefuses, ARecordReadWithAChargeBeyondTheLimitsCountsFailed)
                                  "record not written\n"));
     EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n"));
     EXPECT_THAT(r.out, Not(HasSubstr("wide\n")));
+}
+
+// The widths of fixed columns: what "%<width>d" and "%<width>.<prec>f"
+// write in at most width characters.
+TEST(FixedColumns, NumbersThatFitTheirWidth)
+{
+    using formats::intfits;
+    using formats::realfits;
+    static_assert(intfits(9999, 4) && !intfits(10000, 4) && intfits(-999, 4) && !intfits(-1000, 4));
+    static_assert(intfits(0, 1) && !intfits(-1, 1) && intfits(99, 2) && !intfits(100, 2) && intfits(-9, 2));
+    static_assert(!intfits(-2147483648L, 10) && intfits(-2147483648L, 11));
+    struct row {
+        double v;
+        int width, prec;
+        bool fits;
+    };
+    const row rows[] = {
+        {9999.9999, 9, 4, true},     {9999.99996, 9, 4, false}, {-999.99994, 9, 4, true}, {-999.99995, 9, 4, false},
+        {-1234.5678, 9, 4, false},   {12.5, 9, 4, true},        {9999999.0, 14, 6, true}, {-999999.4, 14, 6, true},
+        {10000000.0, 14, 6, false},  {-1000000.0, 14, 6, false}, {1e300, 14, 6, false},
+        {std::nan(""), 14, 6, false}, {HUGE_VAL, 9, 4, false},
+    };
+    for (const row &r : rows) EXPECT_EQ(realfits(r.v, r.width, r.prec), r.fits) << r.v << " " << r.width;
 }
 
 }  // namespace

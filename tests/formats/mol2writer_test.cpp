@@ -1,6 +1,7 @@
 // The SYBYL MOL2 and MOL writers: records of 3D SD input through the engine
-// call, the output suboptions, the refusals, and the MOL charge block of a
-// record with partial charges written in place.
+// call, the output suboptions, the refusals (also of values the MOL columns
+// cannot hold), atoms without names, and the MOL charge block of a record
+// with partial charges written in place.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/ctedit.h"
+#include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/workarrays.h"
@@ -231,6 +233,86 @@ TEST(MolWriter, RecordOfA3dSdRecord)
                      "   0 MOL\n");
 }
 
+// The MOL record is read by its columns: a coordinate that needs more than
+// its nine, or more than 9999 atoms, would be read as other values, so the
+// record is refused, counted failed, and the run goes on.
+TEST(MolWriter, ValuesOutsideTheColumnsRefuseTheRecord)
+{
+    auto pair = [](double x) {
+        return hxtest::sdrec("far", {hxtest::atomline(x, 0, 0, "C"), hxtest::atomline(x, 1.43, 0, "O")},
+                             {hxtest::bondline(1, 2, 1)}, "", "", "3D");
+    };
+    struct row {
+        double x;
+        const char *line;  // of the SD record read back; empty: refused
+    };
+    // The reader keeps single precision: values it holds exactly.
+    const row rows[] = {
+        {-999.9375, " -999.9375    0.0000    0.0000 C "},
+        {9999.9375, " 9999.9375    0.0000    0.0000 C "},
+        {-1000.0, ""},
+        {-1234.5678, ""},
+        {10000.0, ""},
+    };
+    for (const row &r : rows) {
+        const hxtest::result w = hxtest::run("halvex -d no3d -o t=mol", pair(r.x) + hxtest::ethanol3d("good"));
+        EXPECT_THAT(w.out, HasSubstr(" MOL          good ")) << r.x;
+        if (r.line[0] == '\0') {
+            EXPECT_THAT(w.msg, HasSubstr("ERROR wsyb(): Coordinates of atom 1 do not fit into the MOL record, record "
+                                         "not written\n"))
+                << r.x;
+            EXPECT_THAT(w.msg, HasSubstr("\n2 record(s) read, 1 converted\n")) << r.x;
+            EXPECT_THAT(w.out, Not(HasSubstr(" MOL          far "))) << r.x;
+            continue;
+        }
+        const hxtest::result back = hxtest::run("halvex -d no3d -i t=mol -o t=sdf", w.out);
+        EXPECT_THAT(back.out, HasSubstr(r.line)) << r.x;
+        EXPECT_THAT(back.msg, HasSubstr("\n2 record(s) read, 2 converted\n")) << r.x;
+    }
+    // 10002 atoms: their numbers would run into the atom types.
+    const hxtest::result big = hxtest::run("halvex -d no3d -i t=mol2 -o t=mol", hxtest::watergrid(3334));
+    EXPECT_EQ(big.out, "");
+    EXPECT_THAT(big.msg, HasSubstr("ERROR wsyb(): 10002 atoms and 6668 bonds do not fit into a MOL record, record not "
+                                   "written\n"));
+    EXPECT_THAT(big.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
+}
+
+// MOL atom lines may end after the coordinates: the atoms have no names. A
+// MOL2 atom line needs one to be read at all; such atoms are named by their
+// element and number, as atoms without input types are.
+std::string withoutnames(const std::string &mol)
+{
+    std::istringstream in(mol);
+    std::string out;
+    int atoms = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (atoms > 0) {
+            line.resize(std::min<size_t>(line.size(), 35));
+            atoms -= 1;
+        } else if (line.size() > 20 && line.compare(4, 5, " MOL ") == 0) {
+            atoms = std::stoi(line.substr(0, 4));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST(Mol2Writer, MolAtomsWithoutNamesAreNamedByElementAndNumber)
+{
+    const std::string mol = withoutnames(hxtest::run("halvex -d no3d -o t=mol", hxtest::ethanol3d("ethanol")).out);
+    ASSERT_THAT(mol, HasSubstr("\n   3   8   1.4311   0.3229   0.5867\n"));
+    const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
+    EXPECT_THAT(m2.out, HasSubstr("\n   1 C1            -0.8883     0.1670    -0.0273 C.3     \n"));
+    EXPECT_THAT(m2.out, HasSubstr("\n   3 O3             1.4311     0.3229     0.5867 O.3     \n"));
+    EXPECT_THAT(m2.out, HasSubstr("\n   9 H9             1.5324     1.1686     0.1244 H       \n"));
+    // Read back by this reader, with the types as written.
+    const hxtest::result back = hxtest::run("halvex -d no3d -i t=mol2 -o t=mol2", m2.out);
+    EXPECT_THAT(back.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_EQ(body(back.out), body(m2.out));
+    // MOL keeps the atoms as they were.
+    EXPECT_EQ(hxtest::run("halvex -d no3d -i t=mol -o t=mol", mol).out, mol);
+}
+
 // A record with partial charges written by the MOL writer in place.
 class MolCharges : public ::testing::Test {
 protected:
@@ -285,6 +367,21 @@ TEST_F(MolCharges, ThreeAtomsGiveOneFilledLine)
               "   4  4567 -1234  3000     0     0  0.0000  0.0000\n");
 }
 
+// A charge fills six columns in ten thousandths: 100 or -10 would run into
+// the charge before it, and refuses the record.
+TEST_F(MolCharges, ChargesOutsideTheirColumnsRefuseTheRecord)
+{
+    EXPECT_EQ(charges(3, {99.9999, -9.9999, 0.0}), "   1 MOL\n   4999999-99999     0     0     0  0.0000  0.0000\n");
+    for (const std::vector<double> &q : {std::vector<double>{100.0, 0.0, 0.0}, {0.0, 0.0, -10.0}}) {
+        hx::engine::freetxt();
+        hx::engine::opentxt(in_);
+        hx::wrrefused = 0;
+        EXPECT_EQ(charges(3, q), "") << q[0] << " " << q[2];
+        EXPECT_EQ(hx::wrrefused, 1);
+    }
+    hx::wrrefused = 0;
+}
+
 TEST_F(MolCharges, TwelveAtomsCountThirdLineZero)
 {
     const std::string block = charges(12, std::vector<double>(12, 0.0));
@@ -303,6 +400,22 @@ TEST(Mol2Peers, PeersReadTheWrittenRecordsAsTheSdRecords)
     ASSERT_FALSE(in.empty());
     const hxtest::result sd = hxtest::run("halvex -d no3d", in);
     const hxtest::result m2 = hxtest::run("halvex -d no3d -o t=mol2", in);
+    int status = 0;
+    const std::string report = hxtest::checkwith("tests/formats/mol2_peers.py", "mol2", sd.out, m2.out, status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr("80 checked, 0 problems")) << report;
+}
+
+// The same models through MOL records whose atom lines end after the
+// coordinates: the peers read the MOL2 records as the SD records.
+TEST(Mol2Peers, PeersReadTheRecordsOfMolAtomsWithoutNames)
+{
+    HXTEST_PEERS("RDKit and Open Babel read the MOL2 records written from MOL records without atom names with the atoms, bonds, coordinates and charges of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
+    const std::string in = hxtest::fixture("formats/data/mol2_peers.sdf");
+    ASSERT_FALSE(in.empty());
+    const std::string mol = withoutnames(hxtest::run("halvex -d no3d -o t=mol", in).out);
+    const hxtest::result sd = hxtest::run("halvex -d no3d -i t=mol -o t=sdf", mol);
+    const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
     int status = 0;
     const std::string report = hxtest::checkwith("tests/formats/mol2_peers.py", "mol2", sd.out, m2.out, status);
     EXPECT_EQ(status, 0) << report;

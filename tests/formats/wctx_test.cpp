@@ -1,5 +1,7 @@
 // The CTX writer on small molecules built in place, written into the engine's
-// memory output text and compared line by line.
+// memory output text and compared line by line; the records whose counts or
+// values its columns cannot hold, refused.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "core/ctedit.h"
+#include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/tracefile.h"
@@ -18,6 +21,7 @@
 #include "formats/formats.h"
 #include "formats/provline.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -219,6 +223,64 @@ TEST_F(Wctx, ImplicitHydrogenBlocks)
     }
 }
 
+// Values that would leave no blank before them in their columns, and so be
+// read as other numbers, refuse the record before its first line.
+TEST_F(Wctx, ValuesOutsideTheirColumnsRefuseTheRecord)
+{
+    struct row {
+        const char *what;
+        void (*set)();
+        const char *message;  // empty: written
+    };
+    // A record of 1000 atoms: a platinum centre of HIGEOM, atom 1, with the
+    // chlorines 2 to 5 and 1000 as its ligands.
+    const row rows[] = {
+        {"ligands of three digits", [] {}, ""},
+        {"ligand of four digits", [] { curmol->at(1).lig[4] = 1000; },
+         "ERROR wctx(): Descriptor of atom 1 does not fit into the HIGEOM block, record not written\n"},
+        {"descriptor of four digits", [] { curmol->at(1).st = 1000; },
+         "ERROR wctx(): Descriptor of atom 1 does not fit into the HIGEOM block, record not written\n"},
+        {"free electrons of two digits", [] { curmol->at(3).fe = 99; }, ""},
+        {"free electrons of three digits", [] { curmol->at(3).fe = 100; },
+         "ERROR wctx(): Free electron count 100 of atom 3 does not fit into the ATOMS block, record not written\n"},
+        {"coordinates of seven digits", [] { xyz.assign(1000, vec3{9999999.0, -999999.4, 0.0}); }, ""},
+        {"coordinate of eight digits", [] { xyz.assign(1000, vec3{0.0, 0.0, 0.0}), xyz[4][1] = 10000000.0; },
+         "ERROR wctx(): Coordinates of atom 5 do not fit into the 3DCOORD block, record not written\n"},
+        {"negative coordinate of seven digits", [] { xyz.assign(1000, vec3{0.0, 0.0, 0.0}), xyz[4][2] = -1000000.0; },
+         "ERROR wctx(): Coordinates of atom 5 do not fit into the 3DCOORD block, record not written\n"},
+    };
+    const tprintf_t saved = tprintf;
+    tprintf = hxtest::keepsaid;
+    for (const row &r : rows) {
+        engine::freetxt();
+        engine::opentxt(in_);
+        core::freemol(curmol);
+        curmol = core::newmol(1000);
+        xyz.clear();
+        add(78).st = 6;
+        while (curmol->nat < 1000) add(curmol->nat < 5 || curmol->nat == 999 ? 17 : 10);
+        for (int l : {2, 3, 4, 5, 1000}) core::setbond(1, l, 1);
+        core::bondlist();
+        for (int k = 0; k < 4; ++k) curmol->at(1).lig[k] = 2 + k;
+        r.set();
+        hxtest::said.clear();
+        wrrefused = 0;
+        formats::wctx(1);
+        const std::string out = written();
+        if (r.message[0] == '\0') {
+            EXPECT_EQ(hxtest::said, "") << r.what;
+            EXPECT_EQ(wrrefused, 0) << r.what;
+            EXPECT_NE(out.find(" /END          0    0\n"), std::string::npos) << r.what;
+        } else {
+            EXPECT_EQ(hxtest::said, r.message) << r.what;
+            EXPECT_EQ(wrrefused, 1) << r.what;
+            EXPECT_EQ(out, "") << r.what;
+        }
+    }
+    tprintf = saved;
+    wrrefused = 0;
+}
+
 TEST(WctxTrace, BlockWritersGoToTheTraceFileWhileRedirected)
 {
     std::FILE *f = std::tmpfile();
@@ -272,6 +334,77 @@ TEST(Stamp, DateTexts)
     EXPECT_EQ(std::strlen(sd), 8u) << sd;
     EXPECT_LE(beforesd, std::string(sd));
     EXPECT_LE(std::string(sd), aftersd);
+}
+
+// The counts of a block header stay apart up to four digits: a record with
+// a block of 10000 lines is refused, counted failed, and the run goes on.
+// Written, a record is read back with its atoms and bonds.
+TEST(WctxEngine, RecordsWhoseBlocksTheHeadersCannotCountAreRefused)
+{
+    struct row {
+        const char *options;
+        std::string smiles;
+        const char *message;  // empty: written
+    };
+    // 4999 ethanes and two neon atoms: 10000 atoms, 9998 bond lines.
+    std::string ethanes;
+    for (int i = 0; i < 4999; ++i) ethanes += "CC.";
+    ethanes += "[Ne].[Ne]";
+    const row rows[] = {
+        {"", std::string(5000, 'C'), ""},  // 9998 bond lines
+        {" -d no3d", std::string(5001, 'C'),
+         "ERROR wctx(): 10000 lines of block BONDS do not fit into its header, record not written\n"},
+        {" -d no3d", ethanes, "ERROR wctx(): 10000 lines of block ATOMS do not fit into its header, record not written\n"},
+    };
+    for (const row &r : rows) {
+        const hxtest::result w =
+            hxtest::run(std::string("halvex -i t=smiles -o t=ctx") + r.options, r.smiles + " long\nCCO good\n");
+        EXPECT_THAT(w.out, ::testing::HasSubstr("\ngood\n"));
+        if (r.message[0] != '\0') {
+            EXPECT_THAT(w.msg, ::testing::HasSubstr(r.message));
+            EXPECT_THAT(w.msg, ::testing::HasSubstr("\n2 record(s) read, 1 converted\n"));
+            EXPECT_EQ(w.out.find("\nlong\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_THAT(w.msg, ::testing::HasSubstr("\n2 record(s) read, 2 converted\n"));
+        const hxtest::result back = hxtest::run("halvex -i t=ctx -d no3d -o t=mol2", w.out);
+        EXPECT_THAT(back.out, ::testing::HasSubstr("\nlong\n5000 4999    0    0    0\n"));
+    }
+}
+
+// Passed through, a record of 10000 atoms has its 3D coordinates written
+// anew under a header that cannot count them: refused, the record goes on
+// as it was read, the failure record, which reads back whole.
+TEST(WctxEngine, PassedThroughRecordWhoseCoordinatesTheHeaderCannotCount)
+{
+    const int n = 10000;
+    std::string in = " /IDENT 1 1\n\n /NAME 1 1\nlong\n /MOLECULS 1 1\n  1  1   10000\n /ATOMS 10000 10000\n";
+    std::string bondlines, coordlines;
+    char line[96];
+    int row = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int first = row + 1;
+        for (int j : {i - 1, i + 1}) {
+            if (j < 1 || j > n) continue;
+            std::snprintf(line, sizeof line, "%7d%6d%6d%6d\n", ++row, i, j, 1);
+            bondlines += line;
+        }
+        std::snprintf(line, sizeof line, "%5d%5d%3d%5d%5d\n", i, 6, 0, first, row);
+        in += line;
+        std::snprintf(line, sizeof line, "%d %.6f %.6f 0.0\n", i, 1.25 * i, 0.8 * (i % 2));
+        coordlines += line;
+    }
+    in += " /BONDS 19998 19998\n" + bondlines + " /IMPLICIH 0 0\n /3DCOORD 10000 10000\n" + coordlines +
+          " /END          0    0\n";
+    const hxtest::result r = hxtest::run("halvex -i t=ctx -d no3d -o t=ctx", in);
+    EXPECT_THAT(r.msg, ::testing::HasSubstr(
+                           "ERROR wctx(): 10000 lines of block 3DCOORD do not fit into its header, record not written\n"));
+    EXPECT_THAT(r.msg, ::testing::HasSubstr("\n1 record(s) read, 0 converted\n"));
+    // Compared whole, not diffed line by line: a megabyte each.
+    EXPECT_TRUE(r.out == in) << "not the record as read";
+    EXPECT_EQ(r.out.find("1000010000"), std::string::npos);
+    const hxtest::result back = hxtest::run("halvex -i t=ctx -d no3d -o t=mol2", r.out);
+    EXPECT_THAT(back.out, ::testing::HasSubstr("\nlong\n10000 9999    0    0    0\n"));
 }
 
 TEST(WctxEngine, CtxOutputIsAvailable)

@@ -1,5 +1,6 @@
 // The DYANA library writer: pseudo atoms, the tree walk and its torsions,
-// ring opening, the linker residue, atoms with more than four bonds.
+// ring opening, the linker residue, atoms with more than four bonds, and
+// records with more tree numbers than the columns hold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ TEST(DyanaWriter, SmallResiduesAndAtomsWithMoreThanFourBonds)
     const hxtest::result s = hxtest::run("halvex -i t=smiles -o t=dyana", "FS(F)(F)(F)(F)F sf6\n");
     EXPECT_THAT(s.msg, HasSubstr("WARNING wdyana(): Atom S2 has 6 bonded atoms, its line holds 4: the bonds to"));
     EXPECT_THAT(s.msg, Not(HasSubstr("ERROR")));
+}
+
+// Atom and torsion lines open with their tree number in four columns, and
+// the tree numbers count the pseudo atoms: a record that would need more
+// than 9999 of them is refused, not written with lines shifted.
+TEST(DyanaWriter, RecordsWithMoreTreeNumbersThanTheColumnsHoldAreRefused)
+{
+    const hxtest::result ok = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(2499));
+    EXPECT_THAT(ok.out, HasSubstr("\nRESIDUE   UNK      0 9996    1 9996\n"));
+    EXPECT_THAT(ok.out, HasSubstr("\n9996 H7497XHDO                   53.7600   12.9300   18.0000 9995    0    0    0 9994\n"));
+    EXPECT_THAT(ok.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    const hxtest::result more = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(2500));
+    EXPECT_EQ(more.out, "");
+    EXPECT_THAT(more.msg, HasSubstr("ERROR wdyana(): 10000 atoms and pseudo atoms do not fit into the atom numbers, "
+                                    "record not written\n"));
+    EXPECT_THAT(more.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
+    const hxtest::result atoms = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(3334));
+    EXPECT_EQ(atoms.out, "");
+    EXPECT_THAT(atoms.msg, HasSubstr("ERROR wdyana(): 10002 atoms do not fit into the atom numbers, record not written\n"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,24 @@ std::string ethanol3d(const std::string &name)
            "    1.5324    1.1686    0.1244 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
            "  1  2  1  0\n  2  3  1  0\n  1  4  1  0\n  1  5  1  0\n  1  6  1  0\n"
            "  2  7  1  0\n  2  8  1  0\n  3  9  1  0\nM  END\n$$$$\n";
+}
+
+std::string watergrid(int n)
+{
+    std::string t = "@<TRIPOS>MOLECULE\nwaters\n" + std::to_string(3 * n) + " " + std::to_string(2 * n) +
+                    " 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
+    std::string bonds = "@<TRIPOS>BOND\n";
+    char line[160];
+    for (int w = 0; w < n; ++w) {
+        const double x = w % 20 * 3.0, y = w / 20 % 20 * 3.0, z = w / 400 * 3.0;
+        const int o = 3 * w + 1;
+        std::snprintf(line, sizeof line, "%d O%d %.4f %.4f %.4f O.3\n%d H%d %.4f %.4f %.4f H\n%d H%d %.4f %.4f %.4f H\n",
+                      o, o, x, y, z, o + 1, o + 1, x + 0.96, y, z, o + 2, o + 2, x - 0.24, y + 0.93, z);
+        t += line;
+        std::snprintf(line, sizeof line, "%d %d %d 1\n%d %d %d 1\n", 2 * w + 1, o, o + 1, 2 * w + 2, o, o + 2);
+        bonds += line;
+    }
+    return t + bonds;
 }
 
 std::string counts(const std::string &msg)

@@ -11,6 +11,10 @@ namespace hxtest {
 // Ethanol in 3D with its hydrogens as an SD record of that name.
 std::string ethanol3d(const std::string &name);
 
+// One MOL2 record "waters" of n water molecules in 3D on a grid 3 A apart,
+// 20 by 20 in a layer.
+std::string watergrid(int n);
+
 // The statistics line of a message text ("<n> record(s) read, <k> converted").
 std::string counts(const std::string &msg);
 

@@ -1,6 +1,7 @@
 // The XPLOR topology and parameter writers: the ethanol entries, amide
 // dihedrals, chiral impropers, and the type names: unique, four characters
-// at most, MASS and NONBONDED once per type.
+// at most (six with long type characters), the same in both files, MASS and
+// NONBONDED once per type.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,13 @@ TEST(XplorWriter, TypeNames)
         // on, which the six-column fields hold.
         {",typchr=XYZ", "CCCCCCCCCCC", {"XYZ1", "XYZ2", "XYZ3", "XYZ4", "XYZ5", "XYZ6", "XYZ7", "XYZ8", "XYZ9", "XYZ10",
                                         "XYZ11"}, 5},
+        // Six columns hold every name, and the parameters name the same
+        // types: the type characters are cut where the position would not
+        // fit with them, and a name met already takes the next free number.
+        {",typchr=ABCDE -d wh", "CCCO", {"ABCDE1", "ABCDE2", "ABCDE3", "ABCDE4", "ABCDE5", "ABCDE6", "ABCDE7", "ABCDE8",
+                                         "ABCDE9", "ABCD10", "ABCD11", "ABCD12"}, 6},
+        {",typchr=ABCD1", "CCCCCCCCCCC", {"ABCD11", "ABCD12", "ABCD13", "ABCD14", "ABCD15", "ABCD16", "ABCD17", "ABCD18",
+                                          "ABCD19", "ABCD10", "ABCD20"}, 6},
         {",typchr=X", "CO", {"CX0", "OX0"}},
         {",typchr=X -# xplhalo", "ClC(Cl)Br", {"CL", "CX0", "CL", "BR"}},
     };
@@ -107,7 +115,8 @@ TEST(XplorWriter, TypeNames)
         ASSERT_GE(types.size(), c.types.size()) << c.smiles << top.msg;
         EXPECT_EQ(std::vector<std::string>(types.begin(), types.begin() + static_cast<long>(c.types.size())), c.types)
             << c.smiles;
-        // Each name four characters at most; MASS and NONBONDED once per type.
+        // Each name four characters at most (or as given); MASS and NONBONDED
+        // once per type, with the names of the topology.
         const std::set<std::string> distinct(types.begin(), types.end());
         for (const std::string &t : types) EXPECT_LE(t.size(), c.longest) << t;
         const std::vector<std::string> mass = words2(top.out, "MASS");
