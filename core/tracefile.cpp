@@ -45,8 +45,9 @@ int ioopen()
             std::fclose(tracefile);
             tracefile = nullptr;
         }
-        tracefile = std::fopen(name.c_str(), "w");
-        if (tracefile == nullptr) {
+        if (const char *what = tracerefused != nullptr ? tracerefused(name.c_str()) : nullptr; what != nullptr) {
+            tprintf("ERROR ioopen(): Can't write trace file %s: it is %s\n", name.c_str(), what);
+        } else if ((tracefile = std::fopen(name.c_str(), "w")) == nullptr) {
             tprintf("ERROR ioopen(): Can't open trace file %s\n", name.c_str());
         } else {
             trcfp = tracefile;

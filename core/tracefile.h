@@ -7,6 +7,12 @@ namespace hx::core {
 
 inline FILE *trcfp = nullptr;  // the stream ioopen opened: trace file or stderr
 
+// A program around the engine keeps the files it reads and writes from being
+// emptied as the trace file: called with the trace file's name before it is
+// opened, a non-null result refuses it and says what the file is ("the input
+// file"); the trace then goes to the standard error stream.
+inline const char *(*tracerefused)(const char *name) = nullptr;
+
 // Opens the trace file (the program name with ".trc", or the plain file name
 // the trace settings give) and points the trace streams at it.
 int ioopen();

@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "driver/hexwords.h"
 #include "core/exit.h"
+#include "core/linbuf.h"
 #include "core/memory.h"
+#include "core/tracefile.h"
 #include "engine/mtext.h"
 #include "engine/runctl.h"
 #include "formats/mdl.h"
@@ -53,25 +60,85 @@ void mustflush(std::FILE *f)
     if (std::fflush(f) != 0) hlerror();
 }
 
-// Appends the next line of in with its newline (when it has one) to text;
-// false at the end of the input. Lines of any length are read whole.
-bool appendline(std::istream &in, std::string &text, std::string &line)
+// The file the driver reads or writes: the engine's trace file must not be
+// it, or every engine call would empty it.
+struct ownfile {
+    bool set = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    const char *what = "";
+} own;
+
+void keepown(const struct stat &st, const char *what)
 {
-    if (!std::getline(in, line)) return false;
-    text += line;
-    if (!in.eof()) text += '\n';
-    return true;
+    own = {true, st.st_dev, st.st_ino, what};
+    core::tracerefused = [](const char *name) -> const char * {
+        struct stat tr;
+        return own.set && ::stat(name, &tr) == 0 && tr.st_dev == own.dev && tr.st_ino == own.ino ? own.what : nullptr;
+    };
+}
+
+// A line longer than the engine takes is not held, in either mode.
+void saytoolong(const char *who, std::string &msg)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "ERROR %s(): Input line longer than %zu bytes refused\n", who, maxline);
+    msg = text;
+}
+
+enum class got { line, refused, end };
+
+// Reads the next line of in with its newline (when it has one) into line;
+// end at the end of the input. A line longer than maxline is read to its
+// end without being kept: it is refused, and comes as an empty line (its
+// newline alone), so that the lines of its record stay in step.
+got readline(std::istream &in, std::string &line)
+{
+    line.clear();
+    bool any = false, over = false;
+    char piece[65536];
+    for (;;) {
+        in.get(piece, sizeof piece, '\n');
+        const size_t n = static_cast<size_t>(in.gcount());
+        if (n > 0) {
+            any = true;
+            if (!over && line.size() + n > maxline) {
+                over = true;
+                std::string().swap(line);
+            }
+            if (!over) line.append(piece, n);
+        }
+        if (in.eof()) break;
+        in.clear();  // an empty piece: the line ends here, or the input does
+        const int c = in.peek();
+        if (c == '\n') {
+            in.ignore();
+            line += '\n';
+            return over ? got::refused : got::line;
+        }
+        if (c == std::istream::traits_type::eof()) break;
+    }
+    if (!any) return got::end;
+    return over ? got::refused : got::line;
 }
 
 // One record of an import file: one line of a SMILES file, or the lines of an
 // SD file up to and including the one that ends it, as the SD reader takes it.
-void readrecord(std::istream &in, bool smiles, std::string &record, std::string &line)
+// False when a line of it was refused.
+bool readrecord(std::istream &in, bool smiles, std::string &record, std::string &line)
 {
     record.clear();
+    bool whole = true;
     formats::sdterm term;
-    while (appendline(in, record, line))
-        if (smiles || term.ends(line)) break;
+    for (got g; (g = readline(in, line)) != got::end;) {
+        if (g == got::refused) whole = false;
+        record += line;
+        std::string_view l(line);
+        if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
+        if (smiles || term.ends(l)) break;
+    }
     blanknuls(record, 0);
+    return whole;
 }
 
 }  // namespace
@@ -112,14 +179,23 @@ int hlimport(const std::string &file, unsigned long limit)
     if (std::filesystem::is_directory(file, ec)) hlerror();
     std::ifstream in(file, std::ios::binary);
     if (!in) hlerror();
+    if (struct stat st; ::stat(file.c_str(), &st) == 0) keepown(st, "the input file");
     const bool smiles = file.find(".smi") != std::string::npos;
     const std::string cmdline = std::string("halvex ") + (smiles ? "-i t=smiles" : "") + " -o t=sdf -d wh";
 
-    std::string record, line, words;
+    std::string record, line, words, refused;
     for (unsigned long k = 0; k < limit && in.peek() != std::ifstream::traits_type::eof(); ++k) {
-        readrecord(in, smiles, record, line);
-        if (record.empty()) break;
-        const enginetexts t = runrecord(cmdline, record);
+        const bool whole = readrecord(in, smiles, record, line);
+        if (record.empty() && whole) break;
+        // A record with a refused line is not the record of the file: the
+        // host has an empty output and the reason for it.
+        enginetexts t{};
+        if (whole) {
+            t = runrecord(cmdline, record);
+        } else {
+            saytoolong("hlimport", refused);
+            t.msg = refused.c_str();
+        }
         // One write of the whole record's words: the host reads the same
         // stream as when every word is flushed on its own, without a system
         // call per four bytes.
@@ -140,6 +216,8 @@ int hlimport(const std::string &file, unsigned long limit)
 
 namespace {
 
+constexpr size_t worddigits = 8;
+
 // Export mode's state: the bytes from the host not yet passed on, and the
 // file the results go to.
 struct exporter {
@@ -150,38 +228,127 @@ struct exporter {
     size_t seen = 0;       // held holds no newline from scanned up to this
     formats::sdterm term;  // what the lines looked at say of the record's end
     // What follows a record end and is dropped: the rest of its line, then the
-    // blanks that pad a host's text to whole words.
-    enum { none, endline, padding } skip = none;
+    // blanks that pad a host's text to whole words. The end of a host's line
+    // ends the marker's line too (linestart: its newline may still come, as
+    // the first byte of the next host line).
+    enum { none, endline, linestart, padding } skip = none;
+    std::deque<size_t> hostends;  // where the host's lines ended in held, from first on
+    std::deque<size_t> refusals;  // where lines too long to hold were, from first on
+    size_t linefrom = 0;          // start of the last line in held
+    bool dropping = false;        // the bytes of a line too long go, up to its newline
+    std::string digits;           // the digits of a word cut by the end of a read
+    std::string bytes;            // the bytes of a read's words
     std::string record;
+    bool refused = false;  // the record taken holds a refused line
 
-    // Appends the bytes of a line of words; false when it is not whole words.
-    bool add(std::string_view line)
+    // What was passed on goes when it is most of the text, so that a line
+    // of many records is not moved once per record.
+    void compact()
     {
-        // What was passed on goes when it is most of the text, so that a line
-        // of many records is not moved once per record.
-        if (first > held.size() / 2) {
-            held.erase(0, first);
-            scanned -= std::min(scanned, first);
-            seen -= std::min(seen, first);
-            first = 0;
+        if (first <= held.size() / 2) return;
+        while (!hostends.empty() && hostends.front() < first) hostends.pop_front();
+        for (size_t &e : hostends) e -= first;
+        for (size_t &r : refusals) r -= std::min(r, first);
+        held.erase(0, first);
+        scanned -= std::min(scanned, first);
+        seen -= std::min(seen, first);
+        linefrom -= std::min(linefrom, first);
+        first = 0;
+    }
+
+    // Lets the text from start to end go (a line too long to hold, without
+    // its newline); the positions after it move with the bytes.
+    void cut(size_t start, size_t end)
+    {
+        // The rest of a marker's line, after what was passed on, is dropped
+        // in any case: it refuses nothing.
+        if (skip != endline || linefrom >= first) refusals.push_back(start);
+        held.erase(start, end - start);
+        for (size_t &e : hostends) e = std::min(e, start);
+        seen = std::min(seen, start);
+    }
+
+    // Appends decoded bytes. A line longer than maxline is let go as soon as
+    // it is found and its further bytes are dropped up to its newline: it
+    // stays as an empty line, and the record that holds it is refused when
+    // it ends. Only the line the bytes continue and the one they leave open
+    // can be that long: those between are shorter than a read.
+    void add(std::string_view b)
+    {
+        compact();
+        if (dropping) {
+            const size_t nl = b.find('\n');
+            if (nl == std::string_view::npos) return;
+            b.remove_prefix(nl);
+            dropping = false;
         }
         const size_t from = held.size();
-        if (!getwords(line, held)) return false;
+        held.append(b);
         blanknuls(held, from);
+        if (const size_t nl = held.find('\n', from); nl != std::string::npos) {
+            const size_t start = std::max(linefrom, first);
+            if (nl - start > maxline) cut(start, nl);
+            linefrom = held.rfind('\n') + 1;
+        }
+        const size_t start = std::max(linefrom, first);
+        if (held.size() - start > maxline) {
+            cut(start, held.size());
+            dropping = true;
+        }
+    }
+
+    // Takes a piece of a host line: its whole words are decoded, the digits
+    // of a word that the piece cuts wait for the rest; false when the piece
+    // holds what is not a digit.
+    bool piece(std::string_view s)
+    {
+        bytes.clear();
+        if (!digits.empty()) {
+            const size_t k = std::min(worddigits - digits.size(), s.size());
+            digits.append(s.substr(0, k));
+            s.remove_prefix(k);
+            if (digits.size() < worddigits) return true;
+            if (!getwords(digits, bytes)) return false;
+            digits.clear();
+        }
+        const size_t whole = s.size() / worddigits * worddigits;
+        if (!getwords(s.substr(0, whole), bytes)) return false;
+        digits.assign(s.substr(whole));
+        add(bytes);
+        return true;
+    }
+
+    // The end of a host line (eof: the input ended without a newline);
+    // false when the line was not whole words.
+    bool lineend(bool eof)
+    {
+        // A host may end its lines with CR LF.
+        if (!eof && digits == "\r") digits.clear();
+        if (!digits.empty()) return false;
+        if (hostends.empty() || hostends.back() != held.size()) hostends.push_back(held.size());
         return true;
     }
 
     // Drops what follows a record end as far as it has come: the rest of the
     // marker's line (text after "$$$$" belongs to that line, as the SD reader
     // takes it, and not to the next record), then the padding. The separator
-    // may be cut by the end of a line, and a record with an empty name line
-    // starts with a newline that belongs to it.
+    // may be cut by the end of a host line, and a record with an empty name
+    // line starts with a newline that belongs to it. A host's line that ends
+    // after "$$$$" (and its padding) ends the marker's line: a text sent
+    // without a newline after "$$$$" loses nothing of the next record.
     void dropseparator()
     {
         while (skip != none && first < held.size()) {
+            while (!hostends.empty() && hostends.front() < first) hostends.pop_front();
+            if (skip == endline && !hostends.empty() && hostends.front() == first) skip = linestart;
             const char c = held[first];
-            if (skip == endline || c == ' ' || c == '\t') {
+            if (skip == endline) {
                 if (c == '\n') skip = padding;
+                ++first;
+            } else if (c == ' ' || c == '\t' || (skip == linestart && c == '\r')) {
+                ++first;
+            } else if (skip == linestart && c == '\n') {
+                skip = padding;
                 ++first;
             } else {
                 skip = none;
@@ -221,6 +388,8 @@ struct exporter {
         const size_t stop = end + recordend.size();
         record.assign(held, first, stop - first);
         record += '\n';
+        refused = false;
+        for (; !refusals.empty() && refusals.front() < stop; refusals.pop_front()) refused = true;
         first = stop;
         scanned = stop;
         term = formats::sdterm{};
@@ -238,12 +407,21 @@ struct exporter {
 
     void process()
     {
-        const enginetexts t = runrecord(exportline, record);
+        // A record with a refused line is not the record the host sent: it
+        // is not built, and the report says why.
+        std::string said;
+        enginetexts t{};
+        if (refused) {
+            saytoolong("hlexport", said);
+            t.msg = said.c_str();
+        } else {
+            t = runrecord(exportline, record);
+        }
         // The engine's own count tells whether it built a model of the
         // record; its output text cannot: a failed record is written back
         // as it came, and a model of this program made in the same minute
         // reads the same as the model built from it.
-        if (nconv == 0) {
+        if (refused || nconv == 0) {
             std::fputs("uvokFatalError:no3dOutput", stderr);
         } else {
             if (std::fwrite(t.out.data(), 1, t.out.size(), dest) != t.out.size()) hlerror();
@@ -256,6 +434,16 @@ struct exporter {
     }
 };
 
+// A line read: said with a blank; it passes on at most one record, the next
+// waits for the next line.
+void lineread(exporter &x, bool eof)
+{
+    std::fputc(' ', stderr);
+    std::fflush(stderr);
+    if (!x.lineend(eof)) hlerror();
+    if (x.take()) x.process();
+}
+
 }  // namespace
 
 int hlexport(const std::string &file)
@@ -263,18 +451,38 @@ int hlexport(const std::string &file)
     exporter x;
     x.dest = std::fopen(file.c_str(), "w");
     if (x.dest == nullptr) hlerror();
-    std::ios::sync_with_stdio(false);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        // A host may end its lines with CR LF.
-        if (!std::cin.eof() && !line.empty() && line.back() == '\r') line.pop_back();
-        std::fputc(' ', stderr);
-        std::fflush(stderr);
-        if (!x.add(line)) hlerror();
-        // A line read passes on at most one record; the next waits for the
-        // next line.
-        if (x.take()) x.process();
+    if (struct stat st; fstat(fileno(x.dest), &st) == 0) keepown(st, "the output file");
+    // The host's lines are read in pieces of a bounded size and decoded
+    // as they come: a line is only as long as the host makes it. A read
+    // takes what has come, so that a host waiting for the answer to a
+    // line gets it.
+    std::vector<char> block(size_t{1} << 20);
+    bool open = false;  // a line has begun that has not ended
+    for (;;) {
+        ssize_t n;
+        do {
+            n = ::read(STDIN_FILENO, block.data(), block.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) hlerror();
+        if (n == 0) break;
+        for (size_t at = 0, stop = static_cast<size_t>(n); at < stop;) {
+            const char *from = block.data() + at;
+            const char *nl = static_cast<const char *>(std::memchr(from, '\n', stop - at));
+            const size_t len = nl != nullptr ? static_cast<size_t>(nl - from) : stop - at;
+            open = true;
+            if (!x.piece({from, len})) {
+                std::fputc(' ', stderr);
+                hlerror();
+            }
+            at += len;
+            if (nl != nullptr) {
+                ++at;
+                open = false;
+                lineread(x, false);
+            }
+        }
     }
+    if (open) lineread(x, true);
     // Records still held when the host closes its end are not lost.
     while (x.take(true)) x.process();
     if (x.tail())

@@ -3,10 +3,14 @@
 //
 //     hxlink -l <count> <infile>    records of infile to the host
 //     hxlink -s <count> <outfile>   records from the host to outfile
+#include "core/memory.h"
 #include "driver/hostlink.h"
 
 int main(int argc, char **argv)
 {
+    // The driver's own texts run out of memory as the engine's do: said and
+    // ended, never taken for the end of the input.
+    hx::installnewhandler();
     hx::driver::hlargs a;
     if (!hx::driver::hlparse(argc, argv, a)) hx::driver::hlerror();
     return a.mode == 'l' ? hx::driver::hlimport(a.file, a.limit) : hx::driver::hlexport(a.file);

@@ -107,11 +107,25 @@ bool openin(const std::string &name)
     return false;
 }
 
+namespace {
+
+bool isinputfile(const struct stat &st)
+{
+    return in.regular && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
+}
+
+}  // namespace
+
 bool isinput(int fd)
 {
-    if (!in.regular || fd < 0) return false;
     struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
+    return fd >= 0 && fstat(fd, &st) == 0 && isinputfile(st);
+}
+
+bool isinputpath(const char *name)
+{
+    struct stat st;
+    return ::stat(name, &st) == 0 && isinputfile(st);
 }
 
 char *ingets(char *buf)

@@ -18,6 +18,8 @@ bool openin(const std::string &name);
 // device, by whatever name or link it was reached); never for an input that
 // is not a file.
 bool isinput(int fd);
+// The same for the file that name reaches (links followed).
+bool isinputpath(const char *name);
 
 // The reader slot: the next line of the input with its line feed, as the
 // engine call hands over a text (no line end is changed; a line longer than

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "core/exit.h"
 #include "core/linbuf.h"
+#include "core/tracefile.h"
 #include "driver/instream.h"
 #include "engine/mtext.h"
 #include "engine/options.h"
@@ -31,6 +33,7 @@ bool failed = false;       // a write failed: the rest of the output is dropped
 int writeerr = 0;
 bool liveout = false;      // the output is a pipe or a terminal
 bool livemsg = false;      // the messages are
+bool tried = false;        // the output of a record has been written out once
 
 // The reason of the last failed call, or a general one when the library did
 // not leave one.
@@ -82,6 +85,40 @@ void fatalflush(int)
     // keep: an option error says its error alone.
     if (holding) return;
     closeout();
+}
+
+// True when name and the output are the same file. Before the output is
+// opened only its name tells: an output file that is not there yet is the
+// trace file when both names lead to the same place.
+bool isoutput(const char *name)
+{
+    if (dest == nullptr) return false;
+    struct stat tr, out;
+    const bool there = ::stat(name, &tr) == 0;
+    if (dest->name.empty()) return there && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+                                   out.st_dev == tr.st_dev && out.st_ino == tr.st_ino;
+    if (::stat(dest->name.c_str(), &out) == 0) return there && out.st_dev == tr.st_dev && out.st_ino == tr.st_ino;
+    if (there) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(fs::absolute(name, ec), ec);
+    if (ec) return false;
+    const fs::path b = fs::weakly_canonical(fs::absolute(dest->name, ec), ec);
+    return !ec && a == b;
+}
+
+// The engine opens its trace file (emptied) once the options are read,
+// before the output: a trace file that is the input or the output would
+// destroy it or write into it. The run ends as for an output that is the
+// input, before anything is written.
+const char *tracecheck(const char *name)
+{
+    const char *what = isinputpath(name) ? "the input file" : isoutput(name) ? "the output file" : nullptr;
+    if (what != nullptr) {
+        std::fprintf(stderr, "ERROR: Can't write trace file %s: it is %s\n", name, what);
+        hx::hxexit(1);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -149,6 +186,7 @@ void openatstart(outfile &d)
 {
     dest = &d;
     holding = true;
+    tried = false;
     // Messages come in many short lines: one write each would be slow.
     static bool buffered = false;
     if (!buffered) std::setvbuf(stderr, nullptr, _IOFBF, size_t{1} << 16);
@@ -158,6 +196,7 @@ void openatstart(outfile &d)
     hx::engine::echodone = release;
     hx::engine::apistart = openstart;
     hx::engine::apirecord = recorddone;
+    hx::core::tracerefused = tracecheck;
 }
 
 int outputs(const char *text)
@@ -180,9 +219,13 @@ int msgputs(const char *text)
     return 1;
 }
 
-void recorddone()
+bool recorddone()
 {
-    if (liveout && to != nullptr && !failed) {
+    // The first output is written out at once, so that an output that takes
+    // nothing (a full device) ends the run after one record, not after a
+    // block of them.
+    if ((liveout || !tried) && to != nullptr && !failed) {
+        tried = true;
         errno = 0;
         if (std::fflush(to) != 0) {
             failed = true;
@@ -190,6 +233,7 @@ void recorddone()
         }
     }
     if (livemsg) std::fflush(stderr);
+    return !failed;
 }
 
 int closeout()

@@ -35,7 +35,8 @@ int msgputs(const char *text);
 // Ends a record: the output and the messages go out at once when they go to
 // a pipe or a terminal, so that a program on the other end has the answer to
 // a record before it sends the next. Files are written in large blocks.
-void recorddone();
+// False once a write of the output has failed: the run ends there.
+bool recorddone();
 
 // Writes what is still held, flushes and closes the output; 1, after a
 // message that says what failed, when the output could not be written.

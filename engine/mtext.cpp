@@ -182,7 +182,7 @@ void runslots(char *cmdline, bgets_t reader, bputs_t out, bputs_t msg)
     apiargs(cmdline, reader, out, msg);
     if (apistart != nullptr) apistart();
     while (dorecord() != 0)
-        if (apirecord != nullptr) apirecord();
+        if (apirecord != nullptr && !apirecord()) break;
     runstat();
     std::free(cmdline);
 }

@@ -37,8 +37,10 @@ int meputs(const char *text);
 // so that an output it cannot write is found before any work is done.
 inline void (*apistart)() = nullptr;
 // Called by the engine call after each record (null: nothing): a program
-// around the engine passes that record's output on.
-inline void (*apirecord)() = nullptr;
+// around the engine passes that record's output on; false ends the run
+// there (its output cannot be written), with the statistics of the records
+// read so far.
+inline bool (*apirecord)() = nullptr;
 
 // The engine call on the caller's own slots: the reader hands the input over
 // line by line (as mbgets does: a line feed kept, at most linelen - 1 bytes a

@@ -163,4 +163,37 @@ TEST(HalvexFailures, OutputFileIsOpenedOnlyAfterTheOptions)
     EXPECT_NE(out.find("$$$$\nbefore\n"), std::string::npos);
 }
 
+// An output that cannot be written ends the run at the first write that
+// fails: no more records are read and built for it, and the statistics say
+// what was read up to there.
+TEST(HalvexFailures, AFailedOutputWriteEndsTheRun)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string many;
+    for (int k = 1; k <= 20000; ++k) many += "CC(O)C" + std::string(k % 7, 'C') + " mol" + std::to_string(k) + "\n";
+    const struct {
+        const char *args;
+        const char *said;
+        unsigned long most;  // records read at most
+    } cases[] = {
+        // A device that takes nothing: after the first record.
+        {"-i t=smiles -d no3d - /dev/full", "ERROR: Can't write output file /dev/full: No space left on device\n", 1},
+        {"-i t=smiles -d no3d > /dev/full", "ERROR: Can't write standard output: No space left on device\n", 1},
+        // A file that can grow by 100 KB only: when the first block is written.
+        {"-v; trap '' XFSZ; ulimit -f 200; " HALVEX_BINARY " -i t=smiles -d no3d in out.sdf 2> err",
+         "ERROR: Can't write output file out.sdf: File too large\n", 19999},
+    };
+    for (const auto &c : cases) {
+        std::string out, err;
+        EXPECT_EQ(hxtest::runcommand(c.args, many, out, err), 1) << c.args;
+        EXPECT_THAT(err, HasSubstr(c.said)) << c.args;
+        const size_t at = err.find(" record(s) read, ");
+        ASSERT_NE(at, std::string::npos) << c.args;
+        const unsigned long read = std::stoul(err.substr(err.rfind('\n', at) + 1));
+        EXPECT_GE(read, 1u) << c.args;
+        EXPECT_LE(read, c.most) << c.args;
+        EXPECT_THAT(err, Not(HasSubstr("RECORD no.: " + std::to_string(read + 1) + " "))) << c.args;
+    }
+}
+
 }  // namespace

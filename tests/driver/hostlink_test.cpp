@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/linbuf.h"
 #include "tests/driver/linkhost.h"
 #include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
@@ -396,6 +398,20 @@ TEST_F(HostLinkExport, ARecordEndCutFromItsNewlineAndAnEmptyNameLineAfterItLoseN
     EXPECT_EQ(count(readfile("out.sdf"), "$$$$\n\n Whalvex  "), 2u);
 }
 
+TEST_F(HostLinkExport, ATextThatEndsAtTheMarkerWithOrWithoutItsNewlineLosesNothingOfTheNextRecord)
+{
+    // Each record a line of its own, its text ending as a host may end it.
+    for (const char *ending : {"$$$$\n", "$$$$", "$$$$   ", "$$$$ \t ", "$$$$\n   ", "$$$$\r\n", "$$$$ note"}) {
+        std::string sent;
+        for (size_t k = 0; k < 4; ++k) sent += hostwords(recs[k].substr(0, recs[k].size() - 5) + ending) + "\n";
+        linkhost host({"-s", "-x10", "out.sdf"});
+        host.send(sent);
+        ASSERT_EQ(host.finish(), 0) << host.err;
+        EXPECT_EQ(transcript(host.err), " R R R RE") << ending;
+        EXPECT_EQ(masktimes(readfile("out.sdf")), models({recs[0], recs[1], recs[2], recs[3]})) << ending;
+    }
+}
+
 TEST_F(HostLinkExport, ARecordTheEngineCannotBuildIsTaggedAndLeftOutOfTheFile)
 {
     // A record without atoms: the engine writes it back unchanged.
@@ -444,13 +460,17 @@ TEST_F(HostLinkExport, TheModelsOfAnImportComeBackWholeFromTheirExport)
     for (std::string &m : sdrecords(hostread(in.out)))
         if (m.find_first_not_of(' ') != std::string::npos) got.push_back(m.substr(m.find_first_not_of(' ')));
     ASSERT_EQ(got.size(), 5u);
-    linkhost out({"-s", "-x10", "back.sdf"});
-    for (const std::string &m : got) out.send(hostwords(m) + "\n");
-    ASSERT_EQ(out.finish(), 0) << out.err;
-    EXPECT_EQ(transcript(out.err), " R R R R RE");
-    const std::string file = readfile("back.sdf");
-    EXPECT_EQ(count(file, "$$$$\n"), 5u);
-    EXPECT_EQ(masktimes(file), models(got));
+    // A host that cuts each model after its marker sends it without the
+    // newline.
+    for (const bool withnewline : {true, false}) {
+        linkhost out({"-s", "-x10", "back.sdf"});
+        for (const std::string &m : got) out.send(hostwords(withnewline ? m : m.substr(0, m.size() - 1)) + "\n");
+        ASSERT_EQ(out.finish(), 0) << out.err;
+        EXPECT_EQ(transcript(out.err), " R R R R RE") << withnewline;
+        const std::string file = readfile("back.sdf");
+        EXPECT_EQ(count(file, "$$$$\n"), 5u) << withnewline;
+        EXPECT_EQ(masktimes(file), models(got)) << withnewline;
+    }
 }
 
 TEST_F(HostLinkExport, LinesThatEndInACarriageReturnAndANewlineAreTaken)
@@ -460,6 +480,113 @@ TEST_F(HostLinkExport, LinesThatEndInACarriageReturnAndANewlineAreTaken)
     ASSERT_EQ(host.finish(), 0) << host.err;
     EXPECT_EQ(transcript(host.err), " R RE");
     EXPECT_EQ(masktimes(readfile("out.sdf")), models({recs[0], recs[1]}));
+}
+
+// A record with a data line of n bytes.
+std::string longline(const std::string &record, size_t n)
+{
+    return record.substr(0, record.size() - 5) + "> <NOTE>\n" + std::string(n, 'x') + "\n\n$$$$\n";
+}
+
+const std::string toolong = "ERROR hl%s(): Input line longer than 16777216 bytes refused\n";
+
+std::string refusedby(const char *mode)
+{
+    std::string t = toolong;
+    return t.replace(t.find("%s"), 2, mode);
+}
+
+TEST(HostLinkLongLine, ALineOverTheBoundRefusesItsRecordAndTheOthersComeThrough)
+{
+    const std::vector<std::string> recs = sdrecords(hxtest::fixture("driver/data/acyclic.sdf"));
+    const std::string big = longline(recs[1], hx::maxline + 1);
+    // Import, SD and SMILES: the refused record gives the host an empty
+    // output and a report that says why.
+    const struct {
+        const char *file, *cmdline;
+        std::string before, middle, after;
+    } imports[] = {{"long.sdf", importsd, recs[0], big, recs[2]},
+                   {"long.smi", importsmiles, "CCO first\n", std::string(hx::maxline + 1, 'C') + " big\n",
+                    "CCN after\n"}};
+    for (const auto &c : imports) {
+        writefile(c.file, c.before + c.middle + c.after);
+        linkhost host({"-l", "-x10", c.file});
+        ASSERT_EQ(host.finish(), 0) << c.file;
+        EXPECT_EQ(transcript(host.err), "RRR") << c.file;
+        const std::vector<std::string> said = reports(host.err);
+        ASSERT_EQ(said.size(), 3u) << c.file;
+        EXPECT_EQ(said[1], "\n" + refusedby("import") + "\n") << c.file;
+        // The refused record's output is empty: one word of blanks.
+        const std::string models = runeach(c.cmdline, {c.before}, true).out + "    " +
+                                   runeach(c.cmdline, {c.after}, true).out;
+        EXPECT_EQ(masktimes(hostread(host.out)), masktimes(models)) << c.file;
+    }
+
+    // Export: the record comes in one host line of 40 MB.
+    linkhost host({"-s", "-x10", "out.sdf"});
+    host.send(hostwords(recs[0]) + "\n" + hostwords(big) + "\n" + hostwords(recs[2]) + "\n");
+    ASSERT_EQ(host.finish(), 0) << host.err.substr(0, 2000);
+    EXPECT_EQ(transcript(host.err), " R FR RE");
+    const std::vector<std::string> said = reports(host.err);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[1], refusedby("export"));
+    EXPECT_EQ(masktimes(readfile("out.sdf")), masktimes(runeach(exportsd, {recs[0], recs[2]}, false).out));
+}
+
+TEST(HostLinkMemory, ALineTheHeapCannotHoldEndsTheLinkWithAMessageNotAsTheEndOfTheInput)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the driver's";
+#endif
+    // A line of the bound in the first record, with less memory than it needs.
+    const std::vector<std::string> recs = sdrecords(hxtest::fixture("driver/data/acyclic.sdf"));
+    const std::string big = longline(recs[1], hx::maxline);
+    writefile("heavy.sdf", big + recs[2]);
+    const std::string limited = std::string("ulimit -v 40000; exec ") + HXLINK_BINARY;
+    for (const char *mode : {"-l", "-s"}) {
+        linkhost host("/bin/sh", {"-c", limited + " " + mode + " -x10 " + (mode[1] == 'l' ? "heavy.sdf" : "out.sdf")});
+        if (mode[1] == 's') host.send(hostwords(big) + "\n" + hostwords(recs[2]) + "\n");
+        EXPECT_EQ(host.finish(), 255) << mode;
+        EXPECT_THAT(host.err, HasSubstr("EXIT ON FATAL ERROR: Memory allocation error: Out of memory\n")) << mode;
+        EXPECT_THAT(host.err, ::testing::Not(HasSubstr("eof"))) << mode;
+    }
+}
+
+// A folder of its own, where the engine's default trace file of other tests'
+// runs is not written.
+std::string ownfolder(const char *name)
+{
+    std::system((std::string("rm -rf ") + name).c_str());
+    mkdir(name, 0700);
+    return name;
+}
+
+TEST(HostLinkTraceFile, TheEngineCallsNeverEmptyTheFileTheDriverReadsOrWrites)
+{
+    // Import from a file that the engine's trace file is, and export into one.
+    const std::string dir = ownfolder("tracelink");
+    const std::string in = hxtest::fixture("driver/data/acyclic.sdf");
+    const std::vector<std::string> recs = sdrecords(in);
+    writefile(dir + "/halvex.trc", in);
+    const std::string cd = "cd " + dir + " && exec " + HXLINK_BINARY;
+    linkhost import("/bin/sh", {"-c", cd + " -l -x10 halvex.trc"});
+    ASSERT_EQ(import.finish(), 0);
+    EXPECT_EQ(transcript(import.err), std::string(recs.size(), 'R'));
+    EXPECT_EQ(masktimes(hostread(import.out)), masktimes(runeach(importsd, recs, true).out));
+    EXPECT_EQ(readfile(dir + "/halvex.trc"), in);
+    EXPECT_EQ(count(import.err, "ERROR ioopen(): Can't write trace file halvex.trc: it is the input file\n"),
+              recs.size());
+
+    // The trace file a link to the export file.
+    std::remove((dir + "/halvex.trc").c_str());
+    ASSERT_EQ(symlink("out.sdf", (dir + "/halvex.trc").c_str()), 0);
+    linkhost exp("/bin/sh", {"-c", cd + " -s -x10 out.sdf"});
+    for (size_t k = 0; k < 3; ++k) exp.send(hostwords(recs[k]) + "\n");
+    ASSERT_EQ(exp.finish(), 0);
+    EXPECT_EQ(transcript(exp.err), " R R RE");
+    EXPECT_EQ(masktimes(readfile(dir + "/out.sdf")),
+              masktimes(runeach(exportsd, {recs[0], recs[1], recs[2]}, false).out));
+    EXPECT_EQ(count(exp.err, "ERROR ioopen(): Can't write trace file halvex.trc: it is the output file\n"), 3u);
 }
 
 struct ErrorCase {

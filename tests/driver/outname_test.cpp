@@ -77,8 +77,39 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"InputOnStandardInput", "@H -d no3d - in.sdf < in.sdf > out 2> err",
                  "ERROR: Can't write output file in.sdf: it is the input file\n"},
         SameCase{"StandardOutputAppended", "@H -d no3d in.sdf >> in.sdf 2> err",
-                 "ERROR: Can't write standard output: it is the input file\n"}),
+                 "ERROR: Can't write standard output: it is the input file\n"},
+        // The trace file is emptied when it is opened, before the output.
+        SameCase{"TraceFileNamedAsTheInput", "@H -d no3d -t tracefile=in.sdf in.sdf out.sdf > out 2> err",
+                 "ERROR: Can't write trace file in.sdf: it is the input file\n"},
+        SameCase{"DefaultTraceFileIsTheInput", "ln in.sdf halvex.trc && @H -d no3d halvex.trc out.sdf > out 2> err",
+                 "ERROR: Can't write trace file halvex.trc: it is the input file\n"},
+        SameCase{"TraceFileLinkedToTheInput",
+                 "ln -s in.sdf t.trc && @H -d no3d -t tracefile=t.trc - out.sdf < in.sdf > out 2> err",
+                 "ERROR: Can't write trace file t.trc: it is the input file\n"}),
     [](const ::testing::TestParamInfo<SameCase> &i) { return std::string(i.param.name); });
+
+// A trace file that is the output would put the trace into the models; one
+// that is an output file already there is left as it was, and none is made.
+TEST(OutputName, TraceFileThatIsTheOutputIsRefusedBeforeEitherIsTouched)
+{
+    const char *const commands[] = {
+        "@H -d no3d -# c -t tracefile=out.sdf in.sdf out.sdf",
+        "@H -d no3d -# c -t tracefile=out.sdf in.sdf ./out.sdf",
+        "echo kept > out.sdf && @H -d no3d -t tracefile=out.sdf in.sdf out.sdf",
+        "echo kept > out.sdf && ln out.sdf t.trc && @H -d no3d -o a -t tracefile=t.trc in.sdf out.sdf",
+        "echo kept > out.sdf && ln -s out.sdf halvex.trc && @H -d no3d in.sdf out.sdf",
+        "@H -d no3d -t tracefile=t.trc in.sdf > t.trc",
+    };
+    for (const char *command : commands) {
+        std::string out, err;
+        const std::string cmd = std::string("rm -f out.sdf t.trc halvex.trc; ") + command +
+                                " 2> err; rc=$?; for f in out.sdf t.trc; do { test ! -s $f || grep -qx kept $f; } || "
+                                "echo $f changed >> err; done; (exit $rc)";
+        EXPECT_EQ(inplace(cmd, threesd(), out, err), 1) << command;
+        EXPECT_THAT(err, ::testing::MatchesRegex("ERROR: Can't write trace file [a-z.]*: it is the output file\n"))
+            << command;
+    }
+}
 
 TEST(OutputName, DashIsStandardOutput)
 {
