@@ -76,7 +76,7 @@ void sybassign(sybrec &t, bool mol2)
         }
         if (mol2 && !xyz.empty() && checkn) sybchkn(t.atyp);
     } else {
-        t.setup = mol2 ? perception::sybtyp(sybgeoread) : perception::sybtyp2(sybgeoread);
+        t.setup = mol2 ? perception::sybtyp() : perception::sybtyp2();
         const int s1 = sybar6, s2 = sybnoco2, s3 = sybcatar, s4 = sybchg, s5 = formats::wnoccat;
         sybar6 = 1;
         sybnoco2 = 0;

@@ -438,22 +438,6 @@ void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp)
     if (sybchg) sybcorr(atyp, btyp);
 }
 
-int sybgeoread(int a)
-{
-    if (!isatom(a)) return 0;
-    const atom &x = curmol->at(a);
-    // A nitrogen's planarity class reads the geometry types of its neighbours.
-    for (int n : x.nb)
-        if (n != 0 && elem(n) == elN) return 1;
-    if (x.sy == elS) return 1;
-    // Other elements have one type, or one of the classes that become Du.
-    if (x.sy != elO) return 0;
-    if (hcount(a) == 1 && x.ch == 0) return 1;
-    // O.3 for both the planar and the plain tetrahedral type.
-    auto sp23 = [](int g) { return g == geoSP2 || g == geoSP3; };
-    return !sp23(geo(a)) || !sp23(perception::geomtyp(a, 1));
-}
-
 const char *sybtname(int, int code)
 {
     const char *n = namebycode(code);

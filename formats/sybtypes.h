@@ -24,12 +24,6 @@ void sybtypes(std::vector<int> &atyp, std::vector<int> &btyp);
 // distance to its neighbours' plane in xyz, with a warning for each change.
 void sybchkn(std::vector<int> &atyp);
 
-// 1 when the writers' typing (with every class code made Du) may read the
-// geometry type of atom a beyond the planar or plain type that the HMO
-// leaves it: the typing set-up of the writers solves only the pi systems
-// that hold such an atom.
-int sybgeoread(int a);
-
 int sybatyp(int a);       // type code of atom a before the group rules
 int sybylbt(int a, int b);  // bond type code of the bond a-b
 

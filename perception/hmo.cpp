@@ -73,22 +73,11 @@ bool grouped = false;
 
 // An atom whose geometry type hmotetra resets when no bond of its system
 // carries pi bond order: a lone-pair atom of oxygen or a heavier element.
-bool tetracand(int a, int npi)
-{
-    if (npi != 2) return false;
-    const int sy = curmol->at(a).sy;
-    return sy == 8 || sy > 9;
-}
-
 bool tetracand(const hmoatom &r)
 {
-    return tetracand(r.atom, r.npi);
-}
-
-// A system holding this atom is solved.
-bool solves(int a, int (*georead)(int))
-{
-    return georead == nullptr || trace.x || trace.g || (tetracand(a, at(npi, a)) && georead(a));
+    if (r.npi != 2) return false;
+    const int sy = curmol->at(r.atom).sy;
+    return sy == 8 || sy > 9;
 }
 
 }  // namespace
@@ -295,7 +284,7 @@ void prhmo(std::vector<hmoatom> &atoms, std::vector<hmobond> &bonds, const std::
     }
 }
 
-void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom))
+void hmopisys(int sys, std::vector<double> &hmobo)
 {
     // Atoms (ascending) and bond rows (list order) of the system: from the
     // grouping of hmoboord, else from a scan of the molecule.
@@ -336,7 +325,6 @@ void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom))
         bl.push_back(std::move(r));
     }
 
-    if (std::none_of(atoms.begin(), atoms.end(), [&](const hmoatom &r) { return solves(r.atom, georead); })) return;
     hmosym(atoms, bl);
 
     const size_t S = static_cast<size_t>(n);
@@ -371,23 +359,6 @@ void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom))
     }
 }
 
-int hmosolves(int (*georead)(int atom))
-{
-    if (curmol == nullptr) return 0;
-    const size_t ns = static_cast<size_t>(std::max(npisys, 0));
-    std::vector<int> size(ns + 1, 0);
-    std::vector<char> wanted(ns + 1, 0);
-    for (int a = 1; a <= curmol->nat; ++a) {
-        const int p = at(pinum, a);
-        if (p < 1 || static_cast<size_t>(p) > ns) continue;
-        ++size[static_cast<size_t>(p)];
-        if (solves(a, georead)) wanted[static_cast<size_t>(p)] = 1;
-    }
-    for (size_t p = 1; p <= ns; ++p)
-        if (size[p] >= 2 && wanted[p]) return 1;
-    return 0;
-}
-
 namespace {
 void (*hmodumphook)() = nullptr;
 }  // namespace
@@ -397,7 +368,7 @@ void sethmodump(void (*dump)())
     hmodumphook = dump;
 }
 
-void hmoboord(int (*georead)(int atom), void (*dump)())
+void hmoboord(void (*dump)())
 {
     if (curmol == nullptr) return;
     meso();
@@ -418,7 +389,7 @@ void hmoboord(int (*georead)(int atom), void (*dump)())
         if (p >= 1 && p <= ns && at(pinum, row.b) == p) groups[static_cast<size_t>(p)].rows.push_back(static_cast<int>(k));
     }
     grouped = true;
-    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo, georead);
+    for (int s = 1; s <= ns; ++s) hmopisys(s, hmobo);
     grouped = false;
     groups.clear();
     if (dump == nullptr) dump = hmodumphook;

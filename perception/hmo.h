@@ -31,26 +31,16 @@ struct hmobond {
 
 // meso, then every pi system through hmopisys; hmobo and bondtyp are made
 // anew for the bond list of curmol. With the HMO trace on, the bond-order
-// dump follows: dump when given, else the one sethmodump installed. With
-// georead, the caller wants only the geometry types that georead names: see
-// hmopisys.
-void hmoboord(int (*georead)(int atom) = nullptr, void (*dump)() = nullptr);
+// dump follows: dump when given, else the one sethmodump installed.
+void hmoboord(void (*dump)() = nullptr);
 
 // The dump every hmoboord call writes under the HMO trace (the BONPROP
 // record of the formats layer, which sits above this one); none by default.
 void sethmodump(void (*dump)());
 
-// 1 when hmoboord(georead) solves some pi system (always, without georead).
-int hmosolves(int (*georead)(int atom));
-
 // One pi system (systems of fewer than two atoms are skipped); the bond
-// orders go into hmobo by bond-list position. With georead (1 for an atom
-// whose geometry type the caller reads), a system without such an atom
-// among those that hmotetra may reset is not solved: its bond orders and
-// bond types stay 0, its constants are still looked up (with their
-// messages), and the geometry types the caller reads are those solving it
-// would leave.
-void hmopisys(int sys, std::vector<double> &hmobo, int (*georead)(int atom) = nullptr);
+// orders go into hmobo by bond-list position.
+void hmopisys(int sys, std::vector<double> &hmobo);
 
 // Alpha and beta of the Hueckel matrix, from the standard values; key
 // receives the lookup key. A missing constant is reported and replaced.

@@ -50,11 +50,8 @@ void perceive(mol *m)
 namespace {
 
 // The work arrays made anew and the perception steps up to the planarity
-// corrections. With georead, the caller reads only the geometry types that
-// georead names and the flags (the SYBYL typing): the topological distances
-// are left out, the HMO solves only the pi systems that can change one of
-// those geometry types, and the symmetry classes are made only for them.
-void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
+// corrections.
+void setupwork(void (*hmodump)())
 {
     freework();
     if (curmol == nullptr) return;
@@ -70,28 +67,15 @@ void setupwork(void (*hmodump)(), int (*georead)(int) = nullptr)
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
-    if (georead == nullptr) {
-        if (curmol->nat <= tdistmaxatoms)
-            tdist = topdist();
-        else
-            tdist.clear();
-        symclass(1);
-        for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
-        core::setlabel();
-        initgeom();
-    } else {
+    if (curmol->nat <= tdistmaxatoms)
+        tdist = topdist();
+    else
         tdist.clear();
-        // The geometry types and the symmetry classes do not read what the
-        // other makes, so the classes, which only a solved pi system reads,
-        // can wait until the geometry types show whether one is solved.
-        core::setlabel();
-        initgeom();
-        if (hmosolves(georead)) {
-            symclass(1);
-            for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
-        }
-    }
-    hmoboord(georead, hmodump);
+    symclass(1);
+    for (int i = 1; i <= curmol->nat; ++i) hashcp[static_cast<size_t>(i)] = curmol->at(i).hash;
+    core::setlabel();
+    initgeom();
+    hmoboord(hmodump);
     corrplan();
 }
 
@@ -105,27 +89,27 @@ void prepperc(void (*hmodump)())
     initster(1);
 }
 
-int typsetup(int skiptest, int withcpgeom, int (*georead)(int))
+int typsetup(int skiptest, int withcpgeom)
 {
     // The arrays of this record's 3D build serve the writer as they are;
     // arrays sized for another molecule are left over and made anew.
     const bool current = curmol != nullptr && geotyp.size() == static_cast<size_t>(curmol->nat) + 1 &&
                          hmobo.size() == bonds.size();
     if (skiptest && !hmobo.empty() && !geotyp.empty() && current) return 0;
-    setupwork(nullptr, georead);
+    setupwork(nullptr);
     if (curmol != nullptr) taaux.assign(static_cast<size_t>(curmol->nat) + 1, 0);
     if (curmol != nullptr && withcpgeom) cpgeom();
     return 1;
 }
 
-int sybtyp(int (*georead)(int))
+int sybtyp()
 {
-    return typsetup(1, 1, georead);
+    return typsetup(1, 1);
 }
 
-int sybtyp2(int (*georead)(int))
+int sybtyp2()
 {
-    return typsetup(1, 1, georead);
+    return typsetup(1, 1);
 }
 
 int maetyp()

@@ -29,13 +29,10 @@ void prepperc(void (*hmodump)());
 // ran. With skiptest, the work arrays of a 3D build that are still there
 // are used as they are and nothing is done. withcpgeom takes geometry types
 // over from the input's atom types. Returns 1 when the set-up ran: the
-// caller then owes a freework. georead (1 for an atom whose geometry type
-// the caller reads; the flags and the other geometry types are read too)
-// makes only what such a caller needs: no topological distances, HMO bond
-// orders only of the pi systems that can change one of those geometry types.
-int typsetup(int skiptest, int withcpgeom, int (*georead)(int) = nullptr);
-int sybtyp(int (*georead)(int) = nullptr);   // MOL2 writer
-int sybtyp2(int (*georead)(int) = nullptr);  // MOL writer
+// caller then owes a freework.
+int typsetup(int skiptest, int withcpgeom);
+int sybtyp();   // MOL2 writer
+int sybtyp2();  // MOL writer
 int maetyp();   // Maestro and MacroModel writers: always made, geometry types of typed input
 int dyntyp();   // DYANA writer: always made
 int dictyp();   // PROTIN dictionary and CIF writers

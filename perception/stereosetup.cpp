@@ -114,8 +114,7 @@ void hstereo(int a)
     atom &x = curmol->at(a);
     int &g = geo(a);
     const long d = stsize(x.st);
-    // An atom without descriptor and without neighbours keeps its type.
-    if (d > 0 && d >= nconn(a) && d != g) {
+    if (d >= nconn(a) && d != g) {
         g = static_cast<int>(std::min(d, 6L));
         if (trace.g)
             tprintf("\nNew Geometry type for atom %d: %d%s\n", a, g, (x.alabel & aaltgeo) ? " (alt. geometry)" : "");

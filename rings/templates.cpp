@@ -218,7 +218,14 @@ long counttmpl(FILE *fp)
     return total;
 }
 
-// Pass 2: the templates in file order, at most total of them.
+bool passesdiffer()
+{
+    tprintf("\nERROR rctxtmpl(): Format error\n");
+    return false;
+}
+
+// Pass 2: the templates in file order. A block that would take more than
+// pass 1 counted is not read: the file fails as one whose passes disagree.
 bool readblocks(const char *fname, FILE *fp, long total, std::vector<tmpl> &got)
 {
     char line[ctxline];
@@ -231,18 +238,14 @@ bool readblocks(const char *fname, FILE *fp, long total, std::vector<tmpl> &got)
         int size, count;
         if (!blockhead(fp, size, count)) return badkeyword();
         if (!sizeok(size)) continue;
-        if (count > total - static_cast<long>(got.size())) break;
+        if (count > total - static_cast<long>(got.size())) return passesdiffer();
         for (int c = 0; c < count; ++c) {
             tmpl t;
             if (!readtmpl(fp, size, t)) return false;
             got.push_back(t);
         }
     }
-    if (static_cast<long>(got.size()) != total) {
-        tprintf("\nERROR rctxtmpl(): Format error\n");
-        return false;
-    }
-    return true;
+    return static_cast<long>(got.size()) == total || passesdiffer();
 }
 
 }  // namespace

@@ -92,6 +92,31 @@ TEST(MdlReader, WedgesAndProperties)
     EXPECT_EQ(curmol->at(3).isotope, 14);
 }
 
+// Only the property block holds property lines: an atom value line or a
+// data item whose text looks like one leaves the atom as it was.
+TEST(MdlReader, PropertyTextOutsideThePropertyBlockIsNoProperty)
+{
+    const struct {
+        const char *props, *items;
+    } cases[] = {
+        {"V    1 M  CHG  1   1   1\n", ""},
+        {"", "> <NOTE>\nM  CHG  1   1   1\n\n"},
+        {"", ">  <NOTE>\nM  ISO  1   1  13\nM  RAD  1   1   2\nM  APO  1   1   1\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.props) + c.items);
+        hxtest::direct d(sdrec("p", {atomline(1, 0, 0, "C"), atomline(2, 0, 0, "C")}, {bondline(1, 2, 1)}, c.props,
+                               c.items));
+        ASSERT_EQ(formats::rmdl(1, 0), 2);
+        const atom &a = curmol->at(1);
+        EXPECT_EQ(a.ch, 0);
+        EXPECT_EQ(a.isotope, 0);
+        EXPECT_EQ(a.ra, 0);
+        EXPECT_EQ(a.alabel & aapo, 0);
+        EXPECT_STREQ(a.aname, "");
+    }
+}
+
 TEST(MdlReader, PropertyAtomOutOfRangeIsSkipped)
 {
     hxtest::direct d(sdrec("p", {atomline(1, 0, 0, "C")}, {}, "M  CHG  2   1   1   7  -1\n"));

@@ -162,6 +162,21 @@ TEST(MdlWriter, DataItemsBeforeTheEndLine)
     EXPECT_EQ(r.out.find("M  END\n", r.out.find(">  <A>")), std::string::npos);
 }
 
+// The writer's own data items follow "M  END" also when the input record
+// had no end line: before them they would stand in the property block.
+TEST(MdlWriter, ModelItemsFollowTheEndLine)
+{
+    const std::string in = "noend\n  hxtest  01010412302D\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n" +
+                           atomline(1, 0, 0, "C") + "$$$$\n";
+    const hxtest::result r = hxtest::run("halvex -d no3d -o mdldb", in);
+    const std::vector<std::string> o = lines(r.out);
+    ASSERT_EQ(o.size(), 13u) << r.out;
+    EXPECT_EQ(o[5], "M  END\n");
+    EXPECT_EQ(o[6], ">  <MODEL.SOURCE>\n");
+    EXPECT_EQ(o[12], "$$$$\n");
+    EXPECT_EQ(r.out.find("M  END\n", r.out.find(">  <MODEL.SOURCE>")), std::string::npos);
+}
+
 TEST(MdlWriter, PassThroughRewrites)
 {
     // Header line 2 of 20 characters, a long one, and the output switches.

@@ -426,40 +426,6 @@ TEST(Mol2Peers, PeersReadTheRecordsOfMolAtomsWithoutNames)
 
 namespace {
 
-// The writers' typing set-up solves only the pi systems whose result the
-// typing can read: the types are those of the full set-up.
-TEST(Mol2Typing, LeanSetUpGivesTheTypesOfTheFullOne)
-{
-    hxtest::run("halvex -d no3d", hxtest::ethanol3d("load"));  // the engine's tables
-    hx::tprintf = hx::core::nolog;
-    int blind = 0;  // molecules typed otherwise when no pi system is solved
-    for (const char *smi : {"c1ccsc1C", "CSc1ccccc1", "COc1ccccc1N(C)O", "c1ccoc1", "O=C(O)c1ccccc1",
-                            "CN(O)c1ccccc1", "CS(=O)(=O)Nc1ccccc1", "C[S+]([O-])c1ccccc1", "CC(=O)Oc1ccc(S)cc1",
-                            "Oc1ccc2ccccc2c1", "CC(=O)N(C)OC", "[O-]c1ccccc1", "C=CSC=C", "C1=CC=C[Se]1",
-                            "c1ccccc1P(c1ccccc1)c1ccccc1", "ClC=CBr", "NC(=S)c1ccncc1", "CON=Cc1ccccc1",
-                            "O=c1cc[nH]c(=O)[nH]1", "CC(N)=[NH2+]", "OP(=O)(O)Oc1ccccc1", "[O]c1ccccc1"}) {
-        ASSERT_EQ(hxtest::smilesmol(smi), 2) << smi;
-        hx::perception::perceive(hx::curmol);
-        std::vector<int> full, fullb, lean, leanb;
-        hx::perception::typsetup(0, 1);
-        hx::formats::sybtypes(full, fullb);
-        hx::freework();
-        hx::perception::sybtyp(hx::formats::sybgeoread);
-        hx::formats::sybtypes(lean, leanb);
-        hx::freework();
-        std::vector<int> none, noneb;
-        hx::perception::sybtyp([](int) { return 0; });
-        hx::formats::sybtypes(none, noneb);
-        hx::freework();
-        for (std::vector<int> *v : {&full, &lean, &none})
-            for (int &t : *v) t = t >= 100 ? 26 : t;
-        EXPECT_EQ(lean, full) << smi;
-        EXPECT_EQ(leanb, fullb) << smi;
-        if (none != full || noneb != fullb) ++blind;
-    }
-    EXPECT_GT(blind, 0);
-}
-
 TEST(Mol2Writer, TypingSetUpWritesTheHmoDumpUnderTheHmoTrace)
 {
     // A 3D record written without a build: the writer's own typing runs the

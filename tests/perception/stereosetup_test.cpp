@@ -190,6 +190,14 @@ TEST_F(Stereosetup, DescriptorsAndAxes)
     perceive("FS(F)(F)(F)(F)F");
     initster(0);
     EXPECT_THAT(stertab[2], ::testing::ElementsAre(6, 1, 3, 4, 5, 6, 7));
+
+    // An atom without neighbours takes the size of its descriptor as its
+    // geometry type, also when it has none.
+    perceive("S");
+    geotyp[1] = 6;
+    initster(0);
+    EXPECT_EQ(geotyp[1], 0);
+    EXPECT_EQ(stertab[1][0], 0);
 }
 
 TEST_F(Stereosetup, BipyramidLigandsGivenInPart)

@@ -261,7 +261,9 @@ TEST_F(Skeleton, NitrogenInversionsComeInAllCombinations)
     const struct {
         const char *smiles;
         int centres;
-    } cases[] = {{"C1CCCCC1", 0}, {"CN1CCCCC1", 1}, {"CN1CN(C)CN(C)C1", 3}};
+    } cases[] = {{"C1CCCCC1", 0}, {"CN1CCCCC1", 1}, {"CN1CN(C)CN(C)C1", 3},
+                 // The bridge nitrogen lies in both rings: one centre.
+                 {"CN1C2CCC1CC2", 1}};
     for (const auto &c : cases) {
         hxtest::ringsys s;
         ASSERT_TRUE(hxtest::setupring(s, c.smiles));

@@ -274,6 +274,12 @@ TEST(Templates, MalformedFilesFail)
          "\nERROR rctxtmpl(): Format error reading template\n"},
         {"identifier of 25 characters", " /TEMPLATE\n3 1\n0 0 0 0 12 0 0 ABCDEFGHIJKLMNOPQRSTUVWXY\n",
          "ERROR rctxtmpl(): Conformation ident too long: ABCDEFGHIJKLMNOPQRSTUVWXY (max. 24)\n"},
+        // Pass 1 takes the end of the first template for a block head and
+        // the line after it for that block's count; pass 2 reads a block
+        // there that pass 1 did not count.
+        {"second pass finds more templates than the first counted",
+         " /TEMPLATE\n3 1\n0 0 0 0 12 0 0 a /TEMPLATE\n3 0 /TEMPLATE\n3 1\n" + good,
+         "\nERROR rctxtmpl(): Format error\n"},
     };
     for (const auto &c : cases) {
         said.clear();
