@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "core/callstate.h"
 #include "core/exit.h"
 #include "core/optblocks.h"
 #include "core/trace.h"
@@ -15,12 +16,36 @@ bputs_t bputs = fbputs;
 bputs_t eputs = feputs;
 tprintf_t tprintf = ftprintf;
 
+namespace {
+
+int startcall = -1;  // engine call whose input has been started
+
+// A UTF-8 byte-order mark that Windows tools put before the first line of a
+// text; left there, it is taken for the first characters of a SMILES, an SD
+// record name or a MacroModel atom count.
+constexpr char bom[] = "\xEF\xBB\xBF";
+constexpr size_t bomlen = sizeof bom - 1;
+
+}  // namespace
+
 bool bgetline(std::string &line)
 {
     static char chunk[linelen];
     if (bgets(chunk) == nullptr) return false;
     size_t n = std::strlen(chunk);
-    line.assign(chunk, n);
+    size_t skip = 0;
+    if (startcall != ncalls) {
+        // The first line of the engine call's input.
+        startcall = ncalls;
+        if (n >= bomlen && std::memcmp(chunk, bom, bomlen) == 0) skip = bomlen;
+        // A text that held nothing but the mark.
+        if (skip != 0 && skip == n) {
+            if (bgets(chunk) == nullptr) return false;
+            n = std::strlen(chunk);
+            skip = 0;
+        }
+    }
+    line.assign(chunk + skip, n - skip);
     bool refused = false;
     while (n == static_cast<size_t>(linelen - 1) && chunk[n - 1] != '\n') {
         if (bgets(chunk) == nullptr) break;

@@ -38,7 +38,8 @@ extern tprintf_t tprintf;
 // maxline is read to its end without being kept: after an ERROR line it
 // arrives as an empty line ("\n" where it had a line feed), so that a reader
 // counting lines stays in step, and linesrefused grows by one. The record
-// loop refuses the record that such a line belongs to.
+// loop refuses the record that such a line belongs to. A UTF-8 byte-order
+// mark before the first line of an engine call's input is dropped.
 bool bgetline(std::string &line);
 inline unsigned long linesrefused = 0;
 

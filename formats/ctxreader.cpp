@@ -374,30 +374,48 @@ int rctxatom(const header &h, int e)
     return 1;
 }
 
+// A record whose bonds cannot all be read is not usable: the atoms left
+// without their bonds would take charges from their free electrons.
+int bondfail()
+{
+    badvalue = 1;
+    return 0;
+}
+
 int rctxbond(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) {
+            tprintf("ERROR rctxbond(): BONDS block ends after %d of its %d lines\n", k, h.n2);
+            return bondfail();
+        }
         if (e) echoline(data);
         scanner s(data);
         int row = 0, a = 0, b = 0, order = 0;
-        if (s.i(row) && s.i(a) && s.i(b)) s.i(order);
+        if (!s.i(row) || !s.i(a) || !s.i(b)) {
+            tprintf("ERROR rctxbond(): Line %d of the BONDS block holds no bond\n", k + 1);
+            return bondfail();
+        }
+        s.i(order);
         if (!inrange(a) || !inrange(b)) {
             tprintf("ERROR rctxbond(): Bond %d-%d out of range\n", a, b);
-            return 0;
+            return bondfail();
+        }
+        if (a == b) {
+            tprintf("ERROR rctxbond(): Bond %d-%d bonds an atom to itself\n", a, b);
+            return bondfail();
         }
         // A bond that an atom has no slot left for would be stored on one
         // side only.
         if (!core::bondroom(a, b)) {
-            tprintf("ERROR rctxbond(): No room for bond %d-%d\n", a, b);
-            return 0;
+            tprintf("ERROR rctxbond(): No room for bond %d-%d (at most %d neighbours)\n", a, b, maxnb);
+            return bondfail();
         }
         if (!orderfits(order)) {
             tprintf("ERROR rctxbond(): Bond %d-%d has order %d (allowed %d..%d)\n", a, b, order, minbondorder,
                     maxbondorder);
-            badvalue = 1;
-            return 0;
+            return bondfail();
         }
         core::setbond(a, b, order);
     }
@@ -734,15 +752,40 @@ int rctxecho(const header &h)
     return 1;
 }
 
-// Charges of the property list, and the atoms whose charges come from their
-// free electrons: those of an explicit-hydrogen record that gives no charge
-// values (the writer gives them only where the free electrons cannot) or
-// that has other property nodes. False after a message when a charge lies
-// outside the range a record may carry.
+// Unpaired electrons of the property list, which the free electrons of an
+// implicit-hydrogen record do not give (its hydrogens are counted anew from
+// them). False after a message when a value lies outside what a record may
+// carry.
+bool propradicals(const propnode &p)
+{
+    const size_t have = p.ptype == 1 ? p.pint.size() : p.preal.size();
+    const int n = std::min(natoms(), static_cast<int>(have));
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        const double v = p.ptype == 1 ? p.pint[k] : std::trunc(p.preal[k]);
+        if (!(v >= minradical && v <= maxradical)) {
+            tprintf("ERROR rctx3d(): Atom %d has %.0f unpaired electrons (allowed %d..%d)\n", i, v, minradical,
+                    maxradical);
+            return false;
+        }
+        curmol->at(i).ra = static_cast<int>(v);
+    }
+    return true;
+}
+
+// Charges and radicals of the property list, and the atoms whose charges
+// come from their free electrons: those of an explicit-hydrogen record that
+// gives no charge values (the writer gives them only where the free
+// electrons cannot) or that has other property nodes. False after a message
+// when a charge lies outside the range a record may carry.
 bool propcharges()
 {
     bool other = false, given = chgblock != 0;
     for (const propnode &p : proplist) {
+        if (p.ptype != 0 && std::strcmp(p.pkey, "ARADICAL") == 0) {
+            if (!propradicals(p)) return false;
+            continue;
+        }
         if (p.ptype != 2 || std::strcmp(p.pkey, "ACHARGE") != 0) {
             other = true;
             continue;

@@ -16,6 +16,10 @@ constexpr int maxformalcharge = 15;
 // Isotope masses (0 is "none"): the three columns of the MDL property lines.
 constexpr int minisotope = 1;
 constexpr int maxisotope = 999;
+// Unpaired electrons of an atom: the doublet and triplet radicals of the
+// MDL property lines.
+constexpr int minradical = 0;
+constexpr int maxradical = 2;
 // Bond orders of a connection table: single, double, triple; aromatic bonds
 // are stored with alternating orders.
 constexpr int minbondorder = 1;

@@ -19,6 +19,7 @@
 #include "core/mol.h"
 #include "core/ringlist.h"
 #include "core/vecmath.h"
+#include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/mdl.h"
 #include "formats/provline.h"
@@ -52,6 +53,8 @@ mdlerrrow mdlerrtab[mdlnerr] = {
     {"ISO atom out of range", 0, 0},
     {"Non-standard element", 0, 0},
     {"Extra character after element symbol", 0, 0},
+    {"Charge out of range", 0, 0},
+    {"Isotope out of range", 0, 0},
 };
 
 namespace {
@@ -65,6 +68,7 @@ int xnz = 0, ynz = 0, znz = 0;
 int anyarom = 0;       // aromatic bonds present
 int nbin = 0;          // bond lines announced by the counts line
 int headterm = 0;      // the header ended early at a record marker
+int badvalue = 0;      // a value that no record may carry: the record is not usable
 char recname[81] = {};
 char regno[7] = {};
 
@@ -298,6 +302,7 @@ void newrecord(int rd)
     dimcode = 0;
     xnz = ynz = znz = anyarom = 0;
     nbin = 0;
+    badvalue = 0;
     headterm = 0;
     recname[0] = '\0';
     regno[0] = '\0';
@@ -366,7 +371,7 @@ void proppairs(const std::string &l, int err, F set)
             rmdlerr(err);
             continue;
         }
-        set(curmol->at(static_cast<int>(a)), static_cast<int>(v));
+        set(static_cast<int>(a), v);
     }
 }
 
@@ -649,6 +654,27 @@ int mdlcounts()
     return 1;
 }
 
+namespace {
+
+constexpr int mdlechg = 22;  // rows of the error table
+constexpr int mdleiso = 23;
+
+// A charge or an isotope that no writer can hold (and that the CTX written
+// of it would have refused when read back) makes the record unusable; the
+// record is still read to its end.
+bool valuefits(int row, int atom, const char *what, long v, bool fits, int lo, int hi)
+{
+    if (fits) return true;
+    mdlerrany = 1;
+    mdlerrtab[row].count += 1;
+    tprintf("\nERROR rmdl(): Atom %d has %s %ld (allowed %d..%d) (Record no. %lu in line %lu).\n", atom, what, v, lo,
+            hi, mdlrecno, mdllineno);
+    badvalue = 1;
+    return false;
+}
+
+}  // namespace
+
 int rmdlatom()
 {
     xnz = ynz = znz = 0;
@@ -707,10 +733,13 @@ int rmdlatom()
             rmdlerr(12);
         if (cc == 4)
             a.ra = 1;
-        else if (cc != 0)
+        else if (cc != 0 && valuefits(mdlechg, i, "charge", 4L - cc, chargefits(4L - cc), minformalcharge,
+                                      maxformalcharge))
             a.ch = 4 - cc;
         a.st = par;
-        if (md != 0) a.isotope = nmass[a.sy] + md;
+        const long iso = static_cast<long>(nmass[a.sy]) + md;
+        if (md != 0 && valuefits(mdleiso, i, "isotope", iso, isotopefits(iso), minisotope, maxisotope))
+            a.isotope = static_cast<int>(iso);
     }
     return 1;
 }
@@ -769,24 +798,30 @@ int rmdlbond()
 
 void rmdlchg(const std::string &line)
 {
-    proppairs(line, 16, [](atom &a, int v) { a.ch = v; });
+    proppairs(line, 16, [](int i, long v) {
+        if (valuefits(mdlechg, i, "charge", v, chargefits(v), minformalcharge, maxformalcharge))
+            curmol->at(i).ch = static_cast<int>(v);
+    });
 }
 
 void rmdliso(const std::string &line)
 {
-    proppairs(line, 19, [](atom &a, int v) {
-        if (v != 0) a.isotope = v;
+    proppairs(line, 19, [](int i, long v) {
+        if (v != 0 && valuefits(mdleiso, i, "isotope", v, isotopefits(v), minisotope, maxisotope))
+            curmol->at(i).isotope = static_cast<int>(v);
     });
 }
 
 void rmdlrad(const std::string &line)
 {
-    proppairs(line, 17, [](atom &a, int) { a.ra = 1; });
+    proppairs(line, 17, [](int i, long) { curmol->at(i).ra = 1; });
 }
 
 void mdlapol(const std::string &line)
 {
-    proppairs(line, 18, [](atom &a, int v) {
+    proppairs(line, 18, [](int i, long lv) {
+        atom &a = curmol->at(i);
+        const int v = lv >= 1 && lv <= 4 ? static_cast<int>(lv) : 0;
         a.alabel &= ~aapo;
         if (v >= 1 && v <= 4) {
             a.alabel |= v << 20;
@@ -1027,7 +1062,7 @@ int rmdl(int process, int)
         return sdfskip(1);
     }
     mdlprops();
-    if (!mdlfinish()) return 1;
+    if (badvalue || !mdlfinish()) return 1;
     return mdlresult();
 }
 
@@ -1051,7 +1086,7 @@ int rrdf(int process, int)
         if (!ok) return rdfnext(1);
         mdlprops();
         rdfnext(1);
-        if (!mdlfinish()) return 1;
+        if (badvalue || !mdlfinish()) return 1;
         return mdlresult();
     }
     return rdfnext(0);

@@ -53,6 +53,26 @@ bool fechargeslost()
     return false;
 }
 
+// The reader of an explicit-hydrogen record without charge values takes the
+// radicals from the free electrons too; true when that would give another
+// number of unpaired electrons for some atom.
+bool feradicalslost()
+{
+    for (int i = 1; i <= natoms(); ++i) {
+        const atom &a = curmol->at(i);
+        int c = 0;
+        if (a.ra != (core::fecharge(i, c) ? a.fe % 2 : 0)) return true;
+    }
+    return false;
+}
+
+bool anyradical()
+{
+    for (int i = 1; i <= natoms(); ++i)
+        if (curmol->at(i).ra != 0) return true;
+    return false;
+}
+
 // Atom flags written in ALABEL. The reader makes the charges of every
 // explicit-hydrogen record without charge values from the free electrons and
 // marks the atoms for it; written, the mark would come back on a record whose
@@ -354,17 +374,27 @@ void wctxiso()
 void wctxprop()
 {
     const int n = natoms();
+    bool charges = false;
     if (implicitrec()) {
-        int charged = 0;
-        for (int i = 1; i <= n && !charged; ++i) charged = curmol->at(i).ch != 0;
-        if (!charged) return;
-    } else if (!fechargeslost()) {
-        return;
+        for (int i = 1; i <= n && !charges; ++i) charges = curmol->at(i).ch != 0;
+    } else {
+        // Given as values, the charges and radicals are both taken from them.
+        charges = fechargeslost() || feradicalslost();
     }
-    wctxhdr("ATOPROP", 1, 4);
-    bprintf("ACHARGE\n[au]\nformal charge\nR\n");
-    wctxhdr("ACHARGE", n, n);
-    for (int i = 1; i <= n; ++i) bprintf("%d\n", curmol->at(i).ch);
+    if (charges) {
+        wctxhdr("ATOPROP", 1, 4);
+        bprintf("ACHARGE\n[au]\nformal charge\nR\n");
+        wctxhdr("ACHARGE", n, n);
+        for (int i = 1; i <= n; ++i) bprintf("%d\n", curmol->at(i).ch);
+    }
+    // The hydrogens of an implicit-hydrogen record are counted anew when it
+    // is read, and need its radicals for it.
+    if ((charges || implicitrec()) && anyradical()) {
+        wctxhdr("ATOPROP", 1, 4);
+        bprintf("ARADICAL\n[e]\nunpaired electrons\nI\n");
+        wctxhdr("ARADICAL", n, n);
+        for (int i = 1; i <= n; ++i) bprintf("%d\n", curmol->at(i).ra);
+    }
 }
 
 void wctxster()

@@ -104,4 +104,50 @@ TEST(HalvexStream, NulBytesBecomeBlanksAndAreCounted)
     EXPECT_EQ(maskelapsed(err), maskelapsed(api.msg));
 }
 
+// The line that sums up a run.
+std::string counts(const std::string &msg)
+{
+    const size_t at = msg.find(" record(s) read, ");
+    if (at == std::string::npos) return "";
+    const size_t from = msg.rfind('\n', at) + 1;
+    return msg.substr(from, msg.find('\n', at) - from);
+}
+
+// A UTF-8 byte-order mark before the first line (Windows tools write one)
+// is no part of the first record, in every input format, for the engine
+// call's text as for a file and standard input of the command.
+TEST(HalvexStream, ByteOrderMarkAtTheStartIsSkipped)
+{
+    std::string sd;
+    for (const char *n : {"first", "second", "third", "fourth", "fifth"}) sd += sdrecord(n, "\n");
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char *fmt : {"sdf", "smiles", "mmod", "ctx", "mol2", "mol", "mae", "rdf"}) {
+        SCOPED_TRACE(fmt);
+        const std::string f = fmt;
+        // Each input as the engine writes it from the SD records (models:
+        // some writers need coordinates in 3D).
+        std::string input = sd;
+        if (f == "smiles")
+            input = "CCO first\nCCN second\nc1ccccc1 third\nCC(=O)O fourth\nC=C fifth\n";
+        else if (f != "sdf")
+            input = hxtest::run("halvex -o t=" + f, sd).out;
+        const std::string options = "-d no3d -i t=" + f;
+        const hxtest::result plain = hxtest::run("halvex " + options, input);
+        ASSERT_EQ(counts(plain.msg), "5 record(s) read, 5 converted");
+        const hxtest::result api = hxtest::run("halvex " + options, bom + input);
+        EXPECT_TRUE(api.out == plain.out);
+        EXPECT_EQ(counts(api.msg), counts(plain.msg));
+        std::string out, err;
+        EXPECT_EQ(hxtest::runcommand(options, bom + input, out, err), 0);
+        EXPECT_TRUE(out == plain.out) << "standard input";
+        EXPECT_EQ(counts(err), counts(plain.msg));
+        EXPECT_EQ(hxtest::runcommand(options + " in made.out && cat made.out > out", bom + input, out, err), 0);
+        EXPECT_TRUE(out == plain.out) << "input file";
+    }
+    // A mark alone is an empty input; one after the start belongs to the text.
+    EXPECT_EQ(counts(hxtest::run("halvex -d no3d", bom).msg), "0 record(s) read, 0 converted");
+    const hxtest::result later = hxtest::run("halvex -d no3d -i t=smiles", "CCO first\n" + bom + "CCN second\n");
+    EXPECT_EQ(counts(later.msg), "2 record(s) read, 1 converted");
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "formats/ctxread.h"
 #include "formats/formats.h"
 #include "perception/structcheck.h"
+#include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/fuzzcorpus.h"
 
@@ -273,6 +274,56 @@ TEST(CtxRoundTrip, ChargesSurviveSdToCtxToSd)
     // ions (held at 0 free electrons), whose records carry their charges.
     EXPECT_EQ(occurrences(ctx.out, " /ATOPROP "), 2);
     EXPECT_EQ(occurrences(ctx.out, " /IMPLICIH "), 0);
+}
+
+// The RD file head is written once per process.
+std::string rdbody(const std::string &rd)
+{
+    const std::string head = "$RDFILE 1\n$DATM (vide infra)\n";
+    return rd.rfind(head, 0) == 0 ? rd.substr(head.size()) : rd;
+}
+
+// Radicals through CTX: with implicit hydrogens (counted anew from the
+// radicals when read), with explicit hydrogens beside a metal ion whose
+// charge is written as a value, and a lone sodium atom, whose odd free
+// electron is no radical. Written afresh from the input and from the CTX
+// written of it, the two RD files are equal.
+TEST(CtxRoundTrip, RadicalsSurviveCtx)
+{
+    using hxtest::atomline;
+    using hxtest::bondline;
+    const std::string sd =
+        hxtest::sdrec("ethyl", {atomline(0, 0, 0, "C"), atomline(1.5, 0, 0, "C")}, {bondline(1, 2, 1)},
+                      "M  RAD  1   1   2\n", "", "3D") +
+        hxtest::sdrec("methoxy", {atomline(0, 0, 0, "C"), atomline(1.4, 0, 0, "O")}, {bondline(1, 2, 1)},
+                      "M  RAD  1   2   2\n", "", "3D") +
+        hxtest::sdrec("ethyl copper",
+                      {atomline(0, 0, 0, "C"), atomline(1.5, 0, 0, "C"), atomline(-0.5, 0.9, 0, "H"),
+                       atomline(-0.5, -0.9, 0, "H"), atomline(2, 0.9, 0, "H"), atomline(2, -0.9, 0, "H"),
+                       atomline(2, 0, 0.9, "H"), atomline(5, 5, 0, "Cu")},
+                      {bondline(1, 2, 1), bondline(1, 3, 1), bondline(1, 4, 1), bondline(2, 5, 1), bondline(2, 6, 1),
+                       bondline(2, 7, 1)},
+                      "M  CHG  1   8   2\nM  RAD  1   1   2\n", "", "3D") +
+        hxtest::sdrec("sodium", {atomline(0, 0, 0, "Na")}, {}, "", "", "3D");
+    struct {
+        const char *in;
+        std::string text;
+        int records, radicals;
+    } cases[] = {{"sdf", sd, 4, 3}, {"smiles", "[CH2]C ethyl\nC[O] methoxy\n", 2, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::string opt = std::string("halvex -d no3d -i t=") + c.in;
+        const hxtest::result direct = hxtest::run(opt + " -o t=rdf", c.text);
+        const hxtest::result ctx = hxtest::run(opt + " -o t=ctx", c.text);
+        const hxtest::result back = hxtest::run("halvex -d no3d -i t=ctx -o t=rdf", ctx.out);
+        EXPECT_EQ(occurrences(direct.out, "M  RAD"), c.radicals);
+        EXPECT_EQ(rdbody(back.out), rdbody(direct.out));
+        const std::string n = std::to_string(c.records);
+        EXPECT_THAT(back.msg, HasSubstr("\n" + n + " record(s) read, " + n + " converted\n"));
+        // Passed through, the record keeps the values it came with.
+        const hxtest::result again = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", ctx.out);
+        EXPECT_EQ(nohist(again.out), nohist(ctx.out));
+    }
 }
 
 // The ATOMS columns as written: "%5d%5d%3d%5d%5d". A row number of five

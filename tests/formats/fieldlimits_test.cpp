@@ -43,6 +43,39 @@ std::string hcn(const std::string &name, const std::string &order = "3", const s
            order + "\n      4     3     2     " + order + "\n" + extra + " /END          0    0\n";
 }
 
+// The same record with BONDS lines of its own.
+std::string hcnbonds(const std::string &name, int count, const std::string &bondlines)
+{
+    std::string r = hcn(name);
+    const size_t from = r.find(" /BONDS"), to = r.find(" /END");
+    char hdr[32];
+    std::snprintf(hdr, sizeof hdr, " /BONDS    %5d%5d\n", count, count);
+    return r.replace(from, to - from, hdr + bondlines);
+}
+
+const std::string hcnbondlines = "      1     1     2     1\n      2     2     1     1\n"
+                                 "      3     2     3     3\n      4     3     2     3\n";
+
+// A carbon with seven hydrogens: one more neighbour than an atom has room for.
+std::string sevenh()
+{
+    std::string r = " /IDENT        1    1\n\n /NAME         1    1\nbad\n /MOLECULS     1    1\n  1  1   8\n"
+                    " /ATOMS        8    8\n    1    6  0    1    7\n";
+    for (int i = 2; i <= 8; ++i) r += "    " + std::to_string(i) + "    1  0    0    0\n";
+    r += " /BONDS       14   14\n";
+    for (int i = 2; i <= 8; ++i) r += "      1     1     " + std::to_string(i) + "     1\n";
+    for (int i = 2; i <= 8; ++i) r += "      1     " + std::to_string(i) + "     1     1\n";
+    return r + " /END          0    0\n";
+}
+
+// An SD record of carbon monoxide with its own atom and property lines.
+std::string sdco(const std::string &name, const std::string &cline, const std::string &props = "")
+{
+    return hxtest::sdrec(name, {cline, hxtest::atomline(1.1, 0, 0, "O")}, {hxtest::bondline(1, 2, 3)}, props);
+}
+
+const std::string carbon = hxtest::atomline(0, 0, 0, "C");
+
 const std::string chargeprop = " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n /ACHARGE      3    3\n0\n0\n";
 
 struct badvalue {
@@ -97,6 +130,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR rctxiso(): Atom 2 has isotope 1000 (allowed 1..999)\n"},
         badvalue{"CtxIsotopeMinus1", ctxtosd, hcn("bad", "3", " /ISOTOPE      1    1\n  2 -1\n"), hcn("good"),
                  "ERROR rctxiso(): Atom 2 has isotope -1 (allowed 1..999)\n"},
+        // A record whose bonds cannot all be read.
+        badvalue{"CtxSelfBond", ctxtosd, hcnbonds("bad", 5, "      1     1     1     1\n" + hcnbondlines),
+                 hcn("good"), "ERROR rctxbond(): Bond 1-1 bonds an atom to itself\n"},
+        badvalue{"CtxBondOutOfRange", ctxtosd, hcnbonds("bad", 5, hcnbondlines + "      5     3     4     1\n"),
+                 hcn("good"), "ERROR rctxbond(): Bond 3-4 out of range\n"},
+        badvalue{"CtxBondLineWithoutBond", ctxtosd,
+                 hcnbonds("bad", 5, "      1     1     2     1\n      2     x\n" + hcnbondlines.substr(26)),
+                 hcn("good"), "ERROR rctxbond(): Line 2 of the BONDS block holds no bond\n"},
+        badvalue{"CtxBondsBlockShort", ctxtosd, hcnbonds("bad", 4, hcnbondlines.substr(0, 52)), hcn("good"),
+                 "ERROR rctxbond(): BONDS block ends after 2 of its 4 lines\n"},
+        badvalue{"CtxNoRoomForBond", ctxtosd, sevenh(), hcn("good"),
+                 "ERROR rctxbond(): No room for bond 1-8 (at most 6 neighbours)\n"},
+        // Charges and isotopes of SD records that no writer can hold.
+        badvalue{"SdChg100", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 100\n"), sdco("good", carbon),
+                 "\nERROR rmdl(): Atom 1 has charge 100 (allowed -15..15) (Record no. "},
+        badvalue{"SdChgMinus16", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  2   1  -1   2 -16\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has charge -16 (allowed -15..15) (Record no. "},
+        badvalue{"SdIso5000", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   1 5000\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 1 has isotope 5000 (allowed 1..999) (Record no. "},
+        badvalue{"SdIsoMinus1", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   2  -1\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope -1 (allowed 1..999) (Record no. "},
+        badvalue{"SdChargeCode20", "halvex -d no3d -o t=ctx", sdco("bad", hxtest::atomline(0, 0, 0, "C", 20)),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 1 has charge -16 (allowed -15..15) (Record no. "},
+        badvalue{"SdMassDifference", "halvex -d no3d -o t=ctx", sdco("bad", hxtest::atomline(0, 0, 0, "H", 0, -9)),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 1 has isotope -8 (allowed 1..999) (Record no. "},
         badvalue{"SmilesCurly99999", smitosd, "C{+99999} bad\n", "CCO good\n",
                  "ERROR smilesct(): Reading atomic charge qualifier\n   C{+99999}\n     ^\n"},
         badvalue{"SmilesCurly16", smitosd, "C{-16} bad\n", "CCO good\n",
@@ -115,6 +173,12 @@ TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
     EXPECT_THAT(r.out, HasSubstr("M  ISO  1   2"));
     r = hxtest::run(smitosd, "C{+15} a\n[C+++++++++++++++] b\n");
     EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    r = hxtest::run("halvex -d no3d -o t=ctx", sdco("a", carbon, "M  CHG  2   1 -15   2  15\nM  ISO  1   1 999\n") +
+                                                   sdco("b", hxtest::atomline(0, 0, 0, "C", 19, 99)));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR rmdl()")));
+    EXPECT_THAT(r.out, HasSubstr(" /ISOTOPE      1    1\n  1 999\n"));
+    EXPECT_THAT(r.out, HasSubstr("\n-15\n15\n"));
 }
 
 // The writers on a molecule built in place: ethane, one value set out of
@@ -172,11 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MdlWriterRefuses, ARecordReadWithAChargeBeyondTheLimitsCountsFailed)
 {
     // "M  CHG" holds three columns; -15..15 is what the MDL readers take.
+    // The SD reader refuses the value before any writer sees it.
     const std::string wide = hxtest::sdrec("wide", {hxtest::atomline(0, 0, 0, "C"), hxtest::atomline(1.3, 0.75, 0, "O")},
                                            {hxtest::bondline(1, 2, 1)}, "M  CHG  1   2 100\n");
     const hxtest::result r = hxtest::run("halvex -d no3d -o t=rdf", hxtest::ethanol("a") + wide + hxtest::ethanol("b"));
-    EXPECT_THAT(r.msg, HasSubstr("ERROR wmdl(): Charge 100 of atom 2 does not fit into a V2000 connection table, "
-                                 "record not written\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\nERROR rmdl(): Atom 2 has charge 100 (allowed -15..15) (Record no. "));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR wmdl()")));
     EXPECT_THAT(r.msg, HasSubstr("\n3 record(s) read, 2 converted\n"));
     EXPECT_THAT(r.out, Not(HasSubstr("wide\n")));
 }
