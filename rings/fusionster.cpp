@@ -85,8 +85,7 @@ void atomline(const fusrec &x)
     tprintf("%d\n", label(x.atoms[x.count - 1]));
 }
 
-// The first bridge that could not be closed, printed when no other choice
-// is left.
+// A bridge that could not be closed and what its descriptors were.
 struct nobridge {
     int f = 0, d = 0;
     const fusrec *x = nullptr;
@@ -196,10 +195,9 @@ struct settling {
         return choice;
     }
 
-    bool fail(const fusion &u, const char *kind)
+    void fail(const fusion &u, const char *kind)
     {
         failure = {u.f, u.d, &u.x, kind};
-        return false;
     }
 
     // Propagates the marked atoms over the fusions until nothing changes;
@@ -216,7 +214,8 @@ struct settling {
                     if (mustclose(u) && u.sign() > 0) {
                         // Only descriptors the molecule came with are pre-defined.
                         const int g = given[static_cast<size_t>(u.f)] + given[static_cast<size_t>(u.d)];
-                        failed = !fail(u, g == 2 ? "pre-defined" : g == 1 ? "half-defined" : "inferred");
+                        fail(u, g == 2 ? "pre-defined" : g == 1 ? "half-defined" : "inferred");
+                        failed = true;
                     }
                     return failed;
                 }
@@ -233,7 +232,8 @@ struct settling {
                         if (desc(end) != before) given[static_cast<size_t>(end)] = 0;
                     } else {
                         if (mustclose(u)) {
-                            failed = !fail(u, "half-defined");
+                            fail(u, "half-defined");
+                            failed = true;
                             return true;
                         }
                         if (trace.r) {
