@@ -3,7 +3,9 @@
 #include "rings/fusionster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "builder/intcoord.h"
 #include "core/elements.h"
@@ -83,10 +85,17 @@ void atomline(const fusrec &x)
     tprintf("%d\n", label(x.atoms[x.count - 1]));
 }
 
-void nodesc(const fusion &u, const char *kind)
+// A bridge that could not be closed and what its descriptors were.
+struct nobridge {
+    int f = 0, d = 0;
+    const fusrec *x = nullptr;
+    const char *kind = nullptr;
+};
+
+void nodesc(const nobridge &n)
 {
-    tprintf("\nERROR allcis(): No suited stereo descriptors for bridge %d- -%d (%s)\n", label(u.f), label(u.d), kind);
-    atomline(u.x);
+    tprintf("\nERROR allcis(): No suited stereo descriptors for bridge %d- -%d (%s)\n", label(n.f), label(n.d), n.kind);
+    atomline(*n.x);
 }
 
 void settle(int a)
@@ -146,16 +155,32 @@ int nearbridge(int a, int b)
     });
 }
 
-int allcis(int swap)
+namespace {
+
+// A bicycle whose bridge can only close on one side: the records that fail
+// the settling when the descriptors cannot be made to fit.
+bool mustclose(const fusion &u)
 {
-    for (int i = 1; i <= curmol->nat; ++i) mark(i) = 0;
-    int lastcount = 0;  // count of the record of the last choice, over the whole call
-    for (;;) {
-        // A start atom: a bridgehead, preferably with a descriptor and of a
-        // record of more than two shared atoms.
+    return u.small() && u.strict();
+}
+
+// One settling of the fusion atoms. given holds, by atom, whether its
+// descriptor is still the one the molecule came with, so that a failure
+// tells given descriptors from those the settling inferred.
+struct settling {
+    int swap = 0;
+    std::vector<char> given;
+    int lastcount = 0;  // count of the record of the last choice, over the whole settling
+    nobridge failure;
+
+    // A start atom: a bridgehead, preferably with a descriptor and of a
+    // record of more than two shared atoms.
+    int start(bool closingonly)
+    {
         int choice = 0;
         eachfusion([&](const fusion &u) {
             if (!u.passes() || (mark(u.f) && mark(u.d))) return false;
+            if (closingonly && !mustclose(u)) return false;
             for (int end : {u.f, u.d}) {
                 if (mark(end)) continue;
                 if (!(u.x.count > 2 || inmany(end))) continue;
@@ -167,23 +192,32 @@ int allcis(int swap)
             }
             return false;
         });
-        if (choice == 0) break;
-        mark(choice) = 1;
+        return choice;
+    }
 
-        // Propagate over the fusions until nothing changes.
+    void fail(const fusion &u, const char *kind)
+    {
+        failure = {u.f, u.d, &u.x, kind};
+    }
+
+    // Propagates the marked atoms over the fusions until nothing changes;
+    // false on a bridge that cannot close.
+    bool propagate(bool closingonly)
+    {
         for (bool changed = true; changed;) {
             changed = false;
-            int failed = 0;
+            bool failed = false;
             eachfusion([&](const fusion &u) {
-                if (!u.passes()) return false;
+                if (!u.passes() || (closingonly && !mustclose(u))) return false;
                 const int mf = mark(u.f), md = mark(u.d);
                 if (mf && md) {
-                    if (u.small() && u.strict() && u.sign() > 0) {
-                        nodesc(u, "pre-defined");
-                        failed = 1;
-                        return true;
+                    if (mustclose(u) && u.sign() > 0) {
+                        // Only descriptors the molecule came with are pre-defined.
+                        const int g = given[static_cast<size_t>(u.f)] + given[static_cast<size_t>(u.d)];
+                        fail(u, g == 2 ? "pre-defined" : g == 1 ? "half-defined" : "inferred");
+                        failed = true;
                     }
-                    return false;
+                    return failed;
                 }
                 if (!mf && !md) return false;
                 if (trace.r) {
@@ -193,10 +227,13 @@ int allcis(int swap)
                 }
                 if (u.sign() > 0) {
                     const int end = mf ? u.d : u.f, second = mf ? u.e : u.g;
-                    if (!swapster(end, swap, second, u.r, u.p())) {
-                        if (u.small() && u.strict()) {
-                            nodesc(u, "half-defined");
-                            failed = 1;
+                    const int before = desc(end);
+                    if (swapster(end, swap, second, u.r, u.p())) {
+                        if (desc(end) != before) given[static_cast<size_t>(end)] = 0;
+                    } else {
+                        if (mustclose(u)) {
+                            fail(u, "half-defined");
+                            failed = true;
                             return true;
                         }
                         if (trace.r) {
@@ -213,7 +250,84 @@ int allcis(int swap)
                 changed = true;
                 return false;
             });
-            if (failed) return 0;
+            if (failed) return false;
+        }
+        return true;
+    }
+
+    // Chooses start atoms and propagates them until every fusion atom is
+    // settled; closingonly limits both to the bicycles that must close.
+    bool run(bool closingonly)
+    {
+        for (int choice; (choice = start(closingonly)) != 0;) {
+            mark(choice) = 1;
+            if (!propagate(closingonly)) return false;
+        }
+        return true;
+    }
+};
+
+// The descriptors of the working copy's atoms, to start a second settling
+// from those the molecule came with.
+struct keptdesc {
+    std::vector<int> labels;
+    std::vector<std::array<int, 7>> tab;
+    std::vector<std::array<signed char, 20>> tri;
+
+    keptdesc()
+    {
+        for (int i = 1; i <= curmol->nat; ++i) {
+            const int l = label(i);
+            if (l < 0) continue;
+            const size_t u = static_cast<size_t>(l);
+            labels.push_back(l);
+            tab.push_back(u < stertab.size() ? stertab[u] : std::array<int, 7>{});
+            tri.push_back(u < stertri.size() ? stertri[u] : std::array<signed char, 20>{});
+        }
+    }
+    void restore() const
+    {
+        for (size_t k = 0; k < labels.size(); ++k) {
+            const size_t u = static_cast<size_t>(labels[k]);
+            if (u < stertab.size()) stertab[u] = tab[k];
+            if (u < stertri.size()) stertri[u] = tri[k];
+        }
+    }
+};
+
+void clearmarks()
+{
+    for (int i = 1; i <= curmol->nat; ++i) mark(i) = 0;
+}
+
+}  // namespace
+
+int allcis(int swap)
+{
+    const keptdesc kept;
+    settling s;
+    s.swap = swap;
+    s.given.assign(static_cast<size_t>(curmol->nat) + 1, 0);
+    for (int i = 1; i <= curmol->nat; ++i) s.given[static_cast<size_t>(i)] = desc(i) != 0;
+    const std::vector<char> given = s.given;
+    clearmarks();
+    if (!s.run(false)) {
+        // A bridge that cannot close between two given descriptors is the
+        // input's fault: it is the one reported when no other order helps.
+        const nobridge first = s.failure;
+        const bool bothgiven = s.given[static_cast<size_t>(first.f)] && s.given[static_cast<size_t>(first.d)];
+        // Otherwise the settling may have closed a cage the wrong way round
+        // by fixing its fused bonds cis before its bridges were reached.
+        // Start again from the descriptors given: the bridges that must
+        // close first, the fused bonds after them.
+        kept.restore();
+        s = settling{};
+        s.swap = swap;
+        s.given = given;
+        clearmarks();
+        if (!s.run(true) || !s.run(false)) {
+            nodesc(bothgiven ? first : s.failure);
+            return 0;
         }
     }
     for (int i = 1; i <= curmol->nat; ++i)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,46 @@ inline double sdtorsion(const sdrecord &r, int a, int b, int c, int d)
     const auto n1 = sdcross(b1, b2), n2 = sdcross(b2, b3);
     const double y = sddot(sdcross(n1, n2), b2) / std::sqrt(sddot(b2, b2));
     return std::atan2(y, sddot(n1, n2)) * 180.0 / M_PI;
+}
+
+// Bond counts between all atoms of a record (from 1), -1 when unconnected.
+inline std::vector<std::vector<int>> bondcounts(const sdrecord &r)
+{
+    const size_t n = r.atoms.size();
+    std::vector<std::vector<int>> nb(n + 1);
+    for (const auto &b : r.bonds) {
+        nb[static_cast<size_t>(b.a)].push_back(b.b);
+        nb[static_cast<size_t>(b.b)].push_back(b.a);
+    }
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(n + 1, -1));
+    for (size_t s = 1; s <= n; ++s) {
+        std::deque<int> q{static_cast<int>(s)};
+        d[s][s] = 0;
+        while (!q.empty()) {
+            const int a = q.front();
+            q.pop_front();
+            for (int b : nb[static_cast<size_t>(a)])
+                if (d[s][static_cast<size_t>(b)] < 0) {
+                    d[s][static_cast<size_t>(b)] = d[s][static_cast<size_t>(a)] + 1;
+                    q.push_back(b);
+                }
+        }
+    }
+    return d;
+}
+
+// Shortest distance between heavy atoms more than three bonds apart.
+inline double closestcontact(const sdrecord &r)
+{
+    const auto d = bondcounts(r);
+    double best = 1e9;
+    const size_t n = r.atoms.size();
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = i + 1; j <= n; ++j) {
+            if (r.atoms[i - 1].el == "H" || r.atoms[j - 1].el == "H" || (d[i][j] >= 0 && d[i][j] <= 3)) continue;
+            best = std::fmin(best, sddist(r, static_cast<int>(i), static_cast<int>(j)));
+        }
+    return best;
 }
 
 }  // namespace hxtest

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -43,46 +42,6 @@ std::vector<sdrecord> build(const std::string &smiles, std::string *msg = nullpt
     return hxtest::sdrecords(r.out);
 }
 
-// Bond counts between all atoms of a record (from 1), -1 when unconnected.
-std::vector<std::vector<int>> bondcounts(const sdrecord &r)
-{
-    const size_t n = r.atoms.size();
-    std::vector<std::vector<int>> nb(n + 1);
-    for (const auto &b : r.bonds) {
-        nb[static_cast<size_t>(b.a)].push_back(b.b);
-        nb[static_cast<size_t>(b.b)].push_back(b.a);
-    }
-    std::vector<std::vector<int>> d(n + 1, std::vector<int>(n + 1, -1));
-    for (size_t s = 1; s <= n; ++s) {
-        std::deque<int> q{static_cast<int>(s)};
-        d[s][s] = 0;
-        while (!q.empty()) {
-            const int a = q.front();
-            q.pop_front();
-            for (int b : nb[static_cast<size_t>(a)])
-                if (d[s][static_cast<size_t>(b)] < 0) {
-                    d[s][static_cast<size_t>(b)] = d[s][static_cast<size_t>(a)] + 1;
-                    q.push_back(b);
-                }
-        }
-    }
-    return d;
-}
-
-// Shortest distance between heavy atoms more than three bonds apart.
-double closestcontact(const sdrecord &r)
-{
-    const auto d = bondcounts(r);
-    double best = 1e9;
-    const size_t n = r.atoms.size();
-    for (size_t i = 1; i <= n; ++i)
-        for (size_t j = i + 1; j <= n; ++j) {
-            if (r.atoms[i - 1].el == "H" || r.atoms[j - 1].el == "H" || (d[i][j] >= 0 && d[i][j] <= 3)) continue;
-            best = std::fmin(best, hxtest::sddist(r, static_cast<int>(i), static_cast<int>(j)));
-        }
-    return best;
-}
-
 TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
 {
     for (const char *smi : {
@@ -110,7 +69,7 @@ TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
         const double worst = hxtest::worststdbond(recs[0], smi);
         EXPECT_GE(worst, 0.0) << smi;
         EXPECT_LT(worst, 0.05) << smi;
-        EXPECT_GE(closestcontact(recs[0]), 2.2) << smi;
+        EXPECT_GE(hxtest::closestcontact(recs[0]), 2.2) << smi;
     }
 }
 
@@ -469,7 +428,7 @@ TEST(BigRingVariants, WedgedCentreOfAFusedMacrocycleIsBuiltAsDrawn)
     ASSERT_GE(recs[0].atoms.size(), 31u);
     ASSERT_EQ(recs[0].atoms[4].el, "C");
     EXPECT_LT(chirality(recs[0], 5, 1, 4, 28), 0.0);
-    EXPECT_GE(closestcontact(recs[0]), 2.2);
+    EXPECT_GE(hxtest::closestcontact(recs[0]), 2.2);
 }
 
 TEST(BigRingDivision, AbsorbedSmallRingsFallBackFragmentsAndSpiroJoins)

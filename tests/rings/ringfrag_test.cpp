@@ -233,6 +233,92 @@ TEST(RingStereo, BicyclononaneBridgeheadsBuildOnlyWhenBothPointOutOfTheCage)
         EXPECT_THAT(msg, HasSubstr("1 record(s) read, 0 converted\n")) << c.bad;
     }
 }
+// Largest distance of an atom of r from the plane through its first three
+// atoms: 0 for a flat drawing.
+double offplane(const sdrecord &r)
+{
+    const auto n = hxtest::sdcross(hxtest::sdsub(r.atoms[1].p, r.atoms[0].p), hxtest::sdsub(r.atoms[2].p, r.atoms[0].p));
+    const double len = std::sqrt(hxtest::sddot(n, n));
+    double worst = 0.0;
+    for (const auto &a : r.atoms) worst = std::fmax(worst, std::fabs(hxtest::sddot(n, hxtest::sdsub(a.p, r.atoms[0].p))) / len);
+    return worst;
+}
+
+// Signed volume at heavy atom c (from 1) of three of its neighbours.
+double handedness(const sdrecord &r, int c, int a, int b, int d)
+{
+    const auto &p = r.atoms[static_cast<size_t>(c - 1)].p;
+    const auto u = hxtest::sdsub(r.atoms[static_cast<size_t>(a - 1)].p, p);
+    const auto v = hxtest::sdsub(r.atoms[static_cast<size_t>(b - 1)].p, p);
+    const auto w = hxtest::sdsub(r.atoms[static_cast<size_t>(d - 1)].p, p);
+    return hxtest::sddot(u, hxtest::sdcross(v, w));
+}
+
+TEST(RingStereo, CagesChooseTheCentresTheInputLeavesOpen)
+{
+    // Cages in which not every fused bond can be cis: a bridge must close,
+    // so one fused bond of the bridged ring is trans. ZINC02091168, its
+    // skeleton without the ester and the methyl groups, the skeleton with a
+    // carbon for each nitrogen and a cyclohexane for the benzene, and the
+    // skeleton with one centre given, either way round (both with no
+    // hydrogen in the SMILES, so the written atoms keep its order).
+    const char *cages[] = {
+        "COC(=O)C1CC23CCC[N+]4(C)CCC5(c6ccccc6NC15C2C)C34",
+        "C1CC23CCCN4CCC5(c6ccccc6NC15C2)C34",
+        "C1CC23CCCC4CCC5(C6CCCCC6CC15C2C)C34",
+        "c1ccc2c(c1)NC13CCC4(CCCN5CC[C@@]21C54)C3",
+        "c1ccc2c(c1)NC13CCC4(CCCN5CC[C@]21C54)C3",
+    };
+    std::vector<sdrecord> built;
+    for (const char *smi : cages) {
+        std::string msg;
+        const auto recs = build("-d wh", std::string(smi) + " cage", &msg);
+        ASSERT_EQ(recs.size(), 1u) << smi << msg;
+        EXPECT_THAT(msg, Not(HasSubstr("ERROR"))) << smi;
+        const sdrecord &r = recs[0];
+        EXPECT_GT(offplane(r), 1.5) << smi;
+        // The relaxed cage stretches a bond by a few hundredths of an Angstrom,
+        // as much as when all its centres are given.
+        const double worst = hxtest::worststdbond(r, smi);
+        EXPECT_GE(worst, 0.0) << smi;
+        EXPECT_LT(worst, 0.06) << smi;
+        EXPECT_GE(hxtest::closestcontact(r), 2.2) << smi;
+        built.push_back(r);
+    }
+    // The given centre (atom 18, bonded to 4, 8, 17 and 19) keeps its
+    // handedness in each.
+    const double a = handedness(built[3], 18, 4, 8, 17), b = handedness(built[4], 18, 4, 8, 17);
+    EXPECT_GT(std::fabs(a), 1.0);
+    EXPECT_LT(a * b, 0.0);
+}
+
+TEST(RingStereo, CagesThatCannotCloseNameTheirBridge)
+{
+    // The skeleton above with all its centres given: a closable set builds;
+    // one whose given bridgeheads cannot close the bridge fails at them. A
+    // cage that no choice closes fails at a bridge whose descriptors were
+    // inferred, or at one of whose two only one was given (atom 9).
+    const struct {
+        const char *smiles, *error;
+    } cases[] = {
+        {"c1ccc2c(c1)N[C@]13CC[C@@]4(CCCN5CC[C@@]21[C@@H]54)C3", nullptr},
+        {"c1ccc2c(c1)N[C@]13CC[C@]4(CCCN5CC[C@@]21[C@@H]54)C3", "bridge 8- -11 (pre-defined)\n                8-21-11\n"},
+        {"C1CC2CCC3(C1)CC2C3", "bridge 9- -6 (inferred)\n                9-8-6\n"},
+        {"C1CC2CCC3(C1)C[C@H]2C3", "bridge 9- -6 (half-defined)\n                9-8-6\n"},
+    };
+    for (const auto &c : cases) {
+        std::string msg;
+        const auto recs = build("-d wh", std::string(c.smiles) + " cage", &msg);
+        if (c.error == nullptr) {
+            EXPECT_EQ(recs.size(), 1u) << c.smiles << msg;
+            continue;
+        }
+        EXPECT_TRUE(recs.empty()) << c.smiles;
+        EXPECT_THAT(msg, HasSubstr(std::string("\nERROR allcis(): No suited stereo descriptors for ") + c.error)) << c.smiles;
+        EXPECT_THAT(msg, HasSubstr("1 record(s) read, 0 converted\n")) << c.smiles;
+    }
+}
+
 TEST(RingStereo, RdkitReadsTheMarkedConfigurations)
 {
     HXTEST_PEERS("RDKit reads the stereo of built ring systems from their 3D models as that of their SMILES", ::hxtest::peer::rdkit);
