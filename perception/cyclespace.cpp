@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_set>
+#include <set>
 
 #include "core/mol.h"
 
@@ -105,6 +105,45 @@ bool gf2span::add(std::vector<uint32_t> v)
     return false;
 }
 
+ringspan::ringspan(int nbonds)
+    : inuse_(static_cast<size_t>(nbonds > 0 ? nbonds : 0), 0), work_(static_cast<size_t>(nbonds > 0 ? nbonds : 0), 0)
+{
+}
+
+bool ringspan::add(const int *bonds, size_t k)
+{
+    for (size_t j = 0; j < k; ++j)
+        if (!inuse_[static_cast<size_t>(bonds[j])]) {
+            const int p = bonds[j];
+            for (size_t t = 0; t < k; ++t) inuse_[static_cast<size_t>(bonds[t])] = 1;
+            back_.push_back({std::vector<int>(bonds, bonds + k), p});
+            return true;
+        }
+    // Every bond is in use: reduce by the rows from the last to the first.
+    // A row clears its pivot, and no row before it holds that pivot again.
+    std::vector<int> touched(bonds, bonds + k);
+    for (size_t j = 0; j < k; ++j) work_[static_cast<size_t>(bonds[j])] ^= 1;
+    auto reduce = [this, &touched](const row &r) {
+        if (!work_[static_cast<size_t>(r.pivot)]) return;
+        for (int b : r.bonds) {
+            work_[static_cast<size_t>(b)] ^= 1;
+            touched.push_back(b);
+        }
+    };
+    for (size_t i = back_.size(); i-- > 0;) reduce(back_[i]);
+    for (const row &r : front_) reduce(r);
+    std::vector<int> rest;
+    for (int b : touched)
+        if (work_[static_cast<size_t>(b)]) {
+            work_[static_cast<size_t>(b)] = 0;
+            rest.push_back(b);
+        }
+    if (rest.empty()) return false;
+    const int p = rest.front();
+    front_.push_back({std::move(rest), p});
+    return true;
+}
+
 bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::vector<std::vector<uint32_t>> &bits)
 {
     bits.assign(static_cast<size_t>(nr > 0 ? nr : 0), std::vector<uint32_t>(static_cast<size_t>((bx.count + 31) / 32)));
@@ -166,7 +205,7 @@ std::vector<std::vector<int>> shortcycles()
     bondindex bx;
     bx.build();
     auto valid = [nat](int a) { return a >= 1 && a <= nat; };
-    std::unordered_set<std::vector<bool>> seen;
+    std::set<std::vector<int>> seen;
     std::vector<int> parent(static_cast<size_t>(nat) + 1), dist(static_cast<size_t>(nat) + 1);
     std::vector<int> stamp(static_cast<size_t>(nat) + 1, 0), queue;
     int st = 0;
@@ -203,14 +242,15 @@ std::vector<std::vector<int>> shortcycles()
                 std::reverse(ring.begin(), ring.end());
                 for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
                 if (ring.size() < 3) continue;
-                std::vector<bool> key(static_cast<size_t>(bx.count), false);
+                std::vector<int> key;
                 bool indexed = true;
                 for (size_t j = 0; indexed && j < ring.size(); ++j) {
                     // A bond listed on one side only has no index: no ring through it.
                     const int k = bx.find(ring[j], ring[(j + 1) % ring.size()]);
                     if (k < 0) indexed = false;
-                    else key[static_cast<size_t>(k)] = true;
+                    else key.push_back(k);
                 }
+                std::sort(key.begin(), key.end());
                 if (indexed && seen.insert(std::move(key)).second) list.push_back(std::move(ring));
             }
     }
