@@ -196,7 +196,7 @@ int ringbasis(const std::vector<int> &list, int nr)
     return 1;
 }
 
-std::vector<std::vector<int>> shortcycles()
+std::vector<std::vector<int>> shortcycles(int maxsize)
 {
     std::vector<std::vector<int>> list;
     const mol *m = curmol;
@@ -205,21 +205,26 @@ std::vector<std::vector<int>> shortcycles()
     bondindex bx;
     bx.build();
     auto valid = [nat](int a) { return a >= 1 && a <= nat; };
+    // A cycle of k atoms through v closes over a bond whose ends lie at most
+    // k/2 bonds from v.
+    const int maxdepth = maxsize > 0 ? maxsize / 2 : nat;
     std::set<std::vector<int>> seen;
-    std::vector<int> parent(static_cast<size_t>(nat) + 1), dist(static_cast<size_t>(nat) + 1);
-    std::vector<int> stamp(static_cast<size_t>(nat) + 1, 0), queue;
-    int st = 0;
+    std::vector<int> parent(static_cast<size_t>(nat) + 1, 0), dist(static_cast<size_t>(nat) + 1, -1);
+    std::vector<int> queue, left, right;
+    auto D = [&dist](int a) { return dist[static_cast<size_t>(a)]; };
+    auto up = [&parent](int a) { return parent[static_cast<size_t>(a)]; };
     for (int v = 1; v <= nat; ++v) {
-        std::fill(dist.begin(), dist.end(), -1);
+        for (int a : queue) dist[static_cast<size_t>(a)] = -1;
         queue.assign(1, v);
         dist[static_cast<size_t>(v)] = 0;
         parent[static_cast<size_t>(v)] = 0;
         for (size_t q = 0; q < queue.size(); ++q) {
             const int x = queue[q];
+            if (D(x) >= maxdepth) continue;
             for (int s = 0; s < maxnb; ++s) {
                 const int y = m->at(x).nb[s];
-                if (!valid(y) || dist[static_cast<size_t>(y)] >= 0) continue;
-                dist[static_cast<size_t>(y)] = dist[static_cast<size_t>(x)] + 1;
+                if (!valid(y) || D(y) >= 0) continue;
+                dist[static_cast<size_t>(y)] = D(x) + 1;
                 parent[static_cast<size_t>(y)] = x;
                 queue.push_back(y);
             }
@@ -227,21 +232,21 @@ std::vector<std::vector<int>> shortcycles()
         for (int x : queue)
             for (int s = 0; s < maxnb; ++s) {
                 const int y = m->at(x).nb[s];
-                if (!valid(y) || y < x || x == v || y == v) continue;
-                if (parent[static_cast<size_t>(x)] == y || parent[static_cast<size_t>(y)] == x) continue;
-                // The two paths may share v only.
-                ++st;
-                for (int a = parent[static_cast<size_t>(x)]; a != v; a = parent[static_cast<size_t>(a)])
-                    stamp[static_cast<size_t>(a)] = st;
-                bool simple = stamp[static_cast<size_t>(y)] != st;
-                for (int a = parent[static_cast<size_t>(y)]; simple && a != v; a = parent[static_cast<size_t>(a)])
-                    simple = stamp[static_cast<size_t>(a)] != st && a != x;
-                if (!simple) continue;
-                std::vector<int> ring;
-                for (int a = x; a != 0; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
-                std::reverse(ring.begin(), ring.end());
-                for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
-                if (ring.size() < 3) continue;
+                if (!valid(y) || y < x || D(y) < 0 || x == v || y == v) continue;
+                if (up(x) == y || up(y) == x) continue;
+                // The two tree paths up to where they meet, and the bond.
+                left.assign(1, x);
+                right.assign(1, y);
+                int a = x, b = y;
+                while (D(a) > D(b)) left.push_back(a = up(a));
+                while (D(b) > D(a)) right.push_back(b = up(b));
+                while (a != b) {
+                    left.push_back(a = up(a));
+                    right.push_back(b = up(b));
+                }
+                std::vector<int> ring(left.rbegin(), left.rend());
+                ring.insert(ring.end(), right.begin(), right.end() - 1);
+                if (ring.size() < 3 || (maxsize > 0 && static_cast<int>(ring.size()) > maxsize)) continue;
                 std::vector<int> key;
                 bool indexed = true;
                 for (size_t j = 0; indexed && j < ring.size(); ++j) {

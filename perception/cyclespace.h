@@ -72,9 +72,12 @@ bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::ve
 // independent and nr is the cyclomatic number.
 int ringbasis(const std::vector<int> &list, int nr);
 
-// Every cycle of curmol made of two shortest paths from an atom to the two
-// ends of a bond that meet only at that atom, each once, in cyclic order.
-// The set holds a minimum cycle basis.
-std::vector<std::vector<int>> shortcycles();
+// Every cycle of curmol that a bond closes in a breadth-first tree from an
+// atom (the two tree paths from its ends up to where they meet, and the
+// bond), each once, in cyclic order; with maxsize > 0 only those of at most
+// maxsize atoms. A cycle of k atoms is a sum of these of at most k atoms, so
+// the set holds a minimum cycle basis, and so does the bounded set whenever
+// some basis has no ring above maxsize.
+std::vector<std::vector<int>> shortcycles(int maxsize = 0);
 
 }  // namespace hx::perception

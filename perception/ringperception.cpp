@@ -274,7 +274,7 @@ void closures(const ringgraph &g, int maxdepth, candlist &cl)
     }
 }
 
-// Every candidate of the whole graph, as bit sets of its bonds.
+// Every candidate of the whole graph (into cl), and as bit sets of its bonds.
 ringpool findcands(const ringgraph &g, candlist &cl)
 {
     ringpool rp;

@@ -256,13 +256,13 @@ size_t atomsum(const std::vector<ringcand> &list, const std::vector<size_t> &pic
 }
 
 // Drops, from the largest down, candidates whose bonds all lie in others
-// while more than R are left. The shortest rings through every pair of bonds
-// at an atom need not hold a smallest ring set, nor does what the dropping
-// keeps, as the atom order falls: what is kept must be R independent rings
-// as small as the smallest independent rings among the candidates and the
-// shortest cycles through every atom (which hold a smallest set); otherwise
-// the shortest independent candidates are taken if they are that small, else
-// those smallest independent rings.
+// while more than R are left. Neither what the dropping keeps nor the
+// shortest rings through each pair of bonds at an atom need be a smallest
+// ring set; which larger ring slips in depends on the atom order. So what is
+// kept stands when it is R independent rings as small in sum as the smallest
+// independent rings among the candidates and the cycles of the search trees
+// from every atom (which hold a smallest set); otherwise the shortest
+// independent candidates if they are that small, else those smallest rings.
 void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &ec)
 {
     bondindex bx;
@@ -289,15 +289,6 @@ void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &
     }
     if (left != R && trace.wrn) tprintf("\nWARNING sssr(): Bad ring number found: %d (SSSR: %d)\n", left, R);
 
-    std::vector<ringcand> all = cands;
-    for (std::vector<int> &atoms : shortcycles()) {
-        const float w = meanweight(atoms, ec);
-        insertcand(all, ringcand{std::move(atoms), w});
-    }
-    const std::vector<size_t> least = greedybasis(all, R, bx);
-    const size_t smallest = atomsum(all, least);
-    const bool complete = static_cast<int>(least.size()) == R;
-
     std::vector<size_t> pick;
     for (size_t c = 0; c < cands.size(); ++c)
         if (keep[c]) pick.push_back(c);
@@ -306,9 +297,29 @@ void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &
         gf2span span(bx.count);
         for (size_t c : pick) basis = basis && span.add(candbits(cands[c], bx));
     }
-    if (!basis || (complete && atomsum(cands, pick) != smallest)) {
-        pick = greedybasis(cands, R, bx);
-        if (static_cast<int>(pick.size()) < R || (complete && atomsum(cands, pick) != smallest)) {
+    std::vector<size_t> first;  // the shortest independent candidates
+    if (!basis) first = greedybasis(cands, R, bx);
+    const std::vector<size_t> &given = basis ? pick : first;
+    // The cycles of the search trees no larger than the largest ring given
+    // hold a smallest set when the rings given are a basis; else all of them.
+    int largest = 0;
+    if (static_cast<int>(given.size()) == R)
+        for (size_t c : given) largest = std::max(largest, static_cast<int>(cands[c].atoms.size()));
+    std::vector<ringcand> all = cands;
+    for (std::vector<int> &atoms : shortcycles(largest)) {
+        const float w = meanweight(atoms, ec);
+        insertcand(all, ringcand{std::move(atoms), w});
+    }
+    const std::vector<size_t> least = greedybasis(all, R, bx);
+    const size_t smallest = atomsum(all, least);
+    auto enough = [&](const std::vector<size_t> &p) {
+        return static_cast<int>(p.size()) == R && atomsum(cands, p) == smallest;
+    };
+    if (!basis || !enough(pick)) {
+        if (basis) first = greedybasis(cands, R, bx);
+        if (enough(first) || first.size() > least.size()) {
+            pick = std::move(first);
+        } else {
             cands = std::move(all);
             pick = least;
         }

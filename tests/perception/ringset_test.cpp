@@ -571,6 +571,27 @@ TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
     EXPECT_TRUE(rings.empty());
 }
 
+TEST(Sssr, DroppingThatKeepsALargeRingGivesWayToTheSmallestSet)
+{
+    // Dropping from the largest candidate down keeps a 12-ring round two
+    // hexagons of benzo[ghi]perylene for one of them, and a 9-ring of
+    // strychnine for its 7-ring.
+    const struct {
+        const char *smiles;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"c1cc2ccc3ccc4ccc5cccc6c(c1)c2c3c4c56", counted({{6, 6}})},
+        {"O=C1CC2OCC=C3CN4CCC56C4CC3C2C5N1c7ccccc67", {5, 5, 6, 6, 6, 6, 7}},
+    };
+    for (const auto &c : cases) {
+        skeleton(c.smiles);
+        perception::sssr(1);
+        const auto rl = ringlist();
+        EXPECT_EQ(sizes(rl), c.sizes) << c.smiles;
+        expectbasis(rl);
+    }
+}
+
 TEST(Sssr, PruningThatFallsShortIsCompletedToABasis)
 {
     // Dropping candidates from the largest down leaves five rings here, but
