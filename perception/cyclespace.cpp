@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_set>
+#include <set>
 
 #include "core/mol.h"
 
@@ -105,6 +105,45 @@ bool gf2span::add(std::vector<uint32_t> v)
     return false;
 }
 
+ringspan::ringspan(int nbonds)
+    : inuse_(static_cast<size_t>(nbonds > 0 ? nbonds : 0), 0), work_(static_cast<size_t>(nbonds > 0 ? nbonds : 0), 0)
+{
+}
+
+bool ringspan::add(const int *bonds, size_t k)
+{
+    for (size_t j = 0; j < k; ++j)
+        if (!inuse_[static_cast<size_t>(bonds[j])]) {
+            const int p = bonds[j];
+            for (size_t t = 0; t < k; ++t) inuse_[static_cast<size_t>(bonds[t])] = 1;
+            back_.push_back({std::vector<int>(bonds, bonds + k), p});
+            return true;
+        }
+    // Every bond is in use: reduce by the rows from the last to the first.
+    // A row clears its pivot, and no row before it holds that pivot again.
+    std::vector<int> touched(bonds, bonds + k);
+    for (size_t j = 0; j < k; ++j) work_[static_cast<size_t>(bonds[j])] ^= 1;
+    auto reduce = [this, &touched](const row &r) {
+        if (!work_[static_cast<size_t>(r.pivot)]) return;
+        for (int b : r.bonds) {
+            work_[static_cast<size_t>(b)] ^= 1;
+            touched.push_back(b);
+        }
+    };
+    for (size_t i = back_.size(); i-- > 0;) reduce(back_[i]);
+    for (const row &r : front_) reduce(r);
+    std::vector<int> rest;
+    for (int b : touched)
+        if (work_[static_cast<size_t>(b)]) {
+            work_[static_cast<size_t>(b)] = 0;
+            rest.push_back(b);
+        }
+    if (rest.empty()) return false;
+    const int p = rest.front();
+    front_.push_back({std::move(rest), p});
+    return true;
+}
+
 bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::vector<std::vector<uint32_t>> &bits)
 {
     bits.assign(static_cast<size_t>(nr > 0 ? nr : 0), std::vector<uint32_t>(static_cast<size_t>((bx.count + 31) / 32)));
@@ -157,7 +196,7 @@ int ringbasis(const std::vector<int> &list, int nr)
     return 1;
 }
 
-std::vector<std::vector<int>> shortcycles()
+std::vector<std::vector<int>> shortcycles(int maxsize)
 {
     std::vector<std::vector<int>> list;
     const mol *m = curmol;
@@ -166,21 +205,26 @@ std::vector<std::vector<int>> shortcycles()
     bondindex bx;
     bx.build();
     auto valid = [nat](int a) { return a >= 1 && a <= nat; };
-    std::unordered_set<std::vector<bool>> seen;
-    std::vector<int> parent(static_cast<size_t>(nat) + 1), dist(static_cast<size_t>(nat) + 1);
-    std::vector<int> stamp(static_cast<size_t>(nat) + 1, 0), queue;
-    int st = 0;
+    // A cycle of k atoms through v closes over a bond whose ends lie at most
+    // k/2 bonds from v.
+    const int maxdepth = maxsize > 0 ? maxsize / 2 : nat;
+    std::set<std::vector<int>> seen;
+    std::vector<int> parent(static_cast<size_t>(nat) + 1, 0), dist(static_cast<size_t>(nat) + 1, -1);
+    std::vector<int> queue, left, right;
+    auto D = [&dist](int a) { return dist[static_cast<size_t>(a)]; };
+    auto up = [&parent](int a) { return parent[static_cast<size_t>(a)]; };
     for (int v = 1; v <= nat; ++v) {
-        std::fill(dist.begin(), dist.end(), -1);
+        for (int a : queue) dist[static_cast<size_t>(a)] = -1;
         queue.assign(1, v);
         dist[static_cast<size_t>(v)] = 0;
         parent[static_cast<size_t>(v)] = 0;
         for (size_t q = 0; q < queue.size(); ++q) {
             const int x = queue[q];
+            if (D(x) >= maxdepth) continue;
             for (int s = 0; s < maxnb; ++s) {
                 const int y = m->at(x).nb[s];
-                if (!valid(y) || dist[static_cast<size_t>(y)] >= 0) continue;
-                dist[static_cast<size_t>(y)] = dist[static_cast<size_t>(x)] + 1;
+                if (!valid(y) || D(y) >= 0) continue;
+                dist[static_cast<size_t>(y)] = D(x) + 1;
                 parent[static_cast<size_t>(y)] = x;
                 queue.push_back(y);
             }
@@ -188,29 +232,30 @@ std::vector<std::vector<int>> shortcycles()
         for (int x : queue)
             for (int s = 0; s < maxnb; ++s) {
                 const int y = m->at(x).nb[s];
-                if (!valid(y) || y < x || x == v || y == v) continue;
-                if (parent[static_cast<size_t>(x)] == y || parent[static_cast<size_t>(y)] == x) continue;
-                // The two paths may share v only.
-                ++st;
-                for (int a = parent[static_cast<size_t>(x)]; a != v; a = parent[static_cast<size_t>(a)])
-                    stamp[static_cast<size_t>(a)] = st;
-                bool simple = stamp[static_cast<size_t>(y)] != st;
-                for (int a = parent[static_cast<size_t>(y)]; simple && a != v; a = parent[static_cast<size_t>(a)])
-                    simple = stamp[static_cast<size_t>(a)] != st && a != x;
-                if (!simple) continue;
-                std::vector<int> ring;
-                for (int a = x; a != 0; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
-                std::reverse(ring.begin(), ring.end());
-                for (int a = y; a != v; a = parent[static_cast<size_t>(a)]) ring.push_back(a);
-                if (ring.size() < 3) continue;
-                std::vector<bool> key(static_cast<size_t>(bx.count), false);
+                if (!valid(y) || y < x || D(y) < 0 || x == v || y == v) continue;
+                if (up(x) == y || up(y) == x) continue;
+                // The two tree paths up to where they meet, and the bond.
+                left.assign(1, x);
+                right.assign(1, y);
+                int a = x, b = y;
+                while (D(a) > D(b)) left.push_back(a = up(a));
+                while (D(b) > D(a)) right.push_back(b = up(b));
+                while (a != b) {
+                    left.push_back(a = up(a));
+                    right.push_back(b = up(b));
+                }
+                std::vector<int> ring(left.rbegin(), left.rend());
+                ring.insert(ring.end(), right.begin(), right.end() - 1);
+                if (ring.size() < 3 || (maxsize > 0 && static_cast<int>(ring.size()) > maxsize)) continue;
+                std::vector<int> key;
                 bool indexed = true;
                 for (size_t j = 0; indexed && j < ring.size(); ++j) {
                     // A bond listed on one side only has no index: no ring through it.
                     const int k = bx.find(ring[j], ring[(j + 1) % ring.size()]);
                     if (k < 0) indexed = false;
-                    else key[static_cast<size_t>(k)] = true;
+                    else key.push_back(k);
                 }
+                std::sort(key.begin(), key.end());
                 if (indexed && seen.insert(std::move(key)).second) list.push_back(std::move(ring));
             }
     }

@@ -3,6 +3,7 @@
 // them to make sure a published ring list is a basis of the ring space.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,31 @@ private:
     std::vector<int> pivot_;
 };
 
+// Independence of rings given as bond lists over GF(2), cheap for the common
+// case: a ring with a bond outside every ring kept so far is independent at
+// once; only a ring without one is reduced against those kept, in time
+// linear in their number and in the bonds it touches.
+class ringspan {
+public:
+    explicit ringspan(int nbonds);
+    // Keeps the ring of k bonds (numbers 0..nbonds-1, each once) when it is
+    // independent of those kept; true then.
+    bool add(const int *bonds, size_t k);
+    int rank() const { return static_cast<int>(front_.size() + back_.size()); }
+
+private:
+    // Rows in elimination order, each with the pivot bond it is reduced by;
+    // no row holds the pivot of a row after it. A ring with a new bond comes
+    // last (the bond is in no row), a reduced ring first (it holds no pivot):
+    // the order is front_ from its newest row to its oldest, then back_.
+    struct row {
+        std::vector<int> bonds;
+        int pivot;
+    };
+    std::vector<row> front_, back_;
+    std::vector<char> inuse_, work_;
+};
+
 // Bond set of the nr rings of a ring list laid out like rings (sizes from
 // word 1, then the atoms); false when consecutive atoms are not bonded.
 bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::vector<std::vector<uint32_t>> &bits);
@@ -46,9 +72,12 @@ bool ringbits(const std::vector<int> &list, int nr, const bondindex &bx, std::ve
 // independent and nr is the cyclomatic number.
 int ringbasis(const std::vector<int> &list, int nr);
 
-// Every cycle of curmol made of two shortest paths from an atom to the two
-// ends of a bond that meet only at that atom, each once, in cyclic order.
-// The set holds a minimum cycle basis.
-std::vector<std::vector<int>> shortcycles();
+// Every cycle of curmol that a bond closes in a breadth-first tree from an
+// atom (the two tree paths from its ends up to where they meet, and the
+// bond), each once, in cyclic order; with maxsize > 0 only those of at most
+// maxsize atoms. A cycle of k atoms is a sum of these of at most k atoms, so
+// the set holds a minimum cycle basis, and so does the bounded set whenever
+// some basis has no ring above maxsize.
+std::vector<std::vector<int>> shortcycles(int maxsize = 0);
 
 }  // namespace hx::perception

@@ -274,18 +274,17 @@ void closures(const ringgraph &g, int maxdepth, candlist &cl)
     }
 }
 
-// Every candidate of the whole graph, as bit sets of its bonds.
-ringpool findcands(const ringgraph &g)
+// Every candidate of the whole graph (into cl), and as bit sets of its bonds.
+ringpool findcands(const ringgraph &g, candlist &cl)
 {
     ringpool rp;
     rp.W = (g.n + 31) / 32;
     const int W = rp.W;
-    candlist cl;
     closures(g, std::numeric_limits<int>::max(), cl);
     const std::vector<int> &pbonds = cl.pbonds;
     const std::vector<size_t> &pfirst = cl.pfirst;
     std::vector<int> &psize = rp.psize;
-    psize = std::move(cl.psize);
+    psize = cl.psize;
     rp.pool.assign(psize.size() * static_cast<size_t>(W), 0u);
     for (size_t c = 0; c < psize.size(); ++c)
         for (size_t j = pfirst[c]; j < pfirst[c] + static_cast<size_t>(psize[c]); ++j) {
@@ -293,6 +292,46 @@ ringpool findcands(const ringgraph &g)
             rp.pool[c * static_cast<size_t>(W) + static_cast<size_t>(k >> 5)] |= 1u << (k & 31);
         }
     return rp;
+}
+
+// Candidate positions by size, those of one size in the order they arose.
+std::vector<int> bysize(const std::vector<int> &psize)
+{
+    std::vector<int> order(psize.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&psize](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+    return order;
+}
+
+// The smallest rings that span the ring space: candidates by size, each
+// taken when independent of those taken before it. Among candidates that
+// hold a minimum cycle basis this is one, whatever order the atoms and the
+// candidates of one size come in. Fewer than R when the candidates do not
+// span.
+std::vector<int> leastrings(const candlist &cl, int R, int nbonds)
+{
+    ringspan span(nbonds);
+    std::vector<int> chosen;
+    for (int c : bysize(cl.psize)) {
+        if (static_cast<int>(chosen.size()) == R) break;
+        if (span.add(cl.pbonds.data() + cl.pfirst[static_cast<size_t>(c)], static_cast<size_t>(cl.psize[static_cast<size_t>(c)])))
+            chosen.push_back(c);
+    }
+    return chosen;
+}
+
+// True when the rings chosen hold as many rings of each size as the least
+// rings: then they are a smallest set as well.
+bool smallest(const std::vector<int> &psize, std::vector<int> chosen, const std::vector<int> &least)
+{
+    if (chosen.size() != least.size()) return false;
+    auto sizes = [&psize](std::vector<int> c) {
+        for (int &x : c) x = psize[static_cast<size_t>(x)];
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    return sizes(std::move(chosen)) == sizes(least);
 }
 
 // Greedy choice of R candidates in pool order (by size, candidates of one
@@ -303,10 +342,7 @@ bool chooserings(const ringgraph &g, const ringpool &rp, int R, std::vector<int>
     const int W = rp.W;
     const std::vector<int> &psize = rp.psize;
     const int npool = static_cast<int>(psize.size());
-    std::vector<int> order(static_cast<size_t>(npool));
-    for (int i = 0; i < npool; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&psize](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+    const std::vector<int> order = bysize(psize);
     if (npool < R) return false;
     auto bits = [&rp](int c) { return rp.bits(c); };
 
@@ -418,7 +454,12 @@ public:
         const int nat = g_.nat;
         for (int depth = 4;; depth *= 2) {
             collect(depth);
-            if (choose(R)) return write(out);
+            const std::vector<int> least = leastrings(cl_, R, g_.n);
+            if (static_cast<int>(least.size()) == R) {
+                // The quick choice stands where it is a smallest set.
+                if (!choose(R) || !smallest(psize, chosen, least)) chosen = least;
+                return write(out);
+            }
             // The whole graph lay within the ball: a larger one finds nothing new.
             if (depth > nat) return -3;
         }
@@ -441,10 +482,7 @@ private:
     {
         const int npool = static_cast<int>(psize.size());
         if (npool < R) return false;
-        std::vector<int> order(static_cast<size_t>(npool));
-        for (int i = 0; i < npool; ++i) order[static_cast<size_t>(i)] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [this](int x, int y) { return psize[static_cast<size_t>(x)] < psize[static_cast<size_t>(y)]; });
+        const std::vector<int> order = bysize(psize);
         std::vector<char> inU(static_cast<size_t>(g_.n), 0);
         chosen.clear();
         std::vector<int> skipped;
@@ -559,9 +597,15 @@ int fastring(int nat, int n, const std::vector<bondrow> &triples, std::vector<in
     if (R == 1) return onering(g, out);
     if (R > largerings) return largesearch(g).run(R, out);
 
-    const ringpool rp = findcands(g);
+    candlist cl;
+    const ringpool rp = findcands(g, cl);
     std::vector<int> chosen;
     if (!chooserings(g, rp, R, chosen)) return -3;
+    // The greedy choice can take a large ring with a new bond before a
+    // small one without, as the atom order falls; it stands only where it
+    // is a smallest set.
+    const std::vector<int> least = leastrings(cl, R, n);
+    if (!smallest(rp.psize, chosen, least)) chosen = least;
     return writerings(g, rp, chosen, out);
 }
 

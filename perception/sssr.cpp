@@ -64,9 +64,19 @@ std::vector<uint32_t> candbits(const ringcand &c, const bondindex &bx)
 std::vector<size_t> greedybasis(const std::vector<ringcand> &list, int R, const bondindex &bx)
 {
     std::vector<size_t> pick;
-    gf2span span(bx.count);
-    for (size_t c = 0; c < list.size() && static_cast<int>(pick.size()) < R; ++c)
-        if (span.add(candbits(list[c], bx))) pick.push_back(c);
+    ringspan span(bx.count);
+    std::vector<int> b;
+    for (size_t c = 0; c < list.size() && static_cast<int>(pick.size()) < R; ++c) {
+        const std::vector<int> &a = list[c].atoms;
+        b.clear();
+        for (size_t j = 0; j < a.size(); ++j) {
+            const int e = bx.find(a[j], a[(j + 1) % a.size()]);
+            if (e >= 0) b.push_back(e);
+        }
+        std::sort(b.begin(), b.end());
+        b.erase(std::unique(b.begin(), b.end()), b.end());
+        if (span.add(b.data(), b.size())) pick.push_back(c);
+    }
     return pick;
 }
 
@@ -238,10 +248,21 @@ std::vector<ringcand> paircands(mol *work, const std::vector<float> &ec)
     return cands;
 }
 
+size_t atomsum(const std::vector<ringcand> &list, const std::vector<size_t> &pick)
+{
+    size_t sum = 0;
+    for (size_t c : pick) sum += list[c].atoms.size();
+    return sum;
+}
+
 // Drops, from the largest down, candidates whose bonds all lie in others
-// while more than R are left. What is kept must be R independent rings;
-// otherwise the shortest independent candidates are taken, completed from
-// the shortest cycles through every atom where the candidates fall short.
+// while more than R are left. Neither what the dropping keeps nor the
+// shortest rings through each pair of bonds at an atom need be a smallest
+// ring set; which larger ring slips in depends on the atom order. So what is
+// kept stands when it is R independent rings as small in sum as the smallest
+// independent rings among the candidates and the cycles of the search trees
+// from every atom (which hold a smallest set); otherwise the shortest
+// independent candidates if they are that small, else those smallest rings.
 void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &ec)
 {
     bondindex bx;
@@ -268,28 +289,43 @@ void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &
     }
     if (left != R && trace.wrn) tprintf("\nWARNING sssr(): Bad ring number found: %d (SSSR: %d)\n", left, R);
 
+    std::vector<size_t> pick;
+    for (size_t c = 0; c < cands.size(); ++c)
+        if (keep[c]) pick.push_back(c);
     bool basis = left == R;
     if (basis) {
         gf2span span(bx.count);
-        for (size_t c = 0; c < cands.size() && basis; ++c)
-            if (keep[c]) basis = span.add(candbits(cands[c], bx));
+        for (size_t c : pick) basis = basis && span.add(candbits(cands[c], bx));
     }
-    if (!basis) {
-        std::vector<size_t> pick = greedybasis(cands, R, bx);
-        if (static_cast<int>(pick.size()) < R) {
-            for (std::vector<int> &atoms : shortcycles()) {
-                const float w = meanweight(atoms, ec);
-                insertcand(cands, ringcand{std::move(atoms), w});
-            }
-            pick = greedybasis(cands, R, bx);
+    std::vector<size_t> first;  // the shortest independent candidates
+    if (!basis) first = greedybasis(cands, R, bx);
+    const std::vector<size_t> &given = basis ? pick : first;
+    // The cycles of the search trees no larger than the largest ring given
+    // hold a smallest set when the rings given are a basis; else all of them.
+    int largest = 0;
+    if (static_cast<int>(given.size()) == R)
+        for (size_t c : given) largest = std::max(largest, static_cast<int>(cands[c].atoms.size()));
+    std::vector<ringcand> all = cands;
+    for (std::vector<int> &atoms : shortcycles(largest)) {
+        const float w = meanweight(atoms, ec);
+        insertcand(all, ringcand{std::move(atoms), w});
+    }
+    const std::vector<size_t> least = greedybasis(all, R, bx);
+    const size_t smallest = atomsum(all, least);
+    auto enough = [&](const std::vector<size_t> &p) {
+        return static_cast<int>(p.size()) == R && atomsum(cands, p) == smallest;
+    };
+    if (!basis || !enough(pick)) {
+        if (basis) first = greedybasis(cands, R, bx);
+        if (enough(first) || first.size() > least.size()) {
+            pick = std::move(first);
+        } else {
+            cands = std::move(all);
+            pick = least;
         }
-        std::fill(keep.begin(), keep.end(), 0);
-        keep.resize(cands.size(), 0);
-        for (size_t c : pick) keep[c] = 1;
     }
     std::vector<ringcand> chosen;
-    for (size_t c = 0; c < cands.size(); ++c)
-        if (keep[c]) chosen.push_back(std::move(cands[c]));
+    for (size_t c : pick) chosen.push_back(std::move(cands[c]));
     cands = std::move(chosen);
 }
 

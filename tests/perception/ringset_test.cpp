@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,19 +47,24 @@ void buildgraph(int n, const edges &e, const std::vector<int> &fragstart = {1})
 
 // A SMILES-like skeleton: one atom per letter, ring-closure digits and %nn,
 // branches, '.' between fragments; bond symbols are ignored.
-void skeleton(const std::string &smi)
-{
+struct skelgraph {
+    int n = 0;
     edges e;
     std::vector<int> frags{1};
+};
+
+skelgraph parseskeleton(const std::string &smi)
+{
+    skelgraph g;
     std::map<int, int> open;
     std::vector<int> stack;
-    int n = 0, prev = 0;
+    int prev = 0;
     for (size_t i = 0; i < smi.size(); ++i) {
         const char c = smi[i];
         if (std::isalpha(static_cast<unsigned char>(c))) {
-            ++n;
-            if (prev) e.emplace_back(prev, n);
-            prev = n;
+            ++g.n;
+            if (prev) g.e.emplace_back(prev, g.n);
+            prev = g.n;
         } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '%') {
             int d = c - '0';
             if (c == '%') {
@@ -66,7 +72,7 @@ void skeleton(const std::string &smi)
                 i += 2;
             }
             if (open.count(d)) {
-                e.emplace_back(open[d], prev);
+                g.e.emplace_back(open[d], prev);
                 open.erase(d);
             } else {
                 open[d] = prev;
@@ -77,12 +83,22 @@ void skeleton(const std::string &smi)
             prev = stack.back();
             stack.pop_back();
         } else if (c == '.') {
-            frags.push_back(n + 1);
+            g.frags.push_back(g.n + 1);
             prev = 0;
         }
     }
-    buildgraph(n, e, frags);
+    return g;
 }
+
+void skeleton(const std::string &smi)
+{
+    const skelgraph g = parseskeleton(smi);
+    buildgraph(g.n, g.e, g.frags);
+}
+
+const char *const c60 =
+    "C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
+    "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23";
 
 std::vector<std::vector<int>> ringlist()
 {
@@ -195,10 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         basiscase{"norbornane", "C1CC2CCC1C2", {5, 5}},
         basiscase{"gonane", "C1CCC2C(C1)CCC3C2CCC4CCCC34", {5, 6, 6, 6}},
         basiscase{"two_fragments", "C1CC1C.CC1CCCC1", {3, 5}},
-        basiscase{"C60",
-                  "C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
-                  "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23",
-                  counted({{5, 12}, {6, 19}})}),
+        basiscase{"C60", c60, counted({{5, 12}, {6, 19}})}),
     [](const testing::TestParamInfo<basiscase> &i) { return std::string(i.param.name); });
 
 TEST(Ringset, BenzeneStartsAtItsLowestAtomAndFlagsRingsOnly)
@@ -421,10 +434,126 @@ INSTANTIATE_TEST_SUITE_P(
                   counted({{4, 900}, {11, 100}})}),
     [](const testing::TestParamInfo<largecase> &i) { return std::string(i.param.name); });
 
+// A fixed order of the atoms 1..n drawn from rng, the same with every
+// standard library (std::shuffle is not).
+std::vector<int> shuffled(int n, std::mt19937 &rng)
+{
+    std::vector<int> p(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = i + 1;
+    for (size_t i = p.size(); i-- > 1;) std::swap(p[i], p[rng() % (i + 1)]);
+    return p;
+}
+
+// A piece of the diamond lattice: the sites in a cube of edge l quarter
+// cells with the bonds between them, less the atoms left with fewer than
+// two bonds. Its smallest rings are the chair six-rings of adamantane.
+skelgraph diamondcage(int l)
+{
+    using site = std::array<int, 3>;
+    std::map<site, int> id;
+    for (int x = 0; x <= l; ++x)
+        for (int y = 0; y <= l; ++y)
+            for (int z = 0; z <= l; ++z)
+                if (x % 2 == y % 2 && y % 2 == z % 2 && (x + y + z) % 4 == (x % 2 ? 3 : 0)) id[{x, y, z}] = 0;
+    std::map<site, std::vector<site>> nb;
+    for (const auto &[p, unused] : id)
+        for (const site d : {site{1, 1, 1}, site{1, -1, -1}, site{-1, 1, -1}, site{-1, -1, 1}})
+            for (int sgn : {1, -1}) {
+                const site q{p[0] + sgn * d[0], p[1] + sgn * d[1], p[2] + sgn * d[2]};
+                if (id.count(q)) nb[p].push_back(q);
+            }
+    for (bool more = true; more;) {
+        more = false;
+        for (auto it = id.begin(); it != id.end();) {
+            int deg = 0;
+            for (const site &q : nb[it->first]) deg += static_cast<int>(id.count(q));
+            if (deg < 2) {
+                it = id.erase(it);
+                more = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    skelgraph g;
+    for (auto &[p, no] : id) no = ++g.n;
+    for (const auto &[p, no] : id)
+        for (const site &q : nb[p])
+            if (id.count(q) && id[q] > no) g.e.emplace_back(no, id[q]);
+    return g;
+}
+
+struct ordercase {
+    const char *name;
+    skelgraph (*make)();
+    std::vector<int> sizes;  // the minimum cycle basis, ascending
+};
+
+void PrintTo(const ordercase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AtomOrder : public testing::TestWithParam<ordercase> {};
+
+// The main search and the fall-back search each give a smallest ring set
+// in every order of the atoms and bonds; the greedy choices once kept a
+// larger ring in about one order in ten.
+TEST_P(AtomOrder, SmallestRingSetInEveryOrder)
+{
+    const ordercase &c = GetParam();
+    const skelgraph g = c.make();
+    std::mt19937 rng(20240611);
+    for (int k = 0; k < 40; ++k) {
+        const std::vector<int> p = shuffled(g.n, rng);
+        edges e;
+        for (auto [a, b] : g.e) e.emplace_back(p[static_cast<size_t>(a - 1)], p[static_cast<size_t>(b - 1)]);
+        for (size_t i = e.size(); i-- > 1;) std::swap(e[i], e[rng() % (i + 1)]);
+        buildgraph(g.n, e);
+        ringset(1);
+        auto rl = ringlist();
+        EXPECT_EQ(sizes(rl), c.sizes) << "order " << k;
+        expectbasis(rl);
+        perception::sssr(1);
+        rl = ringlist();
+        EXPECT_EQ(sizes(rl), c.sizes) << "order " << k << ", fall-back search";
+        expectbasis(rl);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cages, AtomOrder,
+                         testing::Values(ordercase{"C60", [] { return parseskeleton(c60); }, counted({{5, 12}, {6, 19}})},
+                                         ordercase{"diamond_lattice", [] { return diamondcage(8); }, counted({{6, 38}})}),
+                         [](const testing::TestParamInfo<ordercase> &i) { return std::string(i.param.name); });
+
+TEST(Ringspan, RingWithoutANewBondIsKeptOnlyWhenIndependent)
+{
+    // The triangular prism 1-2-3 / 4-5-6: after its three squares the top
+    // triangle brings no new bond but is independent of them; the bottom
+    // one is then the sum of the four.
+    buildgraph(6, {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 4}, {1, 4}, {2, 5}, {3, 6}});
+    perception::bondindex bx;
+    bx.build();
+    auto bondsof = [&bx](std::vector<int> ring) {
+        std::vector<int> b;
+        for (size_t j = 0; j < ring.size(); ++j) b.push_back(bx.find(ring[j], ring[(j + 1) % ring.size()]));
+        return b;
+    };
+    perception::ringspan span(bx.count);
+    for (const auto &square : {std::vector<int>{1, 2, 5, 4}, {2, 3, 6, 5}, {3, 1, 4, 6}}) {
+        const auto b = bondsof(square);
+        EXPECT_TRUE(span.add(b.data(), b.size()));
+    }
+    const auto top = bondsof({1, 2, 3}), bottom = bondsof({4, 5, 6});
+    EXPECT_TRUE(span.add(top.data(), top.size()));
+    EXPECT_FALSE(span.add(bottom.data(), bottom.size()));
+    EXPECT_FALSE(span.add(top.data(), top.size()));
+    EXPECT_EQ(span.rank(), 4);
+}
+
 TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
 {
-    skeleton("C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11="
-             "C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23");
+    skeleton(c60);
     core::bondlist();
     const mol before = *curmol;
     const int nb = nbond;
@@ -440,6 +569,27 @@ TEST(Sssr, MinimumBasisOnACopyLeavesTheMoleculeAlone)
     perception::sssr(1);
     EXPECT_EQ(nring, 0);
     EXPECT_TRUE(rings.empty());
+}
+
+TEST(Sssr, DroppingThatKeepsALargeRingGivesWayToTheSmallestSet)
+{
+    // Dropping from the largest candidate down keeps a 12-ring round two
+    // hexagons of benzo[ghi]perylene for one of them, and a 9-ring of
+    // strychnine for its 7-ring.
+    const struct {
+        const char *smiles;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"c1cc2ccc3ccc4ccc5cccc6c(c1)c2c3c4c56", counted({{6, 6}})},
+        {"O=C1CC2OCC=C3CN4CCC56C4CC3C2C5N1c7ccccc67", {5, 5, 6, 6, 6, 6, 7}},
+    };
+    for (const auto &c : cases) {
+        skeleton(c.smiles);
+        perception::sssr(1);
+        const auto rl = ringlist();
+        EXPECT_EQ(sizes(rl), c.sizes) << c.smiles;
+        expectbasis(rl);
+    }
 }
 
 TEST(Sssr, PruningThatFallsShortIsCompletedToABasis)
