@@ -175,6 +175,26 @@ TEST(TorPotential, GenericRowsAloneHaveTheirMinima)
     EXPECT_EQ(splval(0.3, nullptr), 0.0);
 }
 
+TEST(TorPotential, TheThirtyDegreeScanAddsWhatTheFineScanMisses)
+{
+    // The S-C(aryl) bond of thioanisole: the 5-degree scan finds 5, 90 and
+    // 270 degrees only, fewer than a bond of a trigonal and a tetrahedral
+    // atom wants; the 30-degree scan adds 180, as low as 5. Of the lowest
+    // angles the build takes the one farthest from 0, and the methyl lies
+    // in the ring plane, as thioanisole prefers.
+    setup("CSc1ccccc1");
+    const torrec *t = record(2, 3);
+    ASSERT_NE(t, nullptr);
+    const std::vector<int> ang(t->minang, t->minang + t->nmin);
+    const auto at = std::find(ang.begin(), ang.end(), 180);
+    ASSERT_NE(at, ang.end());
+    EXPECT_EQ(t->minval[at - ang.begin()], t->minval[0]);
+    const auto recs = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", "CSc1ccccc1 thioanisole\n").out);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_NEAR(std::fabs(hxtest::sdtorsion(recs[0], 1, 2, 3, 8)), 180.0, 10.0);
+    EXPECT_NEAR(hxtest::sdtorsion(recs[0], 1, 2, 3, 4), 0.0, 10.0);
+}
+
 TEST(TorPotential, AlkaneChainsPreferGaucheAndAnti)
 {
     setup("CCCCCC");

@@ -279,4 +279,80 @@ TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
     std::remove("snapshots.trc");
 }
 
+// Pairs of atoms more than three bonds apart within f times the sum of
+// their contact radii, counted on a written model of carbons and
+// hydrogens: 0.75 of the van der Waals radius (C 1.7, H 1.2), 0.2 more per
+// hydrogen neighbour, a tenth more for a carbon with four heavy neighbours.
+int crowdedpairs(const hxtest::sdrecord &r, double f)
+{
+    const size_t n = r.atoms.size();
+    std::vector<std::vector<int>> nb(n);
+    for (const hxtest::sdbond &b : r.bonds) {
+        nb[static_cast<size_t>(b.a - 1)].push_back(b.b - 1);
+        nb[static_cast<size_t>(b.b - 1)].push_back(b.a - 1);
+    }
+    std::vector<double> rad(n);
+    for (size_t i = 0; i < n; ++i) {
+        int h = 0;
+        for (int j : nb[i]) h += r.atoms[static_cast<size_t>(j)].el == "H";
+        const bool carbon = r.atoms[i].el == "C";
+        EXPECT_TRUE(carbon || r.atoms[i].el == "H") << r.atoms[i].el;
+        rad[i] = 0.75 * (carbon ? 1.7 : 1.2) + 0.2 * h;
+        if (nb[i].size() == 4 && h == 0) rad[i] *= 1.1;
+    }
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<int> depth(n, -1);
+        std::vector<int> todo{static_cast<int>(i)};
+        depth[i] = 0;
+        for (size_t head = 0; head < todo.size(); ++head) {
+            const int x = todo[head];
+            if (depth[static_cast<size_t>(x)] == 3) continue;
+            for (int y : nb[static_cast<size_t>(x)])
+                if (depth[static_cast<size_t>(y)] < 0) {
+                    depth[static_cast<size_t>(y)] = depth[static_cast<size_t>(x)] + 1;
+                    todo.push_back(y);
+                }
+        }
+        for (size_t j = i + 1; j < n; ++j)
+            if (depth[j] < 0 && hxtest::sddist(r, static_cast<int>(i) + 1, static_cast<int>(j) + 1) <= f * (rad[i] + rad[j]))
+                count += 1;
+    }
+    return count;
+}
+
+TEST(Rrefine, AModelThatStaysCrowdedIsWrittenWithAWarningThatCountsItsPairs)
+{
+    // Four tert-butyl groups on one carbon, six on a benzene ring: no turn
+    // of a bond gives their methyls room. Hexane has room for all.
+    const struct {
+        const char *smiles;
+        bool crowded;
+    } cases[] = {{"CC(C)(C)C(C(C)(C)C)(C(C)(C)C)C(C)(C)C tetra-tert-butylmethane", true},
+                 {"CC(C)(C)c1c(C(C)(C)C)c(C(C)(C)C)c(C(C)(C)C)c(C(C)(C)C)c1C(C)(C)C hexa-tert-butylbenzene", true},
+                 {"CCCCCC hexane", false}};
+    const std::regex warning(R"(\nWARNING rrefine\(\): (\d+) pair\(s\) of crowded atoms\n)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.smiles);
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh", std::string(c.smiles) + "\n");
+        EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+        const auto recs = hxtest::sdrecords(r.out);
+        ASSERT_EQ(recs.size(), 1u);
+        std::smatch m;
+        if (!c.crowded) {
+            EXPECT_FALSE(std::regex_search(r.msg, m, warning)) << r.msg;
+            EXPECT_EQ(crowdedpairs(recs[0], 0.75), 0);
+            continue;
+        }
+        ASSERT_TRUE(std::regex_search(r.msg, m, warning)) << r.msg;
+        EXPECT_EQ(r.msg.find("WARNING rrefine()", static_cast<size_t>(m.position(0) + m.length(0))), std::string::npos);
+        // The written model holds the pairs the warning counts; the slack
+        // covers the four decimals of the written coordinates.
+        const int said = std::stoi(m[1]);
+        EXPECT_GE(said, crowdedpairs(recs[0], 0.75 - 1e-3));
+        EXPECT_LE(said, crowdedpairs(recs[0], 0.75 + 1e-3));
+        EXPECT_GT(said, 0);
+    }
+}
+
 }  // namespace

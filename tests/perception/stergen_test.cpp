@@ -332,6 +332,21 @@ TEST(FusionDescriptors, ACyclopropaneFusionMustBeCis)
             valid += perception::chkfuse(0);
         }
     EXPECT_EQ(valid, 2) << "one relation of the two bridgeheads, in both mirror images";
+    // Which relation: the bridgehead hydrogens on one side (the meso,
+    // 1R,6S form) pass, both mirror images of the trans-fused form fail.
+    const struct {
+        const char *smiles;
+        int valid;
+    } forms[] = {{"C1CC[C@H]2C[C@H]2C1", 1}, {"C1CC[C@@H]2C[C@@H]2C1", 1},
+                 {"C1CC[C@H]2C[C@@H]2C1", 0}, {"C1CC[C@@H]2C[C@H]2C1", 0}};
+    for (const auto &f : forms) {
+        load(f.smiles);
+        perception::chkfuse(1);
+        ASSERT_EQ(perception::fusdescs().size(), 1u) << f.smiles;
+        const perception::fusdesc e = perception::fusdescs().front();
+        ASSERT_NE(curmol->at(e.atom1).st * curmol->at(e.atom2).st, 0) << f.smiles;
+        EXPECT_EQ(perception::chkfuse(0), f.valid) << f.smiles;
+    }
 }
 
 TEST(ParaRingCandidates, ANodeTheHeapRefusesEndsTheRun)

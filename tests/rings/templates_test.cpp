@@ -168,18 +168,39 @@ TEST(Templates, HashOfCodesWrapsIn32Bits)
     EXPECT_EQ(tacode(180, 9), primes[45]);
     EXPECT_EQ(tacode(-15, 6), primes[23]);  // -1.5 rounds up to -1
     EXPECT_EQ(tacode(15, 6), primes[26]);
-    // Large codes overflow during the mixing; the hash stays defined and
-    // depends on the order of the codes.
-    const int big[9] = {primes[45], primes[44], primes[45], primes[43], primes[45], primes[44], primes[45],
-                        primes[43], primes[45]};
-    int rot[9];
-    std::copy(big, big + 9, rot);
-    std::rotate(rot, rot + 8, rot + 9);
-    EXPECT_EQ(tahash(big, 9), tahash(big, 9));
-    EXPECT_NE(tahash(big, 9), tahash(rot, 9));
-    // All codes equal: every position mixes alike.
-    const int same[4] = {7, 7, 7, 7};
-    EXPECT_EQ(tahash(same, 4), tahash(same, 4));
+    // Hashes worked out apart from this code, by a few lines of Python on
+    // unbounded integers cut to 32 bits after every operation: products
+    // with the primes, n - 1 rounds of step(a[i]) ^ a[i-1] ^ a[i+1] (the
+    // second neighbour only when it differs from the first), then
+    // (6n ^ 0x2e96deeb) ^ each distinct value shifted by its own low five
+    // bits, plus 17 for negative ones.
+    const struct {
+        const char *what;
+        std::vector<int> codes;
+        int hash;
+    } cases[] = {
+        {"9-ring codes", {199, 197, 199, 193, 199, 197, 199, 193, 199}, 575137629},
+        {"the same rotated by one", {199, 199, 197, 199, 193, 199, 197, 199, 193}, -997335651},
+        {"all codes equal", {7, 7, 7, 7}, 781669907},
+        {"6-ring chair", {67, 127, 67, 127, 67, 127}, 1370937039},
+        {"planar 3-ring", {79, 79, 79}, 781638587},
+        // Torsions 120 80 0 0 -130 -70: twice the two neighbours of a
+        // position are equal during the mixing, and the final array holds
+        // one value twice.
+        {"6-ring with repeats", {157, 137, 97, 97, 37, 61}, -2032964945},
+        // The products leave 32 bits and turn negative, so the steps take
+        // the negative branch: without the wrap-around the hash would be
+        // 1136812853.
+        {"codes past 32 bits", {2000000000, -7, 123456789, -2000000000, 5}, 1698242340},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tahash(c.codes.data(), static_cast<int>(c.codes.size())), c.hash) << c.what;
+    // The chair's first variant carries the hash of its codes.
+    tprintf = hxtest::keepsaid;
+    cptmpl();
+    const tmpl *chair = find(6, "chair");
+    ASSERT_NE(chair, nullptr);
+    EXPECT_EQ(chair->hashes->hash, 1370937039);
 }
 
 TEST(Templates, StarsAndTwins)
