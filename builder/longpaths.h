@@ -75,8 +75,12 @@ private:
         uint64_t key;
         uint32_t pair;  // j << 16 | k
     };
-    static uint64_t packedkey(const uint64_t &e) { return e >> 32; }
-    static uint64_t widekey(const wide &e) { return e.key; }
+    struct packedkey {
+        uint64_t operator()(const uint64_t &e) const { return e >> 32; }
+    };
+    struct widekey {
+        uint64_t operator()(const wide &e) const { return e.key; }
+    };
 
     int n_ = 0;
     int hi_ = 0;
@@ -87,8 +91,8 @@ private:
     uint64_t nrank_ = 1;
     std::vector<uint64_t> packed_;  // key << 32 | j << 16 | k
     std::vector<wide> wide_;
-    std::optional<quicksrtfront<uint64_t, uint64_t (*)(const uint64_t &)>> packedorder_;
-    std::optional<quicksrtfront<wide, uint64_t (*)(const wide &)>> wideorder_;
+    std::optional<quicksrtfront<uint64_t, packedkey>> packedorder_;
+    std::optional<quicksrtfront<wide, widekey>> wideorder_;
 };
 
 // Longest paths through d, the n x n row-major topological distances of a

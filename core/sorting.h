@@ -56,10 +56,11 @@ void quicksrt(std::vector<T> &v, Compare compare)
 // The order quicksrt leaves for elements compared by an integer key
 // (smaller first), handed out from the front: the parts behind the element
 // asked for are sorted only when they are reached, so a reader that stops
-// early leaves the rest as it stands. A part whose last element holds the
-// largest key of the part, or the smallest, is split off the way quicksrt
-// splits it without a pass over the whole part: many equal keys, which make
-// a last-element pivot take a pass for one element, cost little.
+// early leaves the rest as it stands. Many equal keys make a last-element
+// pivot split a part badly, a pass for an element or a few; a part left so
+// is looked over once for its smallest and largest key, and while its last
+// element holds one of them it is split as quicksrt splits it without a
+// pass over the whole part.
 template <class T, class Key>
 class quicksrtfront {
 public:
@@ -78,8 +79,9 @@ private:
     using keytype = decltype(std::declval<Key>()(std::declval<const T &>()));
     struct part {
         size_t first, last;
-        bool done = false;   // in its final order
-        bool known = false;  // lo, hi and their counts hold
+        bool done = false;     // in its final order
+        bool careful = false;  // split badly last time: look at its keys first
+        bool known = false;    // lo, hi and their counts hold
         keytype lo{}, hi{};
         size_t nlo = 0, nhi = 0;
     };
@@ -93,7 +95,7 @@ private:
             settled_ = p.last + 1;
             return;
         }
-        if (!p.known) {
+        if (p.careful && !p.known) {
             p.lo = p.hi = k(p.first);
             p.nlo = p.nhi = 0;
             for (size_t i = p.first; i <= p.last; ++i) {
@@ -105,13 +107,13 @@ private:
             }
             p.known = true;
         }
+        const keytype pivot = k(p.last);
         // All equal: the partitions move nothing.
-        if (p.lo == p.hi) {
+        if (p.known && p.lo == p.hi) {
             settled_ = p.last + 1;
             return;
         }
-        const keytype pivot = k(p.last);
-        if (pivot == p.hi) {
+        if (p.known && pivot == p.hi) {
             // The left index runs up to the pivot, nothing is exchanged and
             // the pivot stands alone.
             if (!todo_.empty() && todo_.back().done && todo_.back().first == p.last + 1)
@@ -123,7 +125,7 @@ private:
             todo_.push_back(p);
             return;
         }
-        if (pivot == p.lo) {
+        if (p.known && pivot == p.lo) {
             // The left index stops at the first larger key, the right one
             // runs down to it, and that element changes place with the pivot.
             size_t l = p.first;
@@ -144,9 +146,14 @@ private:
             std::swap(v_[l], v_[r]);
         }
         if (k(l) > pivot) std::swap(v_[l], v_[p.last]);
-        todo_.push_back({l + 1, p.last});
-        todo_.push_back({p.first, l});
+        const size_t left = l - p.first + 1, right = p.last - l;
+        part a{p.first, l}, b{l + 1, p.last};
+        a.careful = left > badsplit * right;
+        b.careful = right > badsplit * left;
+        todo_.push_back(b);
+        todo_.push_back(a);
     }
+    static constexpr size_t badsplit = 8;  // larger part over smaller
 
     std::span<T> v_;
     Key key_;
