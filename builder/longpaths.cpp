@@ -149,7 +149,7 @@ void dpairs::make(int lo, int hi, const rowfn &row)
         keyrank_ = std::move(distinct);
     }
 
-    const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+    const uint64_t span = static_cast<uint64_t>(int64_t{hi} - lo) + 1;
     const bool packed = span * nrank_ <= uint64_t{1} << 32;
     const size_t npairs = sn * (sn - 1) / 2;
     if (packed)
@@ -163,7 +163,7 @@ void dpairs::make(int lo, int hi, const rowfn &row)
         for (int k = j + 1; k <= n; ++k) {
             const int v = std::clamp(r[k - 1], lo, hi);
             const int rk = rankrow != nullptr ? rankrow[cls_[static_cast<size_t>(k)]] : rank(j, k);
-            const uint64_t key = static_cast<uint64_t>(hi - v) * nrank_ + static_cast<uint64_t>(rk);
+            const uint64_t key = static_cast<uint64_t>(int64_t{hi} - v) * nrank_ + static_cast<uint64_t>(rk);
             if (packed)
                 packed_.push_back(key << 32 | jbits | static_cast<uint32_t>(k));
             else
@@ -171,9 +171,9 @@ void dpairs::make(int lo, int hi, const rowfn &row)
         }
     }
     if (packed)
-        packedorder_.emplace(std::span<uint64_t>(packed_), &dpairs::packedkey);
+        packedorder_.emplace(std::span<uint64_t>(packed_), packedkey{});
     else
-        wideorder_.emplace(std::span<wide>(wide_), &dpairs::widekey);
+        wideorder_.emplace(std::span<wide>(wide_), widekey{});
 }
 
 int dpairs::rank(int j, int k) const
@@ -204,7 +204,7 @@ bool dpairs::next(int &j, int &k, int &dist)
     }
     j = static_cast<int>(pair >> 16);
     k = static_cast<int>(pair & 0xffff);
-    dist = hi_ - static_cast<int>(key / nrank_);
+    dist = static_cast<int>(int64_t{hi_} - static_cast<int64_t>(key / nrank_));
     return true;
 }
 
