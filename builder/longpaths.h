@@ -1,17 +1,18 @@
 // Longest paths through a topological distance matrix, for the chain
 // stretching of the torsion set-up. The search visits atom pairs from the
 // farthest apart down and takes a path between a pair unless an earlier path
-// used it. It holds a bounded window of pairs at a time and marks used pairs
-// with a bit per pair, so that beside the matrix it needs little memory even
-// for molecules of thousands of atoms.
+// used it. Used pairs are marked with a bit per pair, and the pair list is
+// sorted only as far as the search reads it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "core/sorting.h"
 
 namespace hx::builder {
 
@@ -43,95 +44,69 @@ private:
     std::vector<uint64_t> bits_;
 };
 
-// The pairs j < k of the n x n row-major distance matrix d that are at
-// least minimum apart, in the search's order: longest first, then the larger
-// radius sum (1000 x the sum of their contact radii, truncated), then the
-// larger sum of their element codes, then the lower atom numbers. They are
-// made a window at a time and handed out in runs of one distance; pairs
-// already marked in used when their window is made are left out.
+// Every pair j < k of atoms 1..n, listed by j and then k, sorted by
+// quicksrt: longest first, then the larger radius sum (1000 x the sum of
+// their contact radii, truncated), then the larger sum of their element
+// codes; pairs equal in all three stand as quicksrt leaves them, which
+// depends on every pair of the list. The list is sorted from its front as
+// it is read.
 class dpairs {
 public:
-    static constexpr size_t defaultwindow = size_t{1} << 22;
-    // Pairs of one distance, each as j << 16 | k.
-    struct run {
-        std::span<const uint32_t> pairs;
-        int dist = 0;
-    };
-    // window: the most pairs held at a time.
-    dpairs(int n, std::span<const int> d, int minimum, const pairmarks &used, size_t window = defaultwindow);
-    bool next(run &r);
+    // row(j): the distances of atom j to the atoms 1..n (entry k - 1), all
+    // in lo..hi.
+    using rowfn = std::function<const int *(int j)>;
+    dpairs(int n, int lo, int hi, const rowfn &row);
+    // From the n x n row-major matrix d.
+    dpairs(int n, std::span<const int> d);
+    // The order reads the list where it stands.
+    dpairs(const dpairs &) = delete;
+    dpairs &operator=(const dpairs &) = delete;
+    // The next pair and its distance; false after the last.
+    bool next(int &j, int &k, int &dist);
 
 private:
-    struct window {
-        int lo, hi;     // distances, hi first
-        int rlo, rhi;   // key ranks within them
-        bool runs;      // one key rank of one distance, taken a run of matrix positions at a time
-        int64_t after;  // with runs: the run starts after this matrix position
-        size_t most;    // pairs it can hold
+    void make(int lo, int hi, const rowfn &row);
+    int rank(int j, int k) const;
+
+    // The sort key of a pair: the distance from the largest down, then the
+    // rank of its radius and element sums, 0 the largest. Beside the atoms
+    // it fits into one word when there are not too many of both.
+    struct wide {
+        uint64_t key;
+        uint32_t pair;  // j << 16 | k
     };
-    void plan();
-    bool fill();
-    int rank(int j, int k) const
-    {
-        return clsrank_.empty() ? keyrankof(j, k)
-                                : clsrank_[static_cast<size_t>(cls_[static_cast<size_t>(j)]) * ncls_ +
-                                           static_cast<size_t>(cls_[static_cast<size_t>(k)])];
-    }
-    int keyrankof(int j, int k) const;
+    struct packedkey {
+        uint64_t operator()(const uint64_t &e) const { return e >> 32; }
+    };
+    struct widekey {
+        uint64_t operator()(const wide &e) const { return e.key; }
+    };
 
     int n_ = 0;
-    std::span<const int> d_;
-    int minimum_ = 0;
-    const pairmarks &used_;
-    size_t window_;
+    int hi_ = 0;
     std::vector<int> cls_;          // by atom: class of its radius and element code
     size_t ncls_ = 0;
     std::vector<int> clsrank_;      // ncls x ncls: rank of the pair key, 0 the largest
     std::vector<int64_t> keyrank_;  // without the table: the pair keys, largest first
-    int nrank_ = 0;
-    std::vector<int> rowmax_;       // by atom j: the largest distance to an atom k > j
-    std::vector<size_t> count_;     // by distance: pairs at that distance
-    int top_ = 0;                   // largest distance not yet planned
-    std::deque<window> plans_;
-    // Room that is not cleared when it grows: every entry used is written first.
-    template <class T>
-    struct room {
-        std::unique_ptr<T[]> data;
-        size_t cap = 0;
-        T *atleast(size_t n)
-        {
-            if (n > cap) {
-                data.reset(new T[n]);
-                cap = n;
-            }
-            return data.get();
-        }
-    };
-    room<uint64_t> found_;          // pairs of a window in matrix order, with their bucket above
-    room<uint32_t> sorted_;         // the same by distance and key rank
-    size_t nsorted_ = 0;
-    std::vector<uint32_t> first_;   // by bucket: its first pair in sorted_
-    std::vector<uint32_t> at_;      // by bucket: where its next pair goes
-    window cur_{};
-    int level_ = 0;                 // next distance of the window to hand out, from 0 at its top
+    uint64_t nrank_ = 1;
+    std::vector<uint64_t> packed_;  // key << 32 | j << 16 | k
+    std::vector<wide> wide_;
+    std::optional<quicksrtfront<uint64_t, packedkey>> packedorder_;
+    std::optional<quicksrtfront<wide, widekey>> wideorder_;
 };
 
 // Longest paths through d, the n x n row-major topological distances of a
 // molecule (perception::topdist); pairs less than minimum apart start no
 // path. out: the number of paths, the atom count of each path, then the
 // atoms of all paths in turn. Returns the number of paths. The first form
-// leaves d as it is, holds at most window pairs at a time and walks a
-// molecule without rings along its tree; the second reads every step from
-// d and marks the pairs it used with -99 in d.
-int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out,
-           size_t window = dpairs::defaultwindow);
+// leaves d as it is and walks a molecule without rings along its tree; the
+// second reads every step from d and marks the pairs it used with -99 in d.
+int lpaths(int n, int minimum, std::span<const int> d, std::vector<int> &out);
 int lpaths(int n, int minimum, std::vector<int> &d, std::vector<int> &out);
 
 // The paths lpaths finds, for curmol when its bonds form a forest (no
-// rings), found without the distance matrix: in a forest a pair can be
-// walked exactly when no earlier path took a bond between its atoms, so the
-// next path joins the first pair in the search's order of the pieces that
-// the earlier paths leave, and that pair is two farthest atoms of one piece.
+// rings), found without a distance matrix: the distances of one atom at a
+// time come from a search over the bonds, and each walk follows the tree.
 // Returns the number of paths, or -1 (out untouched) when the bonds are not
 // those of a forest or minimum is below 1.
 int lpathsforest(int minimum, std::vector<int> &out);

@@ -45,7 +45,6 @@ constexpr double epsx = 0.3;        // of every other element
 constexpr double hugeenergy = 1e7;  // above it contacts are counted instead
 constexpr double contactcost = 1000.0;
 constexpr double contactfac = 0.75;
-constexpr double heavycost = 100.0;  // a crowded pair of heavy atoms
 // Squared distances of a clash: both hydrogen, one hydrogen, none.
 constexpr double clashhh = 0.2, clashhx = 1.0, clashxx = 2.25;
 constexpr int neardist = 3;  // bonds within which atoms neither clash nor repel
@@ -405,15 +404,6 @@ private:
         const float coef = static_cast<float>(repeps(i) * repeps(j)) * r6 * r6;
         return coef / p6(static_cast<int>(std::floor(10.0 * d2)));
     }
-    // Two heavy atoms crowded as rotbonds counts them: the soft repulsion
-    // alone lets a torsion preference of a few units keep two oxygens at
-    // 2.0 A, which no real conformation has.
-    double crowdcost(int i, int j, double d2) const
-    {
-        if (ishyd(i) || ishyd(j)) return 0.0;
-        const double lim = crowdlimit(rad[static_cast<size_t>(i)], rad[static_cast<size_t>(j)]);
-        return d2 < lim * lim ? heavycost : 0.0;
-    }
     int mode;
     std::vector<cfbond> node;
     // By atom: radius (negative: no repulsion), whether a bond of the
@@ -609,7 +599,7 @@ double analysis::repulsion() const
     }
     std::sort(near.begin(), near.end());
     double e = 0.0;
-    for (const nearpair &p : near) e += term(p.i, p.j, p.d2) + crowdcost(p.i, p.j, p.d2);
+    for (const nearpair &p : near) e += term(p.i, p.j, p.d2);
     return e;
 }
 
@@ -624,7 +614,7 @@ double analysis::allpairs() const
             if (!moves[static_cast<size_t>(i)] && !moves[static_cast<size_t>(j)]) continue;
             if (rad[static_cast<size_t>(j)] < 0.0 || !far(td, i, j)) continue;
             const double d2 = sqdist3(pt(i), pt(j));
-            if (d2 < repcut2) e += term(i, j, d2) + crowdcost(i, j, d2);
+            if (d2 < repcut2) e += term(i, j, d2);
         }
     }
     return e;

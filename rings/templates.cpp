@@ -324,21 +324,17 @@ void tmplstar()
 void tmpltwin()
 {
     // The twin is the first template of the same size named like this one
-    // with one star less, and of the same gamma where there is such a one:
-    // the 8-ring "*COT" distorts the gamma-24 "COT", not the gamma-32 row
-    // of that name that stands before it.
+    // with one star less.
     for (int i = 0; i < ntmpl; ++i) {
         tmpl &t = tmpls[i];
         t.twin = nullptr;
         if (t.stars == 0) continue;
         for (int j = 0; j < ntmpl; ++j) {
             tmpl &u = tmpls[j];
-            if (u.size != t.size || std::strcmp(u.ident, t.ident + 1) != 0) continue;
-            if (u.gamma == t.gamma) {
+            if (u.size == t.size && std::strcmp(u.ident, t.ident + 1) == 0) {
                 t.twin = &u;
                 break;
             }
-            if (t.twin == nullptr) t.twin = &u;
         }
     }
 }

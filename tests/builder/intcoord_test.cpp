@@ -140,7 +140,8 @@ TEST_F(IntCoord, PrintICListsAllThreeTables)
     const std::string &s = hxtest::said;
     EXPECT_THAT(s, HasSubstr("\ngen3d(): Internal coordinates\n\nBond lengths\n    1- 2  1.429\n"));
     EXPECT_THAT(s, HasSubstr("\nBond angles\n    2- 1- 3  109.5 ( 109.5) -- F\n"));
-    EXPECT_THAT(s, HasSubstr("\nTorsional angles\n    3- 1- 2- 6  180.0\n"));
+    // The longest path runs from hydrogen 5 to hydrogen 6, so 3-1-2-6 is gauche.
+    EXPECT_THAT(s, HasSubstr("\nTorsional angles\n    3- 1- 2- 6  300.0\n"));
 }
 
 TEST_F(IntCoord, BondIndexMarksAtomsWithoutRowsByTheCount)

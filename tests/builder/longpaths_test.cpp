@@ -1,5 +1,6 @@
-// The pair order of the longest-path search, made a window at a time, and
-// the paths it finds, which must not depend on how many pairs a window holds.
+// The pair order of the longest-path search, that of quicksrt over every
+// pair, and the paths it finds, which must not depend on how the walks find
+// their steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "builder/longpaths.h"
+#include "core/sorting.h"
 #include "core/mol.h"
 #include "core/workarrays.h"
 #include "perception/topdist.h"
@@ -43,8 +45,9 @@ void randommol(std::mt19937 &rng, int n, int nkinds, bool ring)
     }
 }
 
-// Every pair at least three bonds apart, sorted by the order the search
-// documents.
+// Every pair at least three bonds apart, in the order the search takes
+// them: all pairs listed by j and then k, sorted by quicksrt, longest first,
+// then by the radius sum and the element sum, both the larger first.
 std::vector<std::tuple<int, int, int>> expectedorder(const std::vector<int> &d, int n)
 {
     struct row {
@@ -52,68 +55,64 @@ std::vector<std::tuple<int, int, int>> expectedorder(const std::vector<int> &d, 
     };
     std::vector<row> rows;
     for (int j = 1; j <= n; ++j)
-        for (int k = j + 1; k <= n; ++k) {
-            const int v = d[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1)];
-            if (v < 3) continue;
-            rows.push_back({v, static_cast<int>(1000.0 * (crad[static_cast<size_t>(j)] + crad[static_cast<size_t>(k)])),
+        for (int k = j + 1; k <= n; ++k)
+            rows.push_back({d[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1)],
+                            static_cast<int>(1000.0 * (crad[static_cast<size_t>(j)] + crad[static_cast<size_t>(k)])),
                             curmol->at(j).sy + curmol->at(k).sy, j, k});
-        }
-    std::sort(rows.begin(), rows.end(), [](const row &a, const row &b) {
-        return std::tie(b.dist, b.rad, b.elsum, a.j, a.k) < std::tie(a.dist, a.rad, a.elsum, b.j, b.k);
+    quicksrt(rows, [](const row &a, const row &b) {
+        if (a.dist != b.dist) return a.dist > b.dist ? -1 : 1;
+        if (a.rad != b.rad) return a.rad > b.rad ? -1 : 1;
+        return (a.elsum < b.elsum) - (a.elsum > b.elsum);
     });
     std::vector<std::tuple<int, int, int>> out;
-    for (const row &r : rows) out.emplace_back(r.j, r.k, r.dist);
+    for (const row &r : rows)
+        if (r.dist >= 3) out.emplace_back(r.j, r.k, r.dist);
     return out;
 }
 
-std::vector<std::tuple<int, int, int>> madeorder(const std::vector<int> &d, int n, size_t window)
+std::vector<std::tuple<int, int, int>> madeorder(const std::vector<int> &d, int n)
 {
-    pairmarks none(n);
-    dpairs pairs(n, d, 3, none, window);
+    dpairs pairs(n, d);
     std::vector<std::tuple<int, int, int>> out;
-    for (dpairs::run r; pairs.next(r);)
-        for (uint32_t p : r.pairs) out.emplace_back(static_cast<int>(p >> 16), static_cast<int>(p & 0xffff), r.dist);
+    for (int j, k, dist; pairs.next(j, k, dist);)
+        if (dist >= 3) out.emplace_back(j, k, dist);
     return out;
 }
 
-TEST(LongPaths, PairsComeInTheirOrderWhateverTheWindow)
+TEST(LongPaths, PairsComeInTheOrderQuicksrtLeaves)
 {
     std::mt19937 rng(2677);
-    // Small windows split distances by key rank and key ranks into runs.
+    // Few kinds, so that many pairs tie, up to one kind for every atom.
     for (int t = 0; t < 12; ++t) {
         randommol(rng, 20 + 7 * t, 1 + t % 6, t % 3 == 0);
         const int n = curmol->nat;
         const std::vector<int> d = perception::topdist();
-        const auto want = expectedorder(d, n);
-        for (size_t w : {size_t{1}, size_t{3}, size_t{40}, dpairs::defaultwindow})
-            EXPECT_EQ(madeorder(d, n, w), want) << "molecule " << t << ", window " << w;
+        EXPECT_EQ(madeorder(d, n), expectedorder(d, n)) << "molecule " << t;
     }
     // More classes of radius and element than the rank table takes.
     randommol(rng, 1100, 1, false);
     for (int i = 1; i <= 1100; ++i) crad[static_cast<size_t>(i)] = 1.0 + 0.001 * i;
-    const std::vector<int> d = perception::topdist();
-    const auto want = expectedorder(d, 1100);
-    for (size_t w : {size_t{50000}, dpairs::defaultwindow}) EXPECT_EQ(madeorder(d, 1100, w), want) << w;
+    std::vector<int> d = perception::topdist();
+    EXPECT_EQ(madeorder(d, 1100), expectedorder(d, 1100));
+    // Distances too far apart for a key beside the atoms in one word.
+    randommol(rng, 60, 40, false);
+    d = perception::topdist();
+    for (int &v : d) v = v * 30000000 + static_cast<int>(rng() % 3);
+    EXPECT_EQ(madeorder(d, 60), expectedorder(d, 60));
 }
 
-TEST(LongPaths, PathsDoNotDependOnTheWindow)
+TEST(LongPaths, TreeWalksFindThePathsOfTheMatrixWalks)
 {
     std::mt19937 rng(11);
     for (int t = 0; t < 20; ++t) {
         randommol(rng, 15 + 9 * t, 1 + t % 4, t % 4 == 1);
         const int n = curmol->nat;
         const std::vector<int> d = perception::topdist();
-        std::vector<int> whole, part;
-        const int np = lpaths(n, 3, std::span<const int>(d), whole);
+        std::vector<int> walked, marked = d, part;
+        const int np = lpaths(n, 3, std::span<const int>(d), walked);
         EXPECT_GT(np, 0);
-        for (size_t w : {size_t{1}, size_t{7}, size_t{100}}) {
-            EXPECT_EQ(lpaths(n, 3, std::span<const int>(d), part, w), np);
-            EXPECT_EQ(part, whole) << "molecule " << t << ", window " << w;
-        }
-        // The in-place form finds the same paths.
-        std::vector<int> marked = d;
         EXPECT_EQ(lpaths(n, 3, marked, part), np);
-        EXPECT_EQ(part, whole);
+        EXPECT_EQ(part, walked) << "molecule " << t;
     }
 }
 

@@ -83,18 +83,19 @@ TEST_F(TorSetup, ButaneHasOneRowPerInnerBond)
     EXPECT_EQ(tadup(1, 2, 3, 4), 1);
     EXPECT_EQ(tadup(4, 3, 2, 1), 0);
 
-    // The longest path runs between a hydrogen of each methyl group; its
-    // torsions are written as set values.
+    // The longest path runs between a hydrogen of each methyl group, of the
+    // nine pairs that tie the one quicksrt leaves first; its torsions are
+    // written as set values.
     hxtest::said.clear();
     trace.t = 1;
     stretch();
     for (const tarow &r : tatab) EXPECT_EQ(r.set, 1);
     EXPECT_NEAR(off(getta(1, 2, 3, 4, iccur), 180.0), 0.0, 1e-3);
-    EXPECT_NEAR(off(getta(5, 1, 2, 3, icstd), 180.0), 0.0, 1e-3);
-    EXPECT_NEAR(off(getta(2, 3, 4, 12, iccur), 180.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(7, 1, 2, 3, icstd), 180.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(2, 3, 4, 14, iccur), 180.0), 0.0, 1e-3);
     EXPECT_THAT(hxtest::said, HasSubstr("\nstretch(): initial torsional angles: \n"
-                                          "    5- 1( 2)-( 1) 2- 3    180.0\n"));
-    EXPECT_THAT(hxtest::said, HasSubstr("\n5-1-2-3-4-12-\n"));
+                                          "    5- 1( 2)-( 1) 2- 3    300.0\n"));
+    EXPECT_THAT(hxtest::said, HasSubstr("\n7-1-2-3-4-14-\n"));
 }
 
 TEST_F(TorSetup, EthaneHasOneRow)
@@ -107,22 +108,25 @@ TEST_F(TorSetup, StretchExtendsDecane)
 {
     hxtest::icsetup("CCCCCCCCCC");
     for (int i = 1; i + 3 <= 10; ++i) EXPECT_NEAR(off(getta(i, i + 1, i + 2, i + 3, iccur), 180.0), 0.0, 1e-3) << i;
-    // The ends continue the zigzag with a hydrogen.
-    EXPECT_NEAR(off(getta(11, 1, 2, 3, iccur), 180.0), 0.0, 1e-3);
+    // The ends continue the zigzag with a hydrogen: the path runs from
+    // hydrogen 12 to hydrogen 30.
+    EXPECT_NEAR(off(getta(12, 1, 2, 3, iccur), 180.0), 0.0, 1e-3);
+    EXPECT_NEAR(off(getta(8, 9, 10, 30, iccur), 180.0), 0.0, 1e-3);
     for (const tarow &r : tatab) EXPECT_EQ(r.set, 1);
 }
 
 TEST_F(TorSetup, LongestPathsExcludeUsedPairs)
 {
     // Two chains crossing at atom 3: 1-2-3-4-5 and 6-7-3-8-9, all arm ends
-    // four bonds apart. The first path takes the lowest pair; the second may
-    // pass through atom 3 but use no pair of the first.
+    // four bonds apart. Of the six pairs that tie, quicksrt leaves 6-9
+    // first; the second path may pass through atom 3 but use no pair of the
+    // first.
     hxtest::chainmol(9, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {6, 7}, {7, 3}, {3, 8}, {8, 9}});
     std::vector<int> d = perception::topdist();
     crad.assign(10, 1.0);
     std::vector<int> out;
     ASSERT_EQ(lpaths(9, 3, d, out), 2);
-    EXPECT_EQ(out, (std::vector<int>{2, 5, 5, 1, 2, 3, 4, 5, 6, 7, 3, 8, 9}));
+    EXPECT_EQ(out, (std::vector<int>{2, 5, 5, 6, 7, 3, 8, 9, 1, 2, 3, 4, 5}));
     EXPECT_EQ(d[0 * 9 + 4], -99);  // 1-5 used
     EXPECT_EQ(d[2 * 9 + 5], -99);  // 3-6 used
     EXPECT_EQ(d[1 * 9 + 6], 2);    // 2-7 in neither path

@@ -249,6 +249,45 @@ TEST(NumTools, QuicksrtSortsRandomSortedAndEqualInput)
     std::vector<row> r = {{2, 0}, {1, 1}, {2, 2}, {0, 3}, {1, 4}};
     quicksrt(r, [](const row &a, const row &b) { return b.key - a.key; });  // descending
     for (size_t i = 1; i < r.size(); i++) EXPECT_GE(r[i - 1].key, r[i].key);
+    // Equal elements stand as the partitions leave them: in (B, A1, A2) the
+    // pivot A2 changes place with B and comes out before A1.
+    std::vector<row> t = {{1, 0}, {0, 1}, {0, 2}};
+    quicksrt(t, [](const row &a, const row &b) { return a.key - b.key; });
+    EXPECT_EQ(t[0].tag, 2);
+    EXPECT_EQ(t[1].tag, 1);
+    EXPECT_EQ(t[2].tag, 0);
+}
+
+TEST(NumTools, QuicksrtFrontLeavesTheOrderOfQuicksrt)
+{
+    // Few distinct keys (the case it takes apart without full passes),
+    // many, runs and sorted input; read whole and read in part.
+    fseed(randseed);
+    struct kind {
+        size_t size;
+        int keys;
+        int run;  // equal keys in a row
+    };
+    for (const kind c : {kind{1, 1, 1}, kind{2, 2, 1}, kind{300, 1, 1}, kind{300, 2, 1}, kind{500, 3, 1},
+                         kind{500, 5, 7}, kind{800, 40, 1}, kind{800, 1000, 1}, kind{600, 4, 50}}) {
+        for (int t = 0; t < 20; ++t) {
+            std::vector<std::pair<int, int>> v(c.size);  // key, tag
+            int key = 0;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (i % static_cast<size_t>(c.run) == 0) key = static_cast<int>(frand() * c.keys) % c.keys;
+                v[i] = {t == 19 ? static_cast<int>(i) % c.keys : key, static_cast<int>(i)};
+            }
+            std::vector<std::pair<int, int>> want = v, front = v;
+            quicksrt(want, [](const auto &a, const auto &b) { return (a.first > b.first) - (a.first < b.first); });
+            auto keyof = [](const std::pair<int, int> &e) { return e.first; };
+            quicksrtfront<std::pair<int, int>, decltype(keyof)> sorter(front, keyof);
+            const size_t stop = t % 2 == 0 ? v.size() : v.size() / 3;
+            std::vector<std::pair<int, int>> got;
+            for (const auto *e = sorter.next(); e != nullptr && got.size() < stop; e = sorter.next()) got.push_back(*e);
+            want.resize(stop);
+            EXPECT_EQ(got, want) << c.size << " elements, " << c.keys << " keys, try " << t;
+        }
+    }
 }
 
 TEST(NumTools, BubsortCountsExchanges)

@@ -233,19 +233,24 @@ double closestfar(const hxtest::sdrecord &r)
 
 TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
 {
-    // Records whose refined models kept two heavy atoms at 1.85 to 2.10 A:
-    // sulfonamide oxygens against a peri nitro group, a ring carbon against
-    // the nitrogen of the neighbouring ring, the furan oxygen of an aurone
-    // against its carbonyl oxygen, and the urea oxygen against the fluorines
-    // of a crowded carbon, which are crowded only below 0.7 (1.5 + 1.4) A.
+    // Records whose models keep heavy atoms that no turn of a bond
+    // separates too close. Without the relaxation the fluorinated carbon
+    // of the bridged ring stands 1.53 A from a carbon of the aryl group
+    // ("Bad contacts detected": the record fails), sulfonamide oxygens
+    // 1.99 A from a peri nitro group and a ring carbon 1.85 A from the
+    // nitrogen of the neighbouring ring. The urea oxygen against the
+    // fluorines of a crowded carbon is crowded only below 0.7 (1.5 + 1.4) A.
     std::istringstream in(hxtest::fixture("gen3d/fixtures/heavycontact.smi"));
     const std::map<std::string, double> apart = {
-        {"ZINC08585017", 2.2}, {"ZINC12603198", 2.2}, {"ZINC41586231", 2.2}, {"ZINC68573540", 0.7 * (1.5 + 1.4)}};
+        {"46911", 2.2}, {"ZINC08585017", 2.2}, {"ZINC12603198", 2.2}, {"ZINC68573540", 0.7 * (1.5 + 1.4)}};
     int seen = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
         SCOPED_TRACE(line);
-        const auto recs = hxtest::sdrecords(hxtest::run("halvex -i t=smiles -d wh", line + "\n").out);
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh", line + "\n");
+        EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 1 converted\n"));
+        EXPECT_THAT(r.msg, ::testing::Not(HasSubstr("Bad contacts detected")));
+        const auto recs = hxtest::sdrecords(r.out);
         ASSERT_EQ(recs.size(), 1u);
         ASSERT_GT(recs[0].atoms.size(), 0u);
         EXPECT_GT(closestfar(recs[0]), apart.at(line.substr(line.find(' ') + 1)));

@@ -85,13 +85,17 @@ TEST(Toropt, AnalyticGradientAgreesWithFiniteDifferences)
         for (size_t v = 0; v < n; ++v) x[v] = 0.3 * std::sin(1.0 + static_cast<double>(v));
         ts.torgrad(x, g);
         ASSERT_EQ(g.size(), n);
+        // Beside the truncation the differences carry the rounding of the
+        // energy, some 1e-13 of it over the step: where atoms nearly meet
+        // (energies of 1e7) that is all they can resolve.
+        const double rounding = 1e-13 * std::fabs(ts.tortarget(x)) / h;
         for (size_t v = 0; v < n; ++v) {
             std::vector<double> xp = x, xm = x;
             xp[v] += h;
             xm[v] -= h;
             const double fd = (ts.tortarget(xp) - ts.tortarget(xm)) / (2 * h);
             ts.torgrad(x, g);
-            EXPECT_NEAR(g[v], fd, 1e-5 * (std::fabs(fd) + 1.0)) << "variable " << v;
+            EXPECT_NEAR(g[v], fd, 1e-5 * (std::fabs(fd) + 1.0) + rounding) << "variable " << v;
             checked += 1;
         }
     }

@@ -73,6 +73,36 @@ TEST(BigRings, MacrocyclesHaveStandardBondsAndNoContacts)
     }
 }
 
+TEST(BigRings, SaturatedCarbonsOfMacrocyclesKeepTheirBondLength)
+{
+    // The pseudo force field relaxes these rings by conjugate gradients; a
+    // line search that misses the minimum of its cubic leaves bonds between
+    // four-connected carbons from 1.43 to 1.65 A instead of 1.52 to 1.55.
+    for (const char *smi : {
+             // steroids bridged by a macrocycle (ChEMBL 68243, 68758)
+             "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2c3ccc(C[C@@](C)(O)CCC(C)CCC[C@]12C)cc3C",
+             "COC(=O)c1cc2CC(=O)CC\\C(=C/CC[C@]3(C)[C@H](CC[C@H]3c1cc2)[C@H](C)CCCC(C)C)\\C",
+             // cyclosporin A
+             "CC[C@H]1C(=O)N(CC(=O)N([C@H](C(=O)N[C@H](C(=O)N([C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N1)[C@@H]([C@H](C)C/C=C/C)O)C)C(C)C)C)CC(C)C)C)CC(C)C)C)C)C)CC(C)C)C)C(C)C)CC(C)C)C)C",
+         }) {
+        const auto recs = build(smi);
+        ASSERT_EQ(recs.size(), 1u) << smi;
+        const sdrecord &r = recs[0];
+        std::vector<int> degree(r.atoms.size() + 1, 0);
+        for (const hxtest::sdbond &b : r.bonds) ++degree[static_cast<size_t>(b.a)], ++degree[static_cast<size_t>(b.b)];
+        auto saturated = [&](int a) { return r.atoms[static_cast<size_t>(a - 1)].el == "C" && degree[static_cast<size_t>(a)] == 4; };
+        int measured = 0;
+        for (const hxtest::sdbond &b : r.bonds) {
+            if (!saturated(b.a) || !saturated(b.b)) continue;
+            const double d = hxtest::sddist(r, b.a, b.b);
+            EXPECT_GT(d, 1.49) << smi << ", bond " << b.a << "-" << b.b;
+            EXPECT_LT(d, 1.57) << smi << ", bond " << b.a << "-" << b.b;
+            measured += 1;
+        }
+        EXPECT_GT(measured, 15) << smi;
+    }
+}
+
 TEST(BigRings, RingDoubleBondsKeepTheirConfiguration)
 {
     // O=C1CCCCCCC/C=C/CCCCCO1: the double bond is 10=11.

@@ -219,31 +219,37 @@ TEST(Templates, StarsAndTwins)
         ASSERT_NE(t.twin, nullptr) << t.ident;
         EXPECT_EQ(t.twin->size, t.size);
         EXPECT_STREQ(t.twin->ident, t.ident + 1);
-        EXPECT_EQ(t.twin->gamma, t.gamma) << t.ident;
         EXPECT_LT(t.twin, &t) << t.ident;
+        // The first of its size and name.
+        for (const tmpl *u = tmpls; u < t.twin; ++u)
+            EXPECT_FALSE(u->size == t.size && std::strcmp(u->ident, t.twin->ident) == 0) << t.ident;
     }
     // "**chair" (row 30) has the first "*chair" (row 28) as its twin.
     EXPECT_EQ(tmpls[29].twin, &tmpls[27]);
     EXPECT_STREQ(tmpls[29].ident, "**chair");
     // Two 8-rings are named "COT": row 114 of gamma 32 and the tub of
-    // cyclooctatetraene, row 149 of gamma 24; "*COT" (row 150) distorts the tub.
+    // cyclooctatetraene, row 149 of gamma 24; the twin of "*COT" (row 150)
+    // is the first of them, whatever its gamma.
     ASSERT_STREQ(tmpls[149].ident, "*COT");
     ASSERT_STREQ(tmpls[113].ident, "COT");
-    EXPECT_EQ(tmpls[149].twin, &tmpls[148]);
+    ASSERT_STREQ(tmpls[148].ident, "COT");
+    EXPECT_EQ(tmpls[149].twin, &tmpls[113]);
 }
 
-TEST(Templates, TwinPrefersTheSameGamma)
+TEST(Templates, TwinIsTheFirstOfItsSizeAndName)
 {
     tprintf = hxtest::keepsaid;
     const std::string ctx = " /TEMPLATE\n8 4\n"
                             "0 0 0 0 0 0 0 0 90 32 0 0 COT\n"
                             "0 70 0 -70 0 70 0 -70 3 24 0 0 COT\n"
                             "0 60 0 -80 0 60 0 -80 3 24 0 0 *COT\n"
-                            "0 60 0 -60 0 60 0 -60 5 30 0 0 *COT\n";
+                            "0 60 0 -60 0 60 0 -60 5 30 0 0 **COT\n"
+                            " /TEMPLATE\n6 1\n0 0 0 0 0 0 0 24 0 0 *COT\n";
     writefile("rings_twin.ctx", ctx);
-    ASSERT_EQ(rctxtmpl("rings_twin.ctx"), 4);
-    EXPECT_EQ(tmpls[2].twin, &tmpls[1]);  // the COT of its own gamma
-    EXPECT_EQ(tmpls[3].twin, &tmpls[0]);  // none of its gamma: the first by name
+    ASSERT_EQ(rctxtmpl("rings_twin.ctx"), 5);
+    EXPECT_EQ(tmpls[2].twin, &tmpls[0]);  // not the COT of its own gamma
+    EXPECT_EQ(tmpls[3].twin, &tmpls[2]);  // one star less
+    EXPECT_EQ(tmpls[4].twin, nullptr);    // no COT of six atoms
 }
 
 TEST(Templates, ReaderTakesFreeFormatAndSkipsOtherSizes)
