@@ -264,6 +264,9 @@ int gen3dfrag()
         const size_t f = static_cast<size_t>(i - 1);
         const int first = f < kept->ffirst.size() ? kept->ffirst[f] : 1;
         const int last = f < kept->flast.size() ? kept->flast[f] : 0;
+        // Past the user time limit the record has failed: the fragments
+        // left are not built (nor copied).
+        if (!ok && core::timeup()) break;
         curmol = kept;
         curmol = fragpart(i);
         auto rows = [&](const auto &whole, auto &part) {
@@ -273,9 +276,6 @@ int gen3dfrag()
         };
         rows(wholexyz, xyz);
         rows(wholexy, xy);
-        // Past the user time limit the record has failed: the fragments
-        // left are not built.
-        if (!ok && core::timeup()) break;
         tprintf("   fragment %d: ", i);
         const bool fragok = gen3d1() != 0;
         if (!fragok) ok = 0;
