@@ -39,46 +39,83 @@ int nconn(int a)
     return n;
 }
 
+namespace {
+
+// The implicit hydrogens of atom x (an atom of curmol or a copy of one).
+int implcount(const atom &x)
+{
+    if (!iselem(x.sy)) return 0;
+    const int s = bondsum(x);
+    const int v = valel[x.sy];
+    const int c = x.ch;
+    int ha = 0;
+    for (;;) {
+        int n = v - c - s - ha;
+        if (n < 0) break;
+        if (n % 2 != 0 && x.ra == 0) {
+            ha += 1;
+            n -= 1;
+        }
+        // Electron domains: bonds, lone pairs, a single electron, hydrogens.
+        const int e = s + n / 2 + n % 2 + ha;
+        if (e > 4 || n <= 0 || (e == 4 && (n % 2 == 0 || x.ra != 0))) break;
+        ha += 1;
+    }
+    return ha;
+}
+
+// Elements whose implicit hydrogens implhall derives.
+bool hderived(int sy)
+{
+    static constexpr int hset[] = {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 35, 53};
+    return std::find(std::begin(hset), std::end(hset), sy) != std::end(hset);
+}
+
+// The free electrons and radical flag fefromchg gives x.
+void fefrom(atom &x)
+{
+    if (x.sy < 1 || x.sy > 104) return;
+    x.fe = std::max(0, valel[x.sy] - bondsum(x) - x.ha - x.ch);
+    if (x.alabel & aradfe) x.ra = x.fe % 2 != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 void implh(int a)
 {
     if (!isatom(a)) return;
     atom &x = curmol->at(a);
-    x.ha = 0;
-    if (!iselem(x.sy)) return;
-    const int s = bondsum(x);
-    const int v = valel[x.sy];
-    const int c = x.ch;
-    for (;;) {
-        int n = v - c - s - x.ha;
-        if (n < 0) break;
-        if (n % 2 != 0 && x.ra == 0) {
-            x.ha += 1;
-            n -= 1;
-        }
-        // Electron domains: bonds, lone pairs, a single electron, hydrogens.
-        const int e = s + n / 2 + n % 2 + x.ha;
-        if (e > 4 || n <= 0 || (e == 4 && (n % 2 == 0 || x.ra != 0))) break;
-        x.ha += 1;
-    }
+    x.ha = implcount(x);
 }
 
 void implhall()
 {
     if (curmol == nullptr) return;
-    static constexpr int hset[] = {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 35, 53};
     for (int i = 1; i <= curmol->nat; ++i)
-        if (std::find(std::begin(hset), std::end(hset), curmol->at(i).sy) != std::end(hset)) implh(i);
+        if (hderived(curmol->at(i).sy)) implh(i);
 }
 
 void fefromchg()
 {
     if (curmol == nullptr) return;
+    for (int i = 1; i <= curmol->nat; ++i) fefrom(curmol->at(i));
+}
+
+long addhcount()
+{
+    if (curmol == nullptr) return 0;
+    long n = 0;
     for (int i = 1; i <= curmol->nat; ++i) {
-        atom &x = curmol->at(i);
-        if (x.sy < 1 || x.sy > 104) continue;
-        x.fe = std::max(0, valel[x.sy] - bondsum(x) - x.ha - x.ch);
-        if (x.alabel & aradfe) x.ra = x.fe % 2 != 0 ? 1 : 0;
+        // Each atom's hydrogens depend on the atom alone: a copy of it goes
+        // through the three steps.
+        atom x = curmol->at(i);
+        if (hderived(x.sy)) x.ha = implcount(x);
+        fefrom(x);
+        if (hderived(x.sy)) x.ha = implcount(x);
+        const long room = std::count(std::begin(x.nb), std::end(x.nb), 0);
+        n += std::min(static_cast<long>(std::max(x.ha, 0)), room);
     }
+    return n;
 }
 
 bool fecharge(int a, int &ch)

@@ -26,6 +26,9 @@ void chgfromfe();
 // and bonds; false (ch untouched) for an atom whose charge it leaves alone.
 bool fecharge(int a, int &ch);
 int addexplh();
+// The hydrogens that implhall, fefromchg and addexplh in turn would add to
+// curmol, counted without changing it.
+long addhcount();
 void setnbval(int a, int b, int value);
 void setnbval1(int a, int b, int value);
 int chkvalen(int a, int mode);

@@ -113,6 +113,10 @@ void resetmol()
     xyz.clear();
     freework();
     modified = 0;
+    // A reader that has no such texts, or a record written without its
+    // conformations, must not carry those of the record before.
+    grtext[0][0] = grtext[1][0] = '\0';
+    energy = 0.0;
 }
 
 }  // namespace hx::core

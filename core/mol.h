@@ -135,9 +135,9 @@ void appendmol(mol *dst, const mol *src);
 void freemol(mol *m);
 void freecur();
 // The core's part of the per-record reset: the current molecule with its
-// bond and ring lists, the coordinate arrays, the work arrays and the mark
-// that the structure was changed. The layers above add their own parts
-// (engine/runctl.h: resetrecord).
+// bond and ring lists, the coordinate arrays, the work arrays, the mark
+// that the structure was changed, the free text lines and the energy. The
+// layers above add their own parts (engine/runctl.h: resetrecord).
 void resetmol();
 
 }  // namespace hx::core

@@ -43,6 +43,11 @@ genopt_t firstgen;
 
 long recclock = 0;  // record-local clock for "Elapsed time"
 
+// The ring system of the conformation analysis as the call gave it: the
+// build of a record whose ringatom lies in a ring system sets it to that
+// system, for that record only.
+int callrso = 0;
+
 // The call count before the process's first engine call (see freshstart).
 int firstbase = 0;
 
@@ -94,6 +99,7 @@ void freshstart()
         genopt = firstgen;
         restorekept();
     }
+    callrso = drvopt.rso;
     // What the readers and writers do once per process starts again: the SD
     // reader's counts (of records, of lines for readers driven outside an
     // engine call, of errors), the RD and Maestro file heads; no quality
@@ -166,6 +172,7 @@ int halvex(int argc, char **argv)
     if (ncalls == firstbase + 1) core::initprog(argv[0]);
     tprintf("HALVEX API\n");
     if (!options(argc, argv, &halvexdesc)) hxexit(1);
+    callrso = drvopt.rso;
     if (nfilenames > 0) {
         errfile = "halvex31";
         errline = __LINE__;
@@ -266,6 +273,7 @@ void resetrecord()
     perception::freexl();
     formats::ctxrecend();
     gen3d::resetbuild();
+    drvopt.rso = callrso;
 }
 
 int dorecord()

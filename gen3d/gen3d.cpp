@@ -201,21 +201,24 @@ int gen3d1()
 {
     tprintf("   %d atoms\n", curmol->nat);
     freeconf();
+    // The size is tested before the copy with hydrogens is made: a structure
+    // far beyond the limit would take the memory of the machine first.
+    const long total = curmol->nat + (drvopt.addh ? core::addhcount() : 0);
+    if (total > maxbuildatoms) {
+        tprintf("ERROR gen3d(): %ld atoms, more than a 3D build can hold (%d)\n", total, maxbuildatoms);
+        freework();
+        return 0;
+    }
     mol *kept = nullptr;
     if (drvopt.addh) {
         kept = curmol;
         curmol = core::dupmol(kept);
         nhadd += addhkeep();
     }
-    int ok = 0;
-    if (curmol->nat > maxbuildatoms) {
-        tprintf("ERROR gen3d(): %d atoms, more than a 3D build can hold (%d)\n", curmol->nat, maxbuildatoms);
-    } else {
-        perception::perceive(curmol);
-        prepgeom();
-        xyz.clear();
-        ok = buildcombined();
-    }
+    perception::perceive(curmol);
+    prepgeom();
+    xyz.clear();
+    const int ok = buildcombined();
     freepieces();
     freework();
     if (kept != nullptr) {
@@ -235,9 +238,7 @@ int gen3d1()
 int gen3dfrag()
 {
     mol *kept = curmol;
-    long total = kept->nat;
-    if (drvopt.addh)
-        for (int a = 1; a <= kept->nat; ++a) total += std::max(kept->at(a).ha, 0);
+    const long total = kept->nat + (drvopt.addh ? core::addhcount() : 0);
     if (total > maxrecordatoms) {
         tprintf("ERROR gen3d(): %ld atoms in %d fragments, more than a 3D build can hold (%d)\n", total, kept->nfrag,
                 maxrecordatoms);
@@ -264,6 +265,9 @@ int gen3dfrag()
         const size_t f = static_cast<size_t>(i - 1);
         const int first = f < kept->ffirst.size() ? kept->ffirst[f] : 1;
         const int last = f < kept->flast.size() ? kept->flast[f] : 0;
+        // Past the user time limit the record has failed: the fragments
+        // left are not built (nor copied).
+        if (!ok && core::timeup()) break;
         curmol = kept;
         curmol = fragpart(i);
         auto rows = [&](const auto &whole, auto &part) {
@@ -273,9 +277,6 @@ int gen3dfrag()
         };
         rows(wholexyz, xyz);
         rows(wholexy, xy);
-        // Past the user time limit the record has failed: the fragments
-        // left are not built.
-        if (!ok && core::timeup()) break;
         tprintf("   fragment %d: ", i);
         const bool fragok = gen3d1() != 0;
         if (!fragok) ok = 0;

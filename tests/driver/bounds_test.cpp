@@ -192,6 +192,27 @@ TEST(HugeLine, LineOfTheLimitIsRead)
     EXPECT_THAT(r.msg, HasSubstr("2 record(s) read, 2 converted\n"));
 }
 
+// A structure far beyond what a 3D build can hold is refused before the
+// copy with its hydrogens is made: the peak stays near what reading it
+// takes (some 120 MB for this one), far below what the copy would take
+// (about 1 KB an atom), and the records around it are converted.
+TEST(BuildLimit, StructureFarBeyondItIsRefusedBeforeItGrows)
+{
+    rundir d;
+    d.write("in", "CCO first\n" + std::string(400000, 'C') + " big\nCCN after\n");
+    long kb = 0;
+    const std::string cmd = std::string(HALVEX_BINARY) + " -i t=smiles in out.sdf 2> err";
+    EXPECT_EQ(shellpeak(d, cmd, kb), 0);
+    const std::string err = d.read("err");
+    EXPECT_THAT(err, HasSubstr("   Name big\n   400000 atoms\n"
+                               "ERROR gen3d(): 1200002 atoms, more than a 3D build can hold (16384)\n"));
+    EXPECT_THAT(err, HasSubstr("\n3 record(s) read, 2 converted\n   1 halvex error(s)\n"));
+    EXPECT_EQ(sdnames(d.read("out.sdf")), (std::vector<std::string>{"first", "after"}));
+    if (boundsmeasured()) {
+        EXPECT_LT(kb, 200 * 1024) << "peak resident memory in KB";
+    }
+}
+
 // A reader that finds no record in a long input says so line after line;
 // the messages go out as they are made instead of being held for a record
 // that never comes.

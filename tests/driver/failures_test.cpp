@@ -77,6 +77,13 @@ std::vector<FailCase> cases()
         {"NotBuilt", "-i t=smiles -d wh", is(before + "[C@H]12CC[C@H](C2)CC1 norbornane\n" + after),
          {"ERROR gen3d(): Unable to build a 3D structure"},
          "3 record(s) read, 2 converted\n   1 halvex error(s)\n", 0, {"before\n", "after\n"}, {"norbornane"}},
+        // A time limit that cuts a record of several fragments ends its
+        // build, and what the build held is released. (The record is alone:
+        // a cold start under the sanitizers takes longer than the limit for
+        // any record's first model.)
+        {"TimeOutInAFragment", "-i t=smiles -d wh,timeout=5", is(std::string(1000, 'C') + ".CC cut\n"),
+         {"   fragment 1:    1000 atoms\nERROR gen3d(): Time out\n"}, "1 record(s) read, 0 converted\n   1 halvex error(s)\n",
+         0, {}, {"cut"}},
         // Models a writer refuses count as failed records, like those.
         {"ModelOver999Atoms", "-i t=smiles -d wh", is(before + std::string(333, 'C') + " c333\n" + after),
          {"ERROR wmdl(): 1001 atoms and 1000 bonds do not fit into a V2000 connection table, record not written\n"},

@@ -35,6 +35,44 @@ TEST(Gen3dRecords, OutputDoesNotDependOnEarlierRecords)
     }
 }
 
+// The records of an output from the first one named name to the end; each
+// record begins with a line that starts with start.
+std::string recordsfrom(const std::string &out, const std::string &start, const std::string &name)
+{
+    const size_t at = out.find("\n" + name + "\n");
+    if (at == std::string::npos) return std::string();
+    const size_t begin = out.rfind(start, at);
+    return begin == std::string::npos ? std::string() : out.substr(begin);
+}
+
+TEST(Gen3dRecords, ConformationTextsAndChoicesStayWithTheirRecord)
+{
+    const struct {
+        const char *cmd;
+        const char *start;   // of each record in the output
+        std::string before;  // a record whose conformations leave them behind
+        std::string last;    // the record compared
+        const char *name;
+        bool conformations;  // the record compared is written as conformations, each with its energy text
+    } cases[] = {
+        // The energy text of the last conformation written: a record of
+        // several fragments has one model and no such text.
+        {"halvex -i t=smiles -d rc -o t=ctx", " /HISTORY", "C1CCCCC1C ring\n", "CCO.O frag\n", "frag", false},
+        {"halvex -i t=smiles -d rc -o t=mol2", "#\tName: ", "C1CCCCC1C ring\n", "CCO.O frag\n", "frag", false},
+        // The ring system that ringatom names in the record before: here
+        // the atom is not in a ring, and the only ring system is analysed.
+        {"halvex -i t=smiles -d rc,ringatom=9 -o t=mol2", "#\tName: ", "C1CCCCC1CC1CCCCC1 two\n",
+         "C1CCCCC1CCC one\n", "one", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cmd);
+        const std::string alone = recordsfrom(hxtest::run(c.cmd, c.last).out, c.start, c.name);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(alone.find("DeltaE") != std::string::npos, c.conformations) << alone;
+        EXPECT_EQ(recordsfrom(hxtest::run(c.cmd, c.before + c.last).out, c.start, c.name), alone);
+    }
+}
+
 TEST(Gen3dRecords, StructureTooLargeToBuildIsRefusedUpFront)
 {
     // 5500 carbons make 16502 atoms with their hydrogens.

@@ -11,6 +11,7 @@
 #include "gen3d/ringsystems.h"
 #include "builder/splitmol.h"
 #include "core/ctedit.h"
+#include "core/elements.h"
 #include "core/mol.h"
 #include "core/workarrays.h"
 #include "engine/options.h"
@@ -228,6 +229,22 @@ TEST(ExplicitHydrogens, AddedAsAtomsWithRowsAndTypes)
     EXPECT_EQ(curmol->nfrag, 1);
     EXPECT_EQ(curmol->flast[0], 6);
     xyz.clear();
+}
+
+// The size test of the build counts the hydrogens before they are made:
+// the count is what is then added, and counting changes nothing.
+TEST(ExplicitHydrogens, CountedBeforehandAsAdded)
+{
+    for (const char *smiles : {"CO", "O=C=O", "[CH2]C", "[CH]", "C[N+](C)C", "[O-]c1ccccc1", "c1cc[nH]c1",
+                               "[NH4+].[Cl-]", "CS(=O)(=O)O", "P(Cl)Cl", "[B]", "[Fe]", "[FeH2]"}) {
+        SCOPED_TRACE(smiles);
+        ASSERT_TRUE(hxtest::g3mol(smiles, false));
+        const std::vector<atom> before = curmol->atoms;
+        const long n = core::addhcount();
+        ASSERT_EQ(curmol->atoms.size(), before.size());
+        EXPECT_EQ(std::memcmp(curmol->atoms.data(), before.data(), before.size() * sizeof(atom)), 0);
+        EXPECT_EQ(n, builder::addhkeep());
+    }
 }
 
 TEST(ExplicitHydrogens, NothingToAdd)
