@@ -579,8 +579,8 @@ bool blankname(const char *s, size_t room)
 
 // Every atom and pseudo atom of the residue is named by the text of its
 // five columns: a name cut to them (CL1234 to CL123) would name another
-// atom, or none. False after a message that
-// refuses the record when a name does not fit or two are the same.
+// atom, or none. False after a message that refuses the record when a name
+// does not fit or two are the same.
 bool namesfit(const dyrec &r)
 {
     const int n = curmol->nat;
