@@ -34,9 +34,15 @@ void freepredef();
 void ctxrecend();
 
 // 1 when the reader passed the current record's block of that name (STEREO,
-// HIGEOM, HISTORY) on to the output, so that the writer does not write it a
-// second time.
+// HIGEOM, HISTORY) on to the output, or holds it for the output (HISTORY of
+// a record written afresh), so that the writer does not write it a second
+// time.
 int ctxechoed(const char *block);
+
+// CTX to CTX without pass-through: the record's renewed HISTORY block, which
+// the reader holds until the writer writes the record, to the output (once).
+// A record that is not written drops it.
+void ctxhistout();
 
 // Failure record under pass-through: the blocks the reader did not pass on
 // (the 3D coordinates as read), then END.

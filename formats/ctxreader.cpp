@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,6 +65,8 @@ int molatoms = 0;     // atoms the MOLECULS block counts
 int echoster = 0, echohgeo = 0, echohist = 0;
 int chgblock = 0;     // a lone ACHARGE block gave the charges
 int badvalue = 0;     // a value no record may carry: the record is not usable
+int toolarge = 0;     // MOLECULS asks for more atoms than the reader sets up
+std::string heldhist; // renewed HISTORY of a record written afresh, until it is written
 std::vector<std::string> coolines;  // the 3DCOORD block as read
 
 bool isws(char c)
@@ -242,6 +245,10 @@ bool bonded(int a, int b)
     return false;
 }
 
+// Under pass-through the renewed block goes out as it is read, with the rest
+// of the record. A record written afresh is written only if it can be: its
+// block is held until the writer writes the record, and dropped with a
+// record that fails.
 int rctxhist(const header &h, int on)
 {
     if (!on) return 1;
@@ -250,13 +257,26 @@ int rctxhist(const header &h, int on)
     const int m = n < 20 ? n + 1 : 20;
     char stamp[histlinelen];
     histline(stamp);
-    wctxhdr("HISTORY", m, m);
-    bprintf("%s\n", stamp);
+    char head[64];
+    std::snprintf(head, sizeof head, " /%-8s %5d%5d\n", "HISTORY", m, m);
+    std::string block = head;
+    block += stamp;
+    block += '\n';
+    int whole = 1;
     for (int k = 0; k < n; ++k) {
-        if (!textline(data)) return 0;
-        if (k < histkeep) echoline(data);
+        if (!textline(data)) {
+            whole = 0;
+            break;
+        }
+        if (k >= histkeep) continue;
+        block += data;
+        if (data.empty() || data.back() != '\n') block += '\n';
     }
-    return 1;
+    if (origbuf)
+        bputtext(block.c_str(), static_cast<int>(block.size()));
+    else
+        heldhist += block;
+    return whole;
 }
 
 int rctxtext(int e, char *dst, size_t n)
@@ -300,6 +320,7 @@ int rctxmol(const header &h, int e)
     if (n > maxctxatoms) {
         tprintf("ERROR rctxmol(): %d atoms, more than a record can hold (%d)\n", n, maxctxatoms);
         n = 0;
+        toolarge = 1;
     }
     core::freemol(curmol);
     // The atoms are made as the ATOMS lines give them: a count that no lines
@@ -752,6 +773,17 @@ int rctxecho(const header &h)
     return 1;
 }
 
+// The rest of a record that is not read (more atoms than the reader sets
+// up), up to its END line: passed on as it stands under pass-through, where
+// the failure record ends it, else read past. Nothing of it is taken.
+void passrest()
+{
+    while (next(line)) {
+        if (isend(line)) return;
+        if (origbuf) echoline(line);
+    }
+}
+
 // Unpaired electrons of the property list, which the free electrons of an
 // implicit-hydrogen record do not give (its hydrogens are counted anew from
 // them). False after a message when a value lies outside what a record may
@@ -837,7 +869,8 @@ void newrecord()
     seenatoms = seenbonds = seencoo = 0;
     molset = 0;
     echoster = echohgeo = echohist = 0;
-    chgblock = badvalue = 0;
+    chgblock = badvalue = toolarge = 0;
+    heldhist.clear();
 }
 
 // One header of the main phase.
@@ -904,6 +937,14 @@ void ctxrecend()
 {
     freepredef();
     echoster = echohgeo = echohist = 0;
+    heldhist.clear();
+}
+
+void ctxhistout()
+{
+    if (heldhist.empty()) return;
+    bputtext(heldhist.c_str(), static_cast<int>(heldhist.size()));
+    heldhist.clear();
 }
 
 int ctxechoed(const char *block)
@@ -944,10 +985,14 @@ int rctx3d(int process, int ctxpass)
         rctxid(origbuf);
     else
         rctxmol(h, origbuf);
-    while (next(line)) {
+    while (!toolarge && next(line)) {
         if (!parsehdr(line, h)) continue;
         if (h.name == "END") break;
         mainblock(h, ctxpass);
+    }
+    if (toolarge) {
+        passrest();
+        badvalue = 1;
     }
     if (!molset) {
         // The record set up no molecule of its own.

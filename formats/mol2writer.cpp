@@ -103,10 +103,30 @@ bool blankname(const char *s)
     return true;
 }
 
+bool isws(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A MOL2 atom line is read as words apart: a name is one word, blanks
+// around it aside. Fixed columns (MOL, MacroModel) hold names such as "C 1".
+bool mol2word(const char *s, size_t room)
+{
+    const size_t n = strnlen(s, room);
+    size_t a = 0, b = n;
+    while (a < b && isws(s[a])) ++a;
+    while (b > a && isws(s[b - 1])) --b;
+    if (a == b) return false;
+    for (size_t k = a; k < b; ++k)
+        if (isws(s[k])) return false;
+    return true;
+}
+
 // Name of atom i: the isotope mass with "m2l", else the input's name, else
-// the element symbol and the label. A MOL2 atom line needs a name to read
-// at all: in MOL2, an atom whose input gave it none (MOL lines end after
-// the coordinates) is named like one without input types.
+// the element symbol and the label. A MOL2 atom line needs a name of one
+// word to be read at all: in MOL2, an atom whose input gave it none (MOL
+// lines end after the coordinates) or gave it one with a blank inside is
+// named like one without input types.
 std::string sybaname(int i, bool mol2)
 {
     const atom &a = curmol->at(i);
@@ -118,7 +138,7 @@ std::string sybaname(int i, bool mol2)
             core::catelem(text, i);
         return text + std::to_string(a.isotope);
     }
-    const bool given = a.aname[0] != '\0' && !(mol2 && blankname(a.aname));
+    const bool given = a.aname[0] != '\0' && (!mol2 || mol2word(a.aname, sizeof a.aname));
     if (given || (curmol->intypset == 1 && !mol2)) return std::string(a.aname, strnlen(a.aname, sizeof a.aname));
     core::catelem(text, i);
     core::catlabel(text, i);

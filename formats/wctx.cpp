@@ -453,7 +453,12 @@ void wctx(int flag)
     if (curmol == nullptr || !ctxfits(flag)) return;
     if (flag != 0) {
         // CTX to CTX: the reader has renewed the record's own HISTORY.
-        if (!origbuf && !ctxechoed("HISTORY")) history();
+        if (!origbuf) {
+            if (ctxechoed("HISTORY"))
+                ctxhistout();
+            else
+                history();
+        }
         wctxid();
         wctxname();
         wctxmol();

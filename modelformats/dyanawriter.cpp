@@ -4,7 +4,9 @@
 // held by distance limits, and a linker residue in front.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/atomclass.h"
@@ -34,6 +36,10 @@ constexpr int maxelem = 130;
 // each with nothing between them: both hold four digits.
 constexpr int maxtree = 9999;
 constexpr int linenb = 4;       // neighbours an atom line holds
+// Atom and torsion names stand in five columns ("%-5.5s"), the type name
+// right after them.
+constexpr int namecols = 5;
+constexpr int maxtaname = 999;  // "TA" and three digits; later torsions are "T" and four
 constexpr int bondconj = 15;
 
 struct pseudo {
@@ -317,8 +323,10 @@ void dyntors(dyrec &r, int c, int p)
     const int i = dynprev(p, c), l = dynprev(c, p), e = dynlast(p, c);
     if (i == 0 || l == 0 || e == 0) return;
     r.torsno += 1;
+    // Torsion names are told apart by their five columns too: TA1000 would
+    // be TA100.
     char ta[16];
-    std::snprintf(ta, sizeof ta, "TA%d", r.torsno);
+    std::snprintf(ta, sizeof ta, r.torsno <= maxtaname ? "TA%d" : "T%d", r.torsno);
     bprintf("%4d %-5.5s                    %5d%5d%5d%5d%5d\n", r.torsno, ta, at(i).savela, at(p).savela, at(c).savela,
             at(l).savela, at(e).savela);
     if (!dynmove(r, p, c, l, e))
@@ -562,6 +570,41 @@ void dynatoms(dyrec &r, const std::vector<int> &tree)
     bprintf("\n");
 }
 
+bool blankname(const char *s, size_t room)
+{
+    for (size_t k = 0; k < room && s[k] != '\0'; ++k)
+        if (s[k] != ' ') return false;
+    return true;
+}
+
+// Every atom and pseudo atom of the residue is named by the text of its
+// five columns: a name cut to them (CL1234 to CL123) would name another
+// atom, or none. False after a message that refuses the record when a name
+// does not fit or two are the same.
+bool namesfit(const dyrec &r)
+{
+    const int n = curmol->nat;
+    std::vector<std::pair<std::string, int>> names;  // name, atom (pseudo atoms: minus their number)
+    names.reserve(static_cast<size_t>(r.total));
+    for (int a = 1; a <= n; ++a) {
+        std::string t(at(a).aname, strnlen(at(a).aname, sizeof at(a).aname));
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (t.size() > static_cast<size_t>(namecols))
+            return refuse("wdyana", "Atom name %s of atom %d does not fit into its %d columns", t.c_str(), a, namecols);
+        names.emplace_back(std::move(t), a);
+    }
+    for (const pseudo &q : r.pseudos) names.emplace_back("Q" + std::to_string(q.num), -q.num);
+    std::sort(names.begin(), names.end());
+    for (size_t k = 1; k < names.size(); ++k) {
+        if (names[k].first != names[k - 1].first) continue;
+        const int a = names[k - 1].second, b = names[k].second;
+        if (a < 0 || b < 0)
+            return refuse("wdyana", "Atom %d has the name %s of a pseudo atom", a > 0 ? a : b, names[k].first.c_str());
+        return refuse("wdyana", "Atoms %d and %d have the same name %s", a, b, names[k].first.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 void wdyana(int)
@@ -586,13 +629,23 @@ void wdyana(int)
         freework();
         return;
     }
+    // A kept name of blanks only names nothing.
     for (int a = 1; a <= n; ++a)
-        if (!wkeepnames || at(a).aname[0] == '\0') {
+        if (!wkeepnames || blankname(at(a).aname, sizeof at(a).aname)) {
             const std::string name = symbol(a) + std::to_string(a);
             const size_t len = std::min(name.size(), sizeof at(a).aname - 1);
             name.copy(at(a).aname, len);
             at(a).aname[len] = '\0';
         }
+    // The first walk numbers the atoms and the pseudo atoms, whose names
+    // follow their numbers: the names are checked before the first line.
+    dytree(r, nullptr);
+    for (int a = 1; a <= n; ++a) at(a).savela = at(a).la;
+    for (int k = 0; k < nbond; ++k) r.torsions += dynrotb(k);
+    if (!namesfit(r)) {
+        freework();
+        return;
+    }
     dynhead();
     std::vector<atype> types{{"XPSEU", -10.0, 0, 0}};
     for (int a = 1; a <= n; ++a) {
@@ -602,9 +655,6 @@ void wdyana(int)
         if (!listed) types.push_back(t);
     }
     dynatyp(types);
-    dytree(r, nullptr);
-    for (int a = 1; a <= n; ++a) at(a).savela = at(a).la;
-    for (int k = 0; k < nbond; ++k) r.torsions += dynrotb(k);
     const std::vector<int> tree = treemap(r);
     dynring(r);
     dynlink(r, tree);

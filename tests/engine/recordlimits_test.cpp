@@ -213,4 +213,43 @@ TEST(ManyFragments, WithoutHydrogensTheModelIsTheSameWithAndWithoutWh)
     EXPECT_EQ(with.out, without.out);
 }
 
+// A CTX record of more atoms than the reader sets up is not read: it is
+// refused with one message and the run goes on. Passed through, it goes to
+// the output as it stands, as every record that fails there; written
+// afresh or in another format, nothing of it.
+TEST(CtxReaderLimit, ARecordBeyondItIsPassedOnWholeOrLeftOut)
+{
+    const std::string big = ctxchain("big", 33327);  // 100003 atoms
+    const std::string in = ctxchain("small", 2) + big + ctxchain("last", 3);
+    const struct {
+        const char *cmd;
+        bool passed;
+    } cases[] = {{"halvex -d no3d -i t=ctx -o t=ctx", true},
+                 {"halvex -d no3d,wh -i t=ctx -o t=ctx", false},
+                 {"halvex -d no3d -i t=ctx", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cmd);
+        const hxtest::result r = hxtest::run(c.cmd, in);
+        const std::string said = "ERROR rctxmol(): 100003 atoms, more than a record can hold (100000)\n";
+        const size_t at = r.msg.find(said);
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(r.msg.find("ERROR", at + said.size()), std::string::npos) << r.msg.substr(at, 600);
+        EXPECT_NE(r.msg.find("\n3 record(s) read, 2 converted\n   1 record(s) discarded"), std::string::npos)
+            << r.msg.substr(r.msg.size() > 600 ? r.msg.size() - 600 : 0);
+        EXPECT_NE(r.out.find("small\n"), std::string::npos);
+        EXPECT_NE(r.out.find("\nlast\n"), std::string::npos);
+        // Every line up to its END line, which the failure record writes.
+        const std::string body = big.substr(0, big.rfind(" /END "));
+        const size_t from = r.out.find(body);
+        if (c.passed) {
+            ASSERT_NE(from, std::string::npos);
+            const std::string end = " /END          0    0\n";
+            EXPECT_EQ(r.out.compare(from + body.size(), end.size(), end), 0);
+        } else {
+            EXPECT_EQ(from, std::string::npos);
+            EXPECT_EQ(r.out.find("big"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

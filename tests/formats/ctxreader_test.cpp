@@ -621,6 +621,56 @@ TEST(CtxPass, RecordsWrittenAfreshHaveOneHistory)
     EXPECT_EQ(occurrences(c.out, " /HISTORY "), 1);
 }
 
+// CTX to CTX written afresh (added hydrogens written, small fragments
+// removed, stereoisomers): a record that fails between two good ones, refused
+// by the reader or by the writer, leaves nothing in the output, not even the
+// HISTORY block that the reader renews.
+TEST(CtxPass, AFailedRecordWrittenAfreshLeavesNothing)
+{
+    const hxtest::result a = hxtest::run("halvex -i t=smiles -o t=ctx", "CCO one\nCCN two\nCCC three\n");
+    std::vector<std::string> recs = records(a.out);
+    ASSERT_EQ(recs.size(), 3u);
+    const std::string two = recs[1];
+    // An isotope no record may carry; a coordinate that the 3DCOORD columns
+    // cannot hold, kept by a run without a build.
+    std::string iso = two;
+    iso.insert(iso.find(" /END "), " /ISOTOPE      1    1\n  1 5000\n");
+    std::string far = two;
+    const size_t c = far.find('\n', far.find(" /3DCOORD ")) + 1;
+    far.replace(c, far.find('\n', c) - c, "   1 1000000000000.0 0.0 0.0");
+    const struct {
+        const char *opts;
+        const std::string &bad;
+        const char *said;
+    } cases[] = {
+        {"wh", iso, "ERROR rctxiso(): Atom 1 has isotope 5000"},
+        {"rs", iso, "ERROR rctxiso(): Atom 1 has isotope 5000"},
+        {"wh,no3d", far, "ERROR wctx(): Coordinates of atom 1 do not fit into the 3DCOORD block, record not written"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.opts);
+        const hxtest::result r =
+            hxtest::run(std::string("halvex -i t=ctx -o t=ctx -d ") + k.opts, recs[0] + k.bad + recs[2]);
+        EXPECT_THAT(r.msg, HasSubstr(k.said));
+        EXPECT_THAT(r.msg, HasSubstr("3 record(s) read, 2 converted"));
+        // Two whole records, each with one HISTORY block first.
+        const std::vector<std::string> out = records(r.out);
+        ASSERT_EQ(out.size(), 2u) << r.out;
+        for (const std::string &rec : out) {
+            EXPECT_EQ(rec.rfind(" /HISTORY ", 0), 0u);
+            EXPECT_EQ(occurrences(rec, " /HISTORY "), 1);
+        }
+        EXPECT_THAT(out[0], HasSubstr(" /NAME         1    1\none\n"));
+        EXPECT_THAT(out[1], HasSubstr(" /NAME         1    1\nthree\n"));
+        const hxtest::result back = hxtest::run("halvex -d no3d -i t=ctx", r.out);
+        EXPECT_THAT(back.msg, HasSubstr("2 record(s) read, 2 converted"));
+        const std::vector<std::string> sd = sdrecords(back.out);
+        ASSERT_EQ(sd.size(), 2u);
+        EXPECT_EQ(lines(sd[0])[0], "one\n");
+        EXPECT_EQ(lines(sd[1])[0], "three\n");
+    }
+}
+
 TEST(CtxInput, IsAvailable)
 {
     const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx", "");

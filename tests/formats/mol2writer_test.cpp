@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -277,17 +278,28 @@ TEST(MolWriter, ValuesOutsideTheColumnsRefuseTheRecord)
     EXPECT_THAT(big.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
 }
 
-// MOL atom lines may end after the coordinates: the atoms have no names. A
-// MOL2 atom line needs one to be read at all; such atoms are named by their
-// element and number, as atoms without input types are.
-std::string withoutnames(const std::string &mol)
+// MOL atom lines may end after the coordinates: the atoms have no names.
+// Their columns may also hold names with a blank inside ("C 1"). A MOL2 atom
+// line needs a name of one word to be read at all; such atoms are named by
+// their element and number, as atoms without input types are.
+enum class molnames { none, blank };
+
+std::ostream &operator<<(std::ostream &os, molnames how)
+{
+    return os << (how == molnames::none ? "without names" : "names with a blank");
+}
+
+std::string renamed(const std::string &mol, molnames how)
 {
     std::istringstream in(mol);
     std::string out;
     int atoms = 0;
     for (std::string line; std::getline(in, line);) {
         if (atoms > 0) {
+            std::string name = line.size() > 35 ? line.substr(35) : "";
             line.resize(std::min<size_t>(line.size(), 35));
+            const size_t digit = name.find_first_of("0123456789");
+            if (how == molnames::blank && digit != std::string::npos) line += name.insert(digit, " ");
             atoms -= 1;
         } else if (line.size() > 20 && line.compare(4, 5, " MOL ") == 0) {
             atoms = std::stoi(line.substr(0, 4));
@@ -297,20 +309,25 @@ std::string withoutnames(const std::string &mol)
     return out;
 }
 
-TEST(Mol2Writer, MolAtomsWithoutNamesAreNamedByElementAndNumber)
+TEST(Mol2Writer, MolAtomsWithoutAOneWordNameAreNamedByElementAndNumber)
 {
-    const std::string mol = withoutnames(hxtest::run("halvex -d no3d -o t=mol", hxtest::ethanol3d("ethanol")).out);
-    ASSERT_THAT(mol, HasSubstr("\n   3   8   1.4311   0.3229   0.5867\n"));
-    const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
-    EXPECT_THAT(m2.out, HasSubstr("\n   1 C1            -0.8883     0.1670    -0.0273 C.3     \n"));
-    EXPECT_THAT(m2.out, HasSubstr("\n   3 O3             1.4311     0.3229     0.5867 O.3     \n"));
-    EXPECT_THAT(m2.out, HasSubstr("\n   9 H9             1.5324     1.1686     0.1244 H       \n"));
-    // Read back by this reader, with the types as written.
-    const hxtest::result back = hxtest::run("halvex -d no3d -i t=mol2 -o t=mol2", m2.out);
-    EXPECT_THAT(back.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
-    EXPECT_EQ(body(back.out), body(m2.out));
-    // MOL keeps the atoms as they were.
-    EXPECT_EQ(hxtest::run("halvex -d no3d -i t=mol -o t=mol", mol).out, mol);
+    const std::string written = hxtest::run("halvex -d no3d -o t=mol", hxtest::ethanol3d("ethanol")).out;
+    for (const molnames how : {molnames::none, molnames::blank}) {
+        SCOPED_TRACE(how);
+        const std::string mol = renamed(written, how);
+        ASSERT_THAT(mol, HasSubstr(how == molnames::none ? "\n   3   8   1.4311   0.3229   0.5867\n"
+                                                         : "\n   3   8   1.4311   0.3229   0.5867O 3\n"));
+        const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
+        EXPECT_THAT(m2.out, HasSubstr("\n   1 C1            -0.8883     0.1670    -0.0273 C.3     \n"));
+        EXPECT_THAT(m2.out, HasSubstr("\n   3 O3             1.4311     0.3229     0.5867 O.3     \n"));
+        EXPECT_THAT(m2.out, HasSubstr("\n   9 H9             1.5324     1.1686     0.1244 H       \n"));
+        // Read back by this reader, with the types as written.
+        const hxtest::result back = hxtest::run("halvex -d no3d -i t=mol2 -o t=mol2", m2.out);
+        EXPECT_THAT(back.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+        EXPECT_EQ(body(back.out), body(m2.out));
+        // MOL keeps the atoms as they were.
+        EXPECT_EQ(hxtest::run("halvex -d no3d -i t=mol -o t=mol", mol).out, mol);
+    }
 }
 
 // A record with partial charges written by the MOL writer in place.
@@ -407,19 +424,24 @@ TEST(Mol2Peers, PeersReadTheWrittenRecordsAsTheSdRecords)
 }
 
 // The same models through MOL records whose atom lines end after the
-// coordinates: the peers read the MOL2 records as the SD records.
-TEST(Mol2Peers, PeersReadTheRecordsOfMolAtomsWithoutNames)
+// coordinates, and through MOL records whose atom names hold a blank: the
+// peers read the MOL2 records as the SD records.
+TEST(Mol2Peers, PeersReadTheRecordsOfMolAtomsWithoutOneWordNames)
 {
-    HXTEST_PEERS("RDKit and Open Babel read the MOL2 records written from MOL records without atom names with the atoms, bonds, coordinates and charges of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
+    HXTEST_PEERS("RDKit and Open Babel read the MOL2 records written from MOL records without atom names, and with atom names that hold a blank, with the atoms, bonds, coordinates and charges of the SD records", ::hxtest::peer::rdkit, ::hxtest::peer::obabel);
     const std::string in = hxtest::fixture("formats/data/mol2_peers.sdf");
     ASSERT_FALSE(in.empty());
-    const std::string mol = withoutnames(hxtest::run("halvex -d no3d -o t=mol", in).out);
-    const hxtest::result sd = hxtest::run("halvex -d no3d -i t=mol -o t=sdf", mol);
-    const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
-    int status = 0;
-    const std::string report = hxtest::checkwith("tests/formats/mol2_peers.py", "mol2", sd.out, m2.out, status);
-    EXPECT_EQ(status, 0) << report;
-    EXPECT_THAT(report, HasSubstr("80 checked, 0 problems")) << report;
+    const std::string written = hxtest::run("halvex -d no3d -o t=mol", in).out;
+    for (const molnames how : {molnames::none, molnames::blank}) {
+        SCOPED_TRACE(how);
+        const std::string mol = renamed(written, how);
+        const hxtest::result sd = hxtest::run("halvex -d no3d -i t=mol -o t=sdf", mol);
+        const hxtest::result m2 = hxtest::run("halvex -d no3d -i t=mol -o t=mol2", mol);
+        int status = 0;
+        const std::string report = hxtest::checkwith("tests/formats/mol2_peers.py", "mol2", sd.out, m2.out, status);
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_THAT(report, HasSubstr("80 checked, 0 problems")) << report;
+    }
 }
 
 }  // namespace

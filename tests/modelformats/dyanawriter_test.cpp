@@ -1,10 +1,15 @@
 // The DYANA library writer: pseudo atoms, the tree walk and its torsions,
-// ring opening, the linker residue, atoms with more than four bonds, and
-// records with more tree numbers than the columns hold.
+// ring opening, the linker residue, atoms with more than four bonds,
+// records with more tree numbers than the columns hold, and names that
+// their five columns cannot tell apart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"
@@ -94,6 +99,130 @@ TEST(DyanaWriter, RecordsWithMoreTreeNumbersThanTheColumnsHoldAreRefused)
     const hxtest::result atoms = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(3334));
     EXPECT_EQ(atoms.out, "");
     EXPECT_THAT(atoms.msg, HasSubstr("ERROR wdyana(): 10002 atoms do not fit into the atom numbers, record not written\n"));
+}
+
+// A MOL2 record of n lone potassium atoms, chlorine at the positions given,
+// 3 A apart.
+std::string ions(int n, const std::set<int> &chlorine)
+{
+    std::string t = "@<TRIPOS>MOLECULE\nions\n" + std::to_string(n) + " 0 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
+    char line[128];
+    for (int i = 1; i <= n; ++i) {
+        const bool cl = chlorine.count(i) != 0;
+        std::snprintf(line, sizeof line, "%d %s%d %.4f %.4f %.4f %s\n", i, cl ? "Cl" : "K", i, i % 20 * 3.0,
+                      i / 20 % 20 * 3.0, i / 400 * 3.0, cl ? "Cl" : "K");
+        t += line;
+    }
+    return t + "@<TRIPOS>BOND\n";
+}
+
+// Ethanol in MOL2 with the atom names given (C1 C2 O3 H4 .. H9 by default).
+std::string ethanolnamed(std::vector<std::string> names)
+{
+    static const char *const rows[] = {
+        "-0.8883 0.1670 -0.0273 C.3", "0.4658 -0.5116 -0.0368 C.3", "1.4311 0.3229 0.5867 O.3",
+        "-0.8284 1.1587 -0.4831 H",   "-1.6036 -0.4187 -0.6069 H",  "-1.2759 0.2999 0.9882 H",
+        "0.8010 -0.6960 -1.0616 H",   "0.3658 -1.4908 0.4399 H",    "1.5324 1.1686 0.1244 H"};
+    static const char *const deflt[] = {"C1", "C2", "O3", "H4", "H5", "H6", "H7", "H8", "H9"};
+    names.resize(9);
+    std::string t = "@<TRIPOS>MOLECULE\nethanol\n9 8 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
+    for (int i = 0; i < 9; ++i)
+        t += std::to_string(i + 1) + " " + (names[static_cast<size_t>(i)].empty() ? deflt[i] : names[static_cast<size_t>(i)]) +
+             " " + rows[i] + "\n";
+    return t + "@<TRIPOS>BOND\n1 1 2 1\n2 1 4 1\n3 1 5 1\n4 1 6 1\n5 2 3 1\n6 2 7 1\n7 2 8 1\n8 3 9 1\n";
+}
+
+// Atom names stand in five columns, the type name right after them: the
+// element and number of an atom past 999 (CL1234) do not fit, and cut they
+// would name another atom (CL123). A record whose names the columns cannot
+// tell apart is refused; names that fit are written as they are.
+TEST(DyanaWriter, RecordsWhoseNamesTheColumnsCannotTellApartAreRefused)
+{
+    const hxtest::result ok = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", ions(999, {123, 999}));
+    EXPECT_THAT(ok.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(ok.out, HasSubstr(" CL123XCL "));
+    EXPECT_THAT(ok.out, HasSubstr(" CL999XCL "));
+    EXPECT_THAT(ok.out, HasSubstr(" K998 XK "));
+    const struct {
+        const char *opts;
+        std::string in;
+        const char *said;
+    } cases[] = {
+        {"", ions(1234, {123, 1234}), "Atom name CL1234 of atom 1234 does not fit into its 5 columns"},
+        // Names kept from the input: the same twice, too long, the name of a
+        // pseudo atom (the methyl hydrogens share pseudo atom 2).
+        {",keepnames", ethanolnamed({"", "C1"}), "Atoms 1 and 2 have the same name C1"},
+        {",keepnames", ethanolnamed({"", "", "O3LONG"}), "Atom name O3LONG of atom 3 does not fit into its 5 columns"},
+        {",keepnames", ethanolnamed({"", "", "Q2"}), "Atom 3 has the name Q2 of a pseudo atom"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        const hxtest::result r = hxtest::run(std::string("halvex -d no3d -i t=mol2 -o t=dyana") + c.opts, c.in);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.msg, HasSubstr(std::string("ERROR wdyana(): ") + c.said + ", record not written\n"));
+        EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 0 converted\n"));
+    }
+    // Kept names that fit are written as they are.
+    const hxtest::result kept =
+        hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana,keepnames", ethanolnamed({"CA", "CB", "OG"}));
+    EXPECT_THAT(kept.out, HasSubstr("\n   3 CA   XC "));
+    EXPECT_THAT(kept.out, HasSubstr("\n   5 OG   XOAC "));
+    // MOL name columns of blanks name no atom: the atoms take their default
+    // names.
+    std::istringstream mol(hxtest::run("halvex -d no3d -i t=mol2 -o t=mol", ethanolnamed({})).out);
+    std::string blank;
+    int k = 0;
+    for (std::string line; std::getline(mol, line); ++k) blank += (k >= 1 && k <= 9 ? line.substr(0, 35) + "   " : line) + "\n";
+    const hxtest::result unnamed = hxtest::run("halvex -d no3d -i t=mol -o t=dyana,keepnames", blank);
+    EXPECT_THAT(unnamed.out, HasSubstr("\n   3 C1   XC "));
+    EXPECT_THAT(unnamed.out, HasSubstr("\n   5 O3   XOAC "));
+}
+
+// A MOL2 chain of n CH2 groups between two methyl groups, in no particular
+// geometry: every C-C bond is a torsion.
+std::string alkane(int n)
+{
+    const int nc = n + 2, nat = 3 * nc + 2;
+    std::string atoms, bonds;
+    int nb = 0;
+    char line[128];
+    auto bond = [&](int a, int b) {
+        std::snprintf(line, sizeof line, "%d %d %d 1\n", ++nb, a, b);
+        bonds += line;
+    };
+    int h = nc;
+    for (int i = 1; i <= nc; ++i) {
+        const double x = 1.25 * i, y = i % 2 * 0.8;
+        std::snprintf(line, sizeof line, "%d C%d %.4f %.4f 0.0000 C.3\n", i, i, x, y);
+        atoms += line;
+        if (i > 1) bond(i - 1, i);
+    }
+    for (int i = 1; i <= nc; ++i) {
+        const double x = 1.25 * i, y = i % 2 * 0.8;
+        const int nh = i == 1 || i == nc ? 3 : 2;
+        for (int k = 0; k < nh; ++k) {
+            ++h;
+            std::snprintf(line, sizeof line, "%d H%d %.4f %.4f %.4f H\n", h, h, x + (k == 2 ? (i == 1 ? -0.9 : 0.9) : 0.0),
+                          y + (i % 2 ? 0.6 : -0.6) * (k == 2 ? 0.0 : 1.0), k == 0 ? 0.9 : k == 1 ? -0.9 : 0.0);
+            atoms += line;
+            bond(i, h);
+        }
+    }
+    return "@<TRIPOS>MOLECULE\nchain\n" + std::to_string(nat) + " " + std::to_string(nb) +
+           " 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n" + atoms + "@<TRIPOS>BOND\n" + bonds;
+}
+
+// Torsion names stand in five columns too: past 999 the torsions are named
+// T and their number, so that TA1000 is not written as TA100.
+TEST(DyanaWriter, TorsionNamesPast999AreToldApart)
+{
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", alkane(1003));
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(r.out, HasSubstr("\nRESIDUE   UNK   1004 "));
+    EXPECT_THAT(r.out, HasSubstr("\n 999 TA999 "));
+    EXPECT_THAT(r.out, HasSubstr("\n1000 T1000 "));
+    EXPECT_THAT(r.out, HasSubstr("\n1004 T1004 "));
+    EXPECT_THAT(r.out, Not(HasSubstr("\n1000 TA100")));
 }
 
 }  // namespace
