@@ -84,8 +84,11 @@ TEST(RingSearchBounded, UserTimeLimitCutsTheRecordAndTheRunGoesOn)
         const char *limit;
         const char *said;
     } cases[] = {
-        {std::string(cage) + " first\n", "50", "ERROR ringconf(): Time out"},
-        {std::string(1000, 'C') + " first\n", "5", "ERROR gen3d(): Time out"},
+        // The ring build tests the clock in its search (ringfrag) and while it
+        // combines the conformations (ringconf): which one the limit meets
+        // depends on the machine's speed.
+        {std::string(cage) + " first\n", "50", "ERROR ring(frag|conf)\\(\\): Time out"},
+        {std::string(1000, 'C') + " first\n", "5", "ERROR gen3d\\(\\): Time out"},
     };
     // The tables the first build loads (slow under the sanitizers) are
     // loaded before any limit is on.
@@ -93,7 +96,7 @@ TEST(RingSearchBounded, UserTimeLimitCutsTheRecordAndTheRunGoesOn)
     for (const auto &c : cases) {
         const auto r = hxtest::run(std::string("halvex -i t=smiles -d wh,timeout=") + c.limit + " -o t=mol2",
                                    c.record + "CCO after\nCCC last\n");
-        EXPECT_THAT(r.msg, HasSubstr(c.said)) << c.said;
+        EXPECT_THAT(r.msg, ::testing::ContainsRegex(c.said)) << c.said;
         EXPECT_THAT(r.msg, HasSubstr("3 record(s) read, 2 converted")) << c.said;
         EXPECT_THAT(r.msg, HasSubstr("1 halvex error(s)")) << c.said;
         EXPECT_THAT(r.out, Not(HasSubstr("first\n"))) << c.said;
