@@ -1,8 +1,8 @@
 // Big ring systems (a ring of more than nine atoms): macrocycles built
 // through the engine call and measured on the written models (bond lengths
 // against the standard values, contacts, ring double bonds), the circle
-// layout of a single big ring, and the division of big systems into
-// fragments.
+// layout of a single big ring, the division of big systems into fragments
+// and their joining, and the secondary structure of big fragments.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
