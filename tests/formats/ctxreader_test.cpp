@@ -1,6 +1,7 @@
 // The CTX reader: records written here read back with the same molecule and
-// passed through unchanged, the blocks it takes, the record markers, the
-// failure record and the INTCOORD constraints measured on the built model.
+// passed through unchanged, the blocks it takes and their bad lines, the
+// record markers, the failure record and the INTCOORD constraints measured
+// on the built model.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -517,6 +518,53 @@ TEST_F(CtxRead, RecordsAndResults)
     EXPECT_THAT(msg(), HasSubstr("ERROR rctxatom(): MOLECULS and ATOMS differ\n"));
     ASSERT_NE(curmol, nullptr);
     EXPECT_EQ(curmol->at(1).sy, 0);
+}
+
+// A bad line of STEREO or HIGEOM stops its block, what was read before it
+// stays; a coordinate line naming no atom is passed over, a 3DCOORD block of
+// another size than the record is not taken.
+TEST_F(CtxRead, BadLinesOfStereoAndCoordinateBlocks)
+{
+    // C1-C2-O3.
+    const std::string chain = " /MOLECULS     1    1\n  1  1   3\n"
+                              " /ATOMS        3    3\n    1    6  0    1    1\n    2    6  0    2    3\n"
+                              "    3    8  4    4    4\n"
+                              " /BONDS        4    4\n      1     1     2     1\n      2     2     1     1\n"
+                              "      3     2     3     1\n      4     3     2     1\n";
+    const struct {
+        const char *what;
+        const char *blocks;
+        const char *message;
+        int result;
+        bool (*kept)();
+    } cases[] = {
+        {"a stereo atom out of range", " /STEREO       4    4\n   2\n   1  -1\n   5   1\n   0\n",
+         "ERROR rctxster(): Atom 5 out of range\n", 2, [] { return curmol->at(1).st == -1; }},
+        {"a stereo bond out of range", " /STEREO       4    4\n   0\n   2\n   1   2   -1\n   2   4   1\n",
+         "ERROR rctxster(): Bond 2-4 out of range\n", 2,
+         [] { return curmol->at(1).nb[0] == 2 && (curmol->at(1).blabel[0] & bcis) != 0; }},
+        {"a HIGEOM atom out of range",
+         " /HIGEOM       2    2\n   2   1   1   3   0   0   0   0\n   7   1   0   0   0   0   0   0\n",
+         "ERROR rctxhgeo(): Atom 7 out of range\n", 2,
+         [] { return curmol->at(2).st == 1 && curmol->at(2).lig[0] == 1 && curmol->at(2).lig[1] == 3; }},
+        {"a HIGEOM ligand not bonded to its centre", " /HIGEOM       1    1\n   1   1   2   3   0   0   0   0\n",
+         "ERROR rctxhgeo(): Atom 3 not bonded to center 1\n", 2,
+         [] { return curmol->at(1).st == 1 && curmol->at(1).lig[0] == 2 && curmol->at(1).lig[1] == 0; }},
+        {"a 3DCOORD block of two atoms", " /3DCOORD      2    2\n   1 0 0 0\n   2 1.5 0 0\n",
+         "ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n", 2, [] { return xyz.empty(); }},
+        {"a 3DCOORD line of atom 4", " /3DCOORD      3    3\n   1 0 0 0\n   4 1.5 0 0\n   3 2.5 0 0\n",
+         "ERROR rctxcoo(): Index 4 refers to a nonexisting atom\n", 3,
+         [] { return xyz.size() == 3 && xyz[1][0] == novalue && xyz[2][0] == 2.5; }},
+        {"a 2DCOORD line of atom 0", " /2DCOORD      5    5\nhead 1\nhead 2\n   1 0 0\n   0 1.5 0\n   3 2.5 0\n",
+         "ERROR rctxcoo2(): Index 0 refers to a nonexisting atom\n", 2,
+         [] { return xy.size() == 3 && xy[1][0] == novalue && xy[2][0] == 2.5; }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(read(chain + c.blocks + " /END          0    0\n"), c.result) << c.what;
+        EXPECT_EQ(msg(), c.message) << c.what;
+        ASSERT_NE(curmol, nullptr) << c.what;
+        EXPECT_TRUE(c.kept()) << c.what;
+    }
 }
 
 // A MOLECULS count that the record's lines do not back makes no atoms: the

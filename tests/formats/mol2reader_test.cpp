@@ -451,6 +451,15 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
     std::string manyatoms = good;
     manyatoms.replace(manyatoms.find(" 9 8 0 0 0\n"), 11, " 40 8 0 0 0\n");
     manyatoms = manyatoms.substr(0, manyatoms.find("@<TRIPOS>BOND"));
+    // Cyclopentadienyl with five ar bonds: no Kekule structure.
+    std::vector<m2atom> ringatoms(5, {"C", "C.ar"});
+    std::vector<m2bond> ringbonds;
+    for (int k = 1; k <= 5; ++k) ringbonds.push_back({k, k % 5 + 1, "ar"});
+    for (int k = 1; k <= 5; ++k) {
+        ringatoms.push_back({"H", "H"});
+        ringbonds.push_back({k, 5 + k, "1"});
+    }
+    const std::string aromatic = mol2rec("bad", ringatoms, ringbonds);
     // The first record takes 25 lines.
     const badcase cases[] = {
         {shortatom, "ERROR rsyb2(): Error parsing atom in line 34\nERROR rsyb2(): Can't read atoms\n", true},
@@ -464,6 +473,8 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
         {"@<TRIPOS>MOLECULE\nbad\n 9 8 0 0 0\nSMALL\n", "ERROR rsyb2(): Missing charge type in line 30\n", true},
         {manybonds, "ERROR rsyb2(): Can't read bond in line 51\nERROR rsyb2(): Can't read bonds\n", true},
         {manyatoms, "ERROR rsyb2(): Can't read atom in line 42\nERROR rsyb2(): Can't read atoms\n", true},
+        {aromatic, "ERROR rsyb2(): Can't convert aromatic system\nWARNING rsyb2(): Discarding record due to aroerr\n",
+         true},
         {blankcounts, "ERROR rsyb2(): Error reading counts in line 28\n", false},
         {"@<TRIPOS>MOLECULE\nbad\n", "ERROR rsyb2(): Missing counts in line 27\n", false},
         {good.substr(0, good.find("     5     1")), "ERROR rsyb2(): Can't read bond in line 46\n", false},

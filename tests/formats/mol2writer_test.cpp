@@ -27,6 +27,7 @@
 #include "formats/sybtypes.h"
 #include "perception/prepare.h"
 #include "tests/formats/mdl_support.h"
+#include "tests/formats/syb_support.h"
 #include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/molfrom.h"
@@ -212,6 +213,49 @@ TEST(Mol2Writer, TriposTypesOfTheInputAreWrittenUnchanged)
     const std::vector<typedrecord> typed = tripostypes(hxtest::run("halvex -d no3d -o t=mol2", sd.out).out);
     ASSERT_EQ(typed.size(), 1u);
     EXPECT_EQ(typed[0].atoms[0], "C.ar");
+}
+
+TEST(Mol2Writer, CheckNRetypesTheInputNitrogensByTheirGeometry)
+{
+    // Trimethylamine typed from the input, its nitrogen lifted from the
+    // plane of its carbons by 0.1 (flat: N.pl3) or 0.5 (pyramidal: N.3).
+    auto amine = [](const char *type, double lift) {
+        return hxtest::mol2rec("amine", {{"N1", type, 0, 0, lift}, {"C1", "C.3", 1.4, 0, 0}, {"C2", "C.3", -0.7, 1.2, 0},
+                                         {"C3", "C.3", -0.7, -1.2, 0}},
+                               {{1, 2, "1"}, {1, 3, "1"}, {1, 4, "1"}});
+    };
+    const struct {
+        const char *what;
+        const char *cmdline;
+        std::string input;
+        const char *type;  // MOL2 name, or MOL code of the written nitrogen
+        const char *warning;
+    } cases[] = {
+        {"a flat N.3", "halvex -d no3d -i t=mol2 -o t=mol2 -# checkn", amine("N.3", 0.1), "N.pl3",
+         "WARNING sybchkn(): setting atom 1 from N.3 to N.pl3 based on 3D\n"},
+        {"a pyramidal N.pl3", "halvex -d no3d -i t=mol2 -o t=mol2 -# checkn", amine("N.pl3", 0.5), "N.3",
+         "WARNING sybchkn(): setting atom 1 from N.pl3 to N.3 based on 3D\n"},
+        {"a pyramidal N.3", "halvex -d no3d -i t=mol2 -o t=mol2 -# checkn", amine("N.3", 0.5), "N.3", ""},
+        {"a flat N.3 without the check", "halvex -d no3d -i t=mol2 -o t=mol2", amine("N.3", 0.1), "N.3", ""},
+        {"a flat N.3 written as MOL", "halvex -d no3d -i t=mol2 -o t=mol -# checkn", amine("N.3", 0.1), "   5", ""},
+    };
+    for (const auto &c : cases) {
+        const hxtest::result r = hxtest::run(c.cmdline, c.input);
+        EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted") << c.what;
+        const size_t w = r.msg.find("WARNING sybchkn()");
+        EXPECT_EQ(w == std::string::npos ? "" : r.msg.substr(w, r.msg.find('\n', w) + 1 - w), c.warning) << c.what;
+        const std::vector<typedrecord> recs = tripostypes(r.out);
+        if (recs.empty()) {
+            // MOL: the type code in columns 5-8 of the first atom line.
+            const size_t atom = r.out.find('\n') + 1;
+            EXPECT_EQ(r.out.substr(atom, 4), "   1") << c.what;
+            EXPECT_EQ(r.out.substr(atom + 4, 4), c.type) << c.what;
+        } else {
+            ASSERT_EQ(recs.size(), 1u) << c.what;
+            ASSERT_EQ(recs[0].atoms.size(), 4u) << c.what;
+            EXPECT_EQ(recs[0].atoms[0], c.type) << c.what;
+        }
+    }
 }
 
 TEST(MolWriter, RecordOfA3dSdRecord)

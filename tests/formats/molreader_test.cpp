@@ -137,6 +137,13 @@ TEST(MolReader, ABrokenRecordIsReportedCountedAndTheNextOneIsRead)
     };
     const std::string atomsonly = e.substr(0, e.find("   8 MOL\n"));
     const std::string nofeatures = e.substr(0, e.rfind("   0 MOL\n"));
+    // Cyclopentadienyl with five ar bonds: no Kekule structure.
+    std::vector<std::string> ringatoms, ringbonds;
+    for (int k = 1; k <= 5; ++k) ringatoms.push_back(molatom(k, 3, k, 0, 0, "C"));
+    for (int k = 1; k <= 5; ++k) ringatoms.push_back(molatom(5 + k, 13, k, 1, 0, "H"));
+    for (int k = 1; k <= 5; ++k) ringbonds.push_back(molbond(k, k, k % 5 + 1, 5));
+    for (int k = 1; k <= 5; ++k) ringbonds.push_back(molbond(5 + k, k, 5 + k, 1));
+    const std::string aromatic = molrec("bad", ringatoms, ringbonds);
     // The first record takes 20 lines; the record lines of the second are
     // lines 21, 31 and 40.
     const badcase cases[] = {
@@ -154,6 +161,8 @@ TEST(MolReader, ABrokenRecordIsReportedCountedAndTheNextOneIsRead)
         {nofeatures, "ERROR rsyb(): Missing feature record at the end of the input\n", false},
         {with("   0 MOL\n", "   3 MOL\n"), "ERROR rsyb(): Too few feature lines in the record of line 40\n", false},
         {with("   9 MOL", "9999 MOL"), "ERROR rsyb(): Too few atom lines in the record of line 21\n", false},
+        {aromatic, "ERROR rsyb(): Can't convert aromatic system\nWARNING rsyb2(): Discarding record due to aroerr\n",
+         true},
     };
     for (const badcase &c : cases) {
         SCOPED_TRACE(c.message);

@@ -120,6 +120,15 @@ std::vector<normcase> normcases()
         {"two-connected singly bonded N.pl3 becomes an anion",
          withh({{"C1", "C.3"}, {"N1", "N.pl3"}, {"C2", "C.3"}}, 6),
          cat({{1, 2, "1"}, {2, 3, "1"}}, cat(hbonds(1, 4, 3), hbonds(3, 7, 3))), "2:-1", {}},
+        // Terminal aromatic chains: the first terminal atom in atom order
+        // keeps a single bond, the other one gets the double bond.
+        {"dithiocarboxyl S-C-S with two ar bonds: C-S and C=S",
+         withh({{"C1", "C.3"}, {"C2", "C.ar"}, {"S1", "S.2"}, {"S2", "S.2"}}, 3),
+         cat({{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}}, hbonds(1, 5, 3)), "", {{2, 3, 1}, {2, 4, 2}}},
+        {"thiocarboxylate O first: C-O- and C=S", withh({{"C1", "C.3"}, {"C2", "C.ar"}, {"O1", "O.co2"}, {"S1", "S.2"}}, 3),
+         cat({{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}}, hbonds(1, 5, 3)), "3:-1", {{2, 3, 1}, {2, 4, 2}}},
+        {"thiocarboxyl S first: C-S and C=O", withh({{"C1", "C.3"}, {"C2", "C.ar"}, {"S1", "S.2"}, {"O1", "O.co2"}}, 3),
+         cat({{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}}, hbonds(1, 5, 3)), "", {{2, 3, 1}, {2, 4, 2}}},
     };
 }
 

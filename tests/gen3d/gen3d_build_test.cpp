@@ -191,6 +191,44 @@ TEST(Gen3dFailure, RingSystemsAreReportedAndCounted)
     EXPECT_THAT(msg, HasSubstr("3 record(s) read, 2 converted\n   1 halvex error(s)\n"));
 }
 
+TEST(Gen3dFailure, AModelThatFailsTheQualityCheckIsDroppedUnlessTheCheckIsOff)
+{
+    // Hexa-tert-butylbenzene without the conformational analysis (-# q)
+    // keeps bad contacts. With the check off (-# w) the check still speaks
+    // but the model is written, the one that bad contacts allowed (-d wb)
+    // give as well.
+    const std::string smiles = "CC(C)(C)c1c(C(C)(C)C)c(C(C)(C)C)c(C(C)(C)C)c(C(C)(C)C)c1C(C)(C)C hexa\n";
+    const struct {
+        const char *cmdline;
+        const char *messages;  // the ERROR lines
+        size_t written;
+    } cases[] = {
+        {"halvex -i t=smiles -# q",
+         "ERROR quality(): Bad contacts detected\n"
+         "ERROR gen3d(): 3D structure didn't pass the quality check\n"
+         "ERROR gen3d(): Unable to build a single conformation\n",
+         0},
+        {"halvex -i t=smiles -# q,w", "ERROR quality(): Bad contacts detected\n", 1},
+        {"halvex -i t=smiles -# q -d wb", "", 1},
+    };
+    std::vector<std::string> models;
+    for (const auto &c : cases) {
+        const hxtest::result r = hxtest::run(c.cmdline, smiles);
+        std::string errors;
+        for (size_t at = r.msg.find("ERROR"); at != std::string::npos; at = r.msg.find("ERROR", at + 1))
+            errors += r.msg.substr(at, r.msg.find('\n', at) + 1 - at);
+        EXPECT_EQ(errors, c.messages) << c.cmdline;
+        const std::vector<sdrecord> recs = hxtest::sdrecords(r.out);
+        ASSERT_EQ(recs.size(), c.written) << c.cmdline;
+        EXPECT_THAT(r.msg, HasSubstr(c.written == 1 ? "1 record(s) read, 1 converted\n"
+                                                    : "1 record(s) read, 0 converted\n   1 halvex error(s)\n"))
+            << c.cmdline;
+        if (c.written == 1) models.push_back(r.out.substr(r.out.find("V2000")));
+    }
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(models[0], models[1]);
+}
+
 TEST(Gen3dFailure, SdInputWritesTheOriginalRecord)
 {
     // The same norbornane with atom parities.

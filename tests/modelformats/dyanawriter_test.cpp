@@ -1,7 +1,7 @@
-// The DYANA library writer: pseudo atoms, the tree walk and its torsions,
-// ring opening, the linker residue, atoms with more than four bonds,
-// records with more tree numbers than the columns hold, and names that
-// their five columns cannot tell apart.
+// The DYANA library writer: pseudo atoms, the tree walk and its torsions with
+// the check of their moving atoms, ring opening, the linker residue, atoms
+// with more than four bonds, records with more tree numbers than the columns
+// hold, and names that their five columns cannot tell apart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +45,45 @@ TEST(DyanaWriter, EthanolWithExplicitHydrogens)
     EXPECT_THAT(r.out, HasSubstr("\n   4 H4   XPSEU                  -0.8284    1.1587   -0.4831    0    0    0    0    0\n"
                                  "   5 Q2   XPSEU                  -1.2360    0.3466   -0.0339    0    0    0    0    0\n"
                                  "   6 C1   XPSEU                  -0.8883    0.1670   -0.0273    0    0    0    0    0\n\n"));
+}
+
+// The wdyana error lines of a message text.
+std::string dyanaerrors(const std::string &msg)
+{
+    std::string out;
+    for (size_t at = msg.find("ERROR wdyana()"); at != std::string::npos; at = msg.find("ERROR wdyana()", at + 1))
+        out += msg.substr(at, msg.find('\n', at) - at + 1);
+    return out;
+}
+
+TEST(DyanaWriter, MovingAtomsOutsideTheirTorsionsRangeAreSaidAndTheTorsionStands)
+{
+    // Phenothiazine (BIYBIU10 of the MMFF94 validation suite, with its
+    // hydrogens): the walk cuts the middle ring, and what turns about the
+    // first two torsions is not the run of tree numbers their lines give.
+    const struct {
+        const char *what;
+        std::string input;
+        const char *errors;
+        const char *torsions;  // the residue line and the torsion lines
+    } cases[] = {
+        {"phenothiazine", hxtest::fixture("modelformats/data/biybiu10.sdf"),
+         "ERROR wdyana(): inconsistent list of moving atoms at torsion 5-6\n"
+         "ERROR wdyana(): inconsistent list of moving atoms at torsion 6-7\n",
+         "\nRESIDUE   UNK      2   27    1   27\n"
+         "   1 TA1                          4    5    6    7   20\n"
+         "   2 TA2                          5    6    7    8   18\n"},
+        {"ethanol", hxtest::ethanol3d("ethanol"), "",
+         "\nRESIDUE   UNK      2   11    1   11\n"
+         "   1 TA1                          1    3    4    5    9\n"
+         "   2 TA2                          3    4    5    6    6\n"},
+    };
+    for (const auto &c : cases) {
+        const hxtest::result r = hxtest::run("halvex -d no3d -o t=dyana,resnam=UNK,resno=1", c.input);
+        EXPECT_EQ(dyanaerrors(r.msg), c.errors) << c.what;
+        EXPECT_THAT(r.out, HasSubstr(c.torsions)) << c.what;
+        EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted") << c.what;
+    }
 }
 
 TEST(DyanaWriter, RingsOpenedAndCut)

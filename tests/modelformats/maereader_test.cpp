@@ -1,5 +1,6 @@
 // The Maestro reader: records by their keyed columns, the numbered errors of
-// broken blocks (each followed by the next record, still read), strings in
+// broken blocks (each followed by the next record, still read, or met by the
+// end of the input after a good record), strings in
 // quotes with escapes, structures without a bond block, counts that cannot
 // size anything, and the files Open Babel writes.
 #include <gmock/gmock.h>
@@ -79,12 +80,17 @@ struct ErrorCase {
     const char *what;
     const char *from, *to;  // the change to the water record
     const char *errors;     // the reader's error lines
+    // The input ends inside the broken record, which then follows a good one.
+    bool last = false;
 };
 
 TEST(MaeReader, BrokenBlocksGiveTheirErrorsAndTheNextRecordIsRead)
 {
-    // The bond block and the end of the structure block.
+    // The bond block and the end of the structure block; what follows the
+    // title key; what follows the title's ":::".
     const std::string bondblock = water.substr(water.find("  m_bond[2] {"));
+    const std::string titlekeyon = water.substr(water.find("  :::\n"));
+    const std::string titlevalueon = water.substr(water.find("  \"water one\""));
     const ErrorCase cases[] = {
         {"no formal charge column", "    i_m_formal_charge\n", "",
          "ERROR rmae() in line 12: Missing formal charge column.\nERROR rmae() in line 12: Can't read atom block.\n"},
@@ -129,10 +135,16 @@ TEST(MaeReader, BrokenBlocksGiveTheirErrorsAndTheNextRecordIsRead)
          "ERROR rmae() in line 26: Strange bond order.\nERROR rmae() in line 26: Can't read bond block.\n"},
         {"an atom bonded to itself", "    2 1 3 1\n", "    2 3 3 1\n",
          "ERROR rmae() in line 26: Atom bonded to itself.\nERROR rmae() in line 26: Can't read bond block.\n"},
+        // The good record's 29 lines come first.
+        {"the input ends before the title's values", titlekeyon.c_str(), "", "ERROR rmae() in line 31: No title.\n",
+         true},
+        {"the input ends at the title's values", titlevalueon.c_str(), "",
+         "ERROR rmae() in line 32: Can't read title line.\n", true},
     };
     const std::string next = replaced(water, "water one", "the next");
     for (const ErrorCase &c : cases) {
-        const hxtest::result r = command("-d no3d -i t=mae", replaced(water, c.from, c.to) + next);
+        const std::string broken = replaced(water, c.from, c.to);
+        const hxtest::result r = command("-d no3d -i t=mae", c.last ? next + broken : broken + next);
         EXPECT_EQ(maeerrors(r.msg), c.errors) << c.what;
         EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 1 converted") << c.what;
         EXPECT_THAT(r.out, HasSubstr("the next\n")) << c.what;

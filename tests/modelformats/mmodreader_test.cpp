@@ -1,7 +1,8 @@
 // The MacroModel reader: atoms by their types, bonds from both ends as one,
-// the errors that make a record unusable (with the next record still read),
-// lines without their name fields, counts that cannot size anything, and
-// the Maestro and MacroModel files Open Babel writes.
+// the errors that make a record unusable (with the next record still read)
+// and the header line that ends the input, lines without their name fields,
+// counts that cannot size anything, and the Maestro and MacroModel files
+// Open Babel writes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,9 @@ struct ErrorCase {
     const char *what;
     std::string record;
     const char *message;
+    // The error ends the input: the record follows a good one, and the
+    // record after it is not read.
+    bool ends = false;
 };
 
 TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
@@ -97,14 +101,18 @@ TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
         {"an atom bonded to itself", head + carbon + atomline(16, {{1, 1}, {2, 1}}, 1.43, " O2") + rest,
          "ERROR rmmod(): Putting bond 2-2 with type 1\n"},
         {"a negative count", header(-6, "broken"), "ERROR rmmod(): Atom count -6 out of range\n"},
+        {"an empty header line", "\n", "\nERROR rmmod(): Header line format error. Can't recover\n", true},
+        {"a header line of one blank", " \n", "\nERROR rmmod(): Header line format error. Can't recover\n", true},
     };
     for (const ErrorCase &c : cases) {
-        const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", c.record + methanol("next"));
+        const std::string input = c.ends ? methanol("first") + c.record + methanol("next") : c.record + methanol("next");
+        const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", input);
         EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 1 converted") << c.what;
+        EXPECT_EQ(hxtest::counts(r.msg), c.ends ? "1 record(s) read, 1 converted" : "2 record(s) read, 1 converted")
+            << c.what;
         const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
         ASSERT_EQ(recs.size(), 1u) << c.what;
-        EXPECT_EQ(recs[0].name, "next") << c.what;
+        EXPECT_EQ(recs[0].name, c.ends ? "first" : "next") << c.what;
     }
 }
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "core/fmtslots.h"
+#include "core/linbuf.h"
 #include "core/mol.h"
 #include "modelformats/atomnames.h"
 #include "modelformats/modelformats.h"
 #include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -154,12 +156,26 @@ TEST(PdbWriter, LudiVariant)
 
 TEST(PdbWriter, LudiLabels)
 {
-    EXPECT_STREQ(modelformats::ludilab(0), "AAA");
-    EXPECT_STREQ(modelformats::ludilab(1), "AAA");
-    EXPECT_STREQ(modelformats::ludilab(2), "AAB");
-    EXPECT_STREQ(modelformats::ludilab(63), "ABA");
-    EXPECT_STREQ(modelformats::ludilab(238328), "999");
-    EXPECT_STREQ(modelformats::ludilab(238329), "AAA");
+    // Three base-62 digits label 238328 records; the next one overflows
+    // them and the labels start again (a call that long is driven here
+    // through the label routine, not through as many records).
+    const std::string overflow = "ERROR wpdb(): Ludi label overflow (max. 238328 records)\n";
+    const struct {
+        unsigned long record;
+        const char *label;
+        std::string message;
+    } cases[] = {
+        {0, "AAA", ""}, {1, "AAA", ""}, {2, "AAB", ""}, {63, "ABA", ""}, {238328, "999", ""},
+        {238329, "AAA", overflow}, {238330, "AAB", overflow}, {2 * 238328 + 1, "AAA", overflow},
+    };
+    const tprintf_t kept = tprintf;
+    tprintf = hxtest::keepsaid;
+    for (const auto &c : cases) {
+        hxtest::said.clear();
+        EXPECT_STREQ(modelformats::ludilab(c.record), c.label) << c.record;
+        EXPECT_EQ(hxtest::said, c.message) << c.record;
+    }
+    tprintf = kept;
 }
 
 TEST(PdbWriter, RecordsItCannotWrite)

@@ -1,5 +1,6 @@
-// The PROTIN dictionary writer: the blocks of an entry, planar groups,
-// types without a PROTIN row, group ids over records and engine calls.
+// The PROTIN dictionary writer: the blocks of an entry, planar groups and
+// more of them than the dictionary's limit, types without a PROTIN row,
+// group ids over records and engine calls.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,33 @@ TEST(ProtinWriter, FieldsThatDoNotFitTheirColumnsAreRefused)
     EXPECT_THAT(longname.msg, HasSubstr("ERROR wdic(): Residue name LIGAND does not fit into its 4 columns, record "
                                         "not written\n"));
     EXPECT_EQ(hxtest::counts(longname.msg), "1 record(s) read, 0 converted");
+}
+
+TEST(ProtinWriter, MoreThan25PlanarGroupsAreAllWrittenWithTheOverflowError)
+{
+    // Acetone's carbonyl carbon is an isolated trigonal centre: one group
+    // per molecule.
+    const struct {
+        int groups;
+        const char *message;
+    } cases[] = {
+        {25, ""},
+        {26, "ERROR wdic(): MXMP overflow (too many multiplanar groups)\n"},
+    };
+    for (const auto &c : cases) {
+        std::string smiles = "CC(C)=O";
+        for (int i = 1; i < c.groups; ++i) smiles += ".CC(C)=O";
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=dic,dicid=63,resnam=UNK", smiles + " acetones\n");
+        size_t lines = 0;
+        for (size_t at = r.out.find("\nUNK 63  4  4"); at != std::string::npos; at = r.out.find("\nUNK 63  4  4", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, static_cast<size_t>(c.groups)) << c.groups;
+        EXPECT_THAT(r.out, HasSubstr("1\nEND 99  0  0\n")) << c.groups;
+        const size_t err = r.msg.find("ERROR wdic()");
+        EXPECT_EQ(err == std::string::npos ? "" : r.msg.substr(err, r.msg.find('\n', err) + 1 - err), c.message)
+            << c.groups;
+        EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted") << c.groups;
+    }
 }
 
 }  // namespace

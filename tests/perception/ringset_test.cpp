@@ -18,9 +18,12 @@
 
 #include "core/ctedit.h"
 #include "core/ctquery.h"
+#include "core/linbuf.h"
 #include "core/mol.h"
+#include "core/trace.h"
 #include "perception/cyclespace.h"
 #include "perception/ringperception.h"
+#include "tests/support/said.h"
 
 namespace {
 
@@ -602,6 +605,47 @@ TEST(Sssr, PruningThatFallsShortIsCompletedToABasis)
     const auto rl = ringlist();
     EXPECT_EQ(sizes(rl), (std::vector<int>{4, 4, 5, 5, 5}));
     expectbasis(rl);
+}
+
+TEST(Sssr, MoreCandidatesThanClosureBondsAreSaidUnderTheWarningSwitch)
+{
+    // The readers refuse a bond that finds no slot, and on molecules with
+    // whole bonds the pruning has ended at as many rings as closure bonds
+    // wherever tried: the warning is met here on a molecule whose atom 9
+    // lists atom 1, whose six slots are full (the state a bond set on one
+    // side only leaves).
+    auto onesided = [] {
+        buildgraph(9, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {6, 7}, {1, 8}});
+        ASSERT_EQ(core::setbond1(9, 1, 1), 1);
+        for (auto [a, b] : edges{{2, 8}, {6, 3}, {6, 9}, {7, 9}, {4, 7}, {2, 5}}) ASSERT_EQ(core::setbond(a, b, 1), 1);
+    };
+    auto whole = [] {
+        buildgraph(9, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {6, 7}, {1, 8}, {2, 8}, {6, 3}, {6, 9}, {7, 9}, {4, 7},
+                       {2, 5}});
+    };
+    const struct {
+        const char *what;
+        void (*build)();
+        int wrn;
+        const char *message;
+    } cases[] = {
+        {"a bond on one side", onesided, 1, "\nWARNING sssr(): Bad ring number found: 6 (SSSR: 5)\n"},
+        {"a bond on one side, warnings off", onesided, 0, ""},
+        {"whole bonds", whole, 1, ""},
+    };
+    const tprintf_t kept = tprintf;
+    const int keptwrn = trace.wrn;
+    tprintf = hxtest::keepsaid;
+    for (const auto &c : cases) {
+        c.build();
+        trace.wrn = c.wrn;
+        hxtest::said.clear();
+        perception::sssr(1);
+        EXPECT_EQ(hxtest::said, c.message) << c.what;
+        EXPECT_GT(nring, 0) << c.what;
+    }
+    trace.wrn = keptwrn;
+    tprintf = kept;
 }
 
 TEST(Shortcycles, CompleteGraphOfFourGivesItsTriangles)

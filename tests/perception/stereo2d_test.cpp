@@ -1,10 +1,12 @@
 // Stereo descriptors and cis/trans flags from 2D drawings: wedges and
 // hashes, the repairs of faulty drawings with their messages, collisions
-// with a given parity, higher centres and double bonds. A repaired drawing
-// must describe the centre as the drawing without the fault does.
+// with a given parity, higher centres and their axes, and double bonds. A
+// repaired drawing must describe the centre as the drawing without the fault
+// does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,44 @@ TEST_F(Stereo2d, AnOctahedronTakesItsAxesAndHandFromTheDrawing)
     // A hashed second ligand of an axis lifts the first one forward.
     ASSERT_TRUE(perceived(octahedron(0, 6)));
     EXPECT_EQ(st(1), front);
+}
+
+TEST_F(Stereo2d, CentresWithTooFewAxesAreSaid)
+{
+    // In a drawing two ligands at least 90 degrees apart make an axis
+    // candidate; an octahedron wants three axes that share no ligand, a
+    // bipyramid one. Ligands are drawn 2 A from the centre at the angles
+    // given (degrees).
+    const std::string few = "WARNING clcster2(): Number of axes at atom 1 not sufficient\n";
+    const std::string none = "ERROR clcster2(): Insufficient number of axes at atom 1\n";
+    const struct {
+        const char *what;
+        const char *centre;
+        std::vector<double> angles;
+        std::string messages;
+    } cases[] = {
+        {"a regular octahedron", "Co", {0, 180, 60, 240, 120, 300}, ""},
+        {"one axis", "Co", {0, 100, 20, 40, 60, 75}, few},
+        {"all six ligands in a fan of 75 degrees", "Co", {0, 15, 30, 45, 60, 75}, few + none},
+        {"five candidate axes that all hold F2", "Co", {180, 0, 20, 40, 60, 80}, none},
+        {"a bipyramid in a fan of 80 degrees", "P", {0, 20, 40, 60, 80}, few + none},
+    };
+    const char *const ligands[] = {"F", "Cl", "Br", "I", "N", "O"};
+    for (const auto &c : cases) {
+        std::vector<drawatom> atoms{{c.centre, 0, 0}};
+        std::vector<drawbond> bonds;
+        for (size_t k = 0; k < c.angles.size(); ++k) {
+            const double a = c.angles[k] * 3.14159265358979 / 180;
+            atoms.push_back({ligands[k], 2 * std::cos(a), 2 * std::sin(a)});
+            bonds.push_back({1, static_cast<int>(k) + 2, 1});
+        }
+        ASSERT_TRUE(perceived(hxtest::drawing(atoms, bonds, "2D"))) << c.what;
+        std::string said2;
+        for (const std::string &l : hxtest::lines(said))
+            if (l.find("clcster2()") != std::string::npos) said2 += l;
+        EXPECT_EQ(said2, c.messages) << c.what;
+        xy.clear();
+    }
 }
 
 // C1=C2 with C3 on C1 and C4 on C2: 2-butene, C4 drawn at y4.

@@ -1,11 +1,13 @@
 // Stereo descriptors and cis/trans flags from 3D coordinates: real records
 // against the parities RDKit wrote from the same coordinates, collisions
 // with a given parity under -d 3dst or not, centres that are none without
-// -# allster, the hand of an octahedron, trigonal bipyramids from coordinates
-// and from drawings, and double and amide bonds.
+// -# allster, the hand of an octahedron, centres with too few ligand axes,
+// trigonal bipyramids from coordinates and from drawings, and double and
+// amide bonds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -140,6 +142,54 @@ TEST_F(Stereo3d, AnOctahedronAndItsMirrorImageHaveOppositeHands)
     EXPECT_EQ(std::vector<int>(curmol->at(1).lig, curmol->at(1).lig + maxnb), (std::vector<int>{2, 3, 4, 5, 6, 7}));
     ASSERT_TRUE(perceived(octahedron(true)));
     EXPECT_EQ(st(1), -hand);
+}
+
+// The lines of said that name the routine.
+std::string linesof(const std::string &text, const std::string &routine)
+{
+    std::string out;
+    for (const std::string &l : hxtest::lines(text))
+        if (l.find(routine) != std::string::npos) out += l;
+    return out;
+}
+
+TEST_F(Stereo3d, CentresWithTooFewAxesAreSaid)
+{
+    // An octahedron wants three axes of ligand pairs at least 120 degrees
+    // apart that share no ligand, a bipyramid one.
+    const std::string few = "WARNING clcster3(): Number of possible axes at atom 1 insufficient\n";
+    const std::string none = "ERROR clcster3(): Insufficient number of axes at atom 1\n";
+    const double c = 2 * std::cos(0.4 * 3.14159265358979), s = 2 * std::sin(0.4 * 3.14159265358979);
+    const double cc = 2 * std::cos(0.8 * 3.14159265358979), ss = 2 * std::sin(0.8 * 3.14159265358979);
+    const struct {
+        const char *what;
+        std::vector<hxtest::drawatom> atoms;
+        std::string messages;
+    } cases[] = {
+        {"a regular octahedron",
+         {{"Co", 0, 0, 0}, {"F", 2, 0, 0}, {"Cl", -2, 0, 0}, {"Br", 0, 2, 0}, {"I", 0, -2, 0}, {"N", 0, 0, 2}, {"O", 0, 0, -2}},
+         ""},
+        {"two axes, two ligands close together",
+         {{"Co", 0, 0, 0}, {"F", 2, 0, 0}, {"Cl", -2, 0, 0}, {"Br", 0, 2, 0}, {"I", 0, -2, 0}, {"N", 0.4, 0.4, 2},
+          {"O", -0.4, 0.4, 2}},
+         few},
+        {"all six ligands on one side",
+         {{"Co", 0, 0, 0}, {"F", 2, 0, 2}, {"Cl", -2, 0, 2}, {"Br", 0, 2, 2}, {"I", 0, -2, 2}, {"N", 1, 1, 2}, {"O", -1, -1, 2}},
+         few + none},
+        {"five candidate axes that all hold F2",
+         {{"Co", 0, 0, 0}, {"F", 0, 0, 2}, {"Cl", 2, 0, -1.2}, {"Br", c, s, -1.2}, {"I", cc, ss, -1.2}, {"N", cc, -ss, -1.2},
+          {"O", c, -s, -1.2}},
+         none},
+        {"a bipyramid with all ligands on one side",
+         {{"P", 0, 0, 0}, {"F", 2, 0, 2}, {"Cl", -2, 0, 2}, {"Br", 0, 2, 2}, {"I", 0, -2, 2}, {"N", 0, 0, 2}}, few + none},
+    };
+    for (const auto &x : cases) {
+        std::vector<hxtest::drawbond> bonds;
+        for (int k = 2; k <= static_cast<int>(x.atoms.size()); ++k) bonds.push_back({1, k, 1});
+        ASSERT_TRUE(perceived(hxtest::drawing(x.atoms, bonds, "3D"))) << x.what;
+        EXPECT_EQ(linesof(said, "clcster3()"), x.messages) << x.what;
+        xyz.clear();
+    }
 }
 
 TEST_F(Stereo3d, DoubleAndAmideBondsTakeTheirSenseFromTheTorsion)

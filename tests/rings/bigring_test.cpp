@@ -1,15 +1,19 @@
 // Big ring systems (a ring of more than nine atoms): macrocycles built
 // through the engine call and measured on the written models (bond lengths
 // against the standard values, contacts, ring double bonds), the circle
-// layout of a single big ring, and the division of big systems into
-// fragments.
+// layout of a single big ring, the division of big systems into fragments
+// and their joining, and the secondary structure of big fragments.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "builder/confstore.h"
 #include "builder/intcoord.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
@@ -19,11 +23,14 @@
 #include "perception/ringperception.h"
 #include "rings/bigjoin.h"
 #include "rings/bigring.h"
+#include "rings/bigmode.h"
 #include "rings/bigsys.h"
 #include "rings/fragdiv.h"
+#include "rings/nflip.h"
 #include "rings/pseudoff.h"
 #include "rings/ringfrag.h"
 #include "rings/secstruct.h"
+#include "rings/templates.h"
 #include "tests/gen3d/gen3d_support.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
@@ -346,6 +353,143 @@ TEST(BigRingSecondary, ReplacedNeighbourKeepsTheDescriptorValid)
     ringconf::fixsternbr(2, 3, 5);
     EXPECT_EQ(curmol->at(2).st, -st);
     core::freemol(kept);
+}
+
+TEST(BigRingJoin, ASmallFragmentIsPutOnItsTwoAnchorsWithRestraintsAndItsAnchorsRepaired)
+{
+    // A six- or five-ring fused to a macrocycle at one bond, its fusion
+    // atoms cis or trans: the ring skeleton's fragments built as the
+    // assembly builds them and joined. The small fragment lands on the two
+    // atoms it shares with the macrocycle and adds three restraints (the
+    // anchors, and the outer neighbours of each anchor) at their distances
+    // as joined. An anchor built against its descriptor is turned onto its
+    // mirror image, the first anchor and then the second; the second turn
+    // may spoil the first, and the refinement of the assembly mends what is
+    // left: the anchors still against their descriptors after the join
+    // (without the repair, both anchors of each trans fusion here).
+    const struct {
+        const char *smiles;
+        int violated;
+    } cases[] = {
+        {"[C@@H]12CCCC[C@H]1CCCCCCCCCC2", 1},  {"[C@@H]12CCCC[C@@H]1CCCCCCCCCC2", 1},
+        {"[C@@H]12CCC[C@H]1CCCCCCCCCC2", 0},   {"[C@@H]12CCC[C@@H]1CCCCCCCCCC2", 1},
+        {"C[C@]12CCCC[C@H]1CCCCCCCCCC2", 1},   {"[C@@H]12CCCC[C@H]1CCCCCCCCCCCCC2", 0},
+    };
+    if (ringconf::ntmpl == 0) ringconf::cptmpl();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.smiles);
+        ASSERT_TRUE(hxtest::g3mol(c.smiles));
+        mol *whole = curmol;
+        mol *skel = curmol = core::dupmol(whole);
+        ringconf::stripatm();
+        ringconf::fragdiv();
+        ASSERT_EQ(ringconf::fraglist.size(), 2u);
+        ASSERT_EQ(ringconf::fraglist[1].big, 0);
+        ringconf::bigmode = 1;
+        for (auto &f : ringconf::fraglist) {
+            curmol = f.mol.get();
+            if (f.big) {
+                ASSERT_EQ(ringconf::bigring(), 1);
+            } else {
+                ASSERT_GE(ringconf::ringfrag(0), 1) << hxtest::said;
+                xyz = builder::pconflist->xyz;
+                builder::freepconf(builder::pconflist);
+            }
+            xyz.resize(static_cast<size_t>(curmol->nat));
+            f.coords = xyz;
+        }
+        curmol = skel;
+        xyz.clear();
+        ringconf::joinfrags();
+        ringconf::bigmode = 0;
+        EXPECT_EQ(ringconf::unjoined(), 0);
+        // The anchors: the two atoms of the small fragment in the big one.
+        const auto &big = ringconf::fraglist[0].map, &small = ringconf::fraglist[1].map;
+        std::vector<int> anchors;
+        for (size_t i = 1; i < small.size(); ++i)
+            if (std::find(big.begin() + 1, big.end(), small[i]) != big.end()) anchors.push_back(small[i]);
+        ASSERT_EQ(anchors.size(), 2u);
+        EXPECT_EQ(ringconf::chkster(anchors[0]) + ringconf::chkster(anchors[1]), c.violated);
+        ASSERT_EQ(ringconf::nrstr, 3);
+        const int a1 = curmol->at(anchors[0]).la, a2 = curmol->at(anchors[1]).la;
+        EXPECT_TRUE((ringconf::rstrtab[0].a == a1 && ringconf::rstrtab[0].b == a2) ||
+                    (ringconf::rstrtab[0].a == a2 && ringconf::rstrtab[0].b == a1));
+        for (const auto &r : ringconf::rstrtab) {
+            const int a = core::atbynum(r.a), b = core::atbynum(r.b);
+            ASSERT_NE(a, 0);
+            ASSERT_NE(b, 0);
+            EXPECT_NEAR(r.dist, dist3(xyz[static_cast<size_t>(a - 1)], xyz[static_cast<size_t>(b - 1)]), 1e-9);
+            EXPECT_EQ(r.k, ringconf::joinrstrk);
+        }
+        // Each anchor's outer neighbours: those of the small ring, not placed
+        // before it (restraints 2 and 3 stand for them).
+        for (int k = 1; k <= 2; ++k) {
+            const int a = core::atbynum(ringconf::rstrtab[static_cast<size_t>(k)].a);
+            const int b = core::atbynum(ringconf::rstrtab[static_cast<size_t>(k)].b);
+            const int anchor = anchors[static_cast<size_t>(k - 1)];
+            EXPECT_NE(core::bndord(a, anchor), 0);
+            EXPECT_NE(core::bndord(b, anchor), 0);
+        }
+        ringconf::freefrag();
+        ringconf::freerstr();
+        core::freemol(curmol);
+        curmol = whole;
+        xyz.clear();
+    }
+}
+
+TEST(BigRingSecondary, PseudoBondsStandForTheirChainsAndTheLongestOfARingIsCapped)
+{
+    // Bicyclo[5.5.5]: five nodes, six pseudo bonds of chains of three bonds
+    // (4.0 each), in two rings of four pseudo bonds. One chain is lengthened
+    // here by atoms it does not hold: m bonds give 1.2 m + 0.4, and the
+    // longest bond of a ring is held to 0.7 times the sum of the others
+    // (0.7 x 12.0 = 8.4). The lengths as the ring trace lists them.
+    const struct {
+        int extra;     // atoms added to the first chain
+        double first;  // the length of its pseudo bond
+    } cases[] = {{0, 4.0}, {1, 5.2}, {3, 7.6}, {4, 8.4}, {17, 8.4}};
+    if (ringconf::ntmpl == 0) ringconf::cptmpl();
+    for (const auto &c : cases) {
+        ASSERT_TRUE(hxtest::g3mol("C12CCCCCC(CCCCC1)CCCCC2"));
+        mol *whole = curmol;
+        curmol = core::dupmol(whole);
+        ringconf::stripatm();
+        ringconf::buildss();
+        ASSERT_EQ(ringconf::sschains.size(), 6u);
+        for (const auto &ch : ringconf::sschains) ASSERT_EQ(ch.atoms.size(), 2u);
+        for (int k = 0; k < c.extra; ++k) ringconf::sschains[0].atoms.push_back(1000 + k);
+        const int n1 = ringconf::sschains[0].node1, n2 = ringconf::sschains[0].node2;
+        ringconf::bigmode = 1;
+        trace.l = 1;
+        hxtest::said.clear();
+        ASSERT_EQ(ringconf::ss3d(), 1) << c.extra << hxtest::said;
+        trace.l = 0;
+        ringconf::bigmode = 0;
+        const size_t at = hxtest::said.find("\nBond lengths\n");
+        ASSERT_NE(at, std::string::npos) << c.extra;
+        std::istringstream lines(hxtest::said.substr(at + 14));
+        int bonds = 0, others = 0;
+        for (std::string l; std::getline(lines, l) && l.rfind("   ", 0) == 0;) {
+            int a = 0, b = 0;
+            double len = 0;
+            ASSERT_EQ(std::sscanf(l.c_str(), "%d-%d %lf", &a, &b, &len), 3) << l;
+            const int la = ringconf::sslabel[static_cast<size_t>(a - 1)], lb = ringconf::sslabel[static_cast<size_t>(b - 1)];
+            if ((la == n1 && lb == n2) || (la == n2 && lb == n1)) {
+                EXPECT_NEAR(len, c.first, 1e-9) << c.extra;
+            } else {
+                EXPECT_NEAR(len, 4.0, 1e-9) << c.extra << ": " << l;
+                ++others;
+            }
+            ++bonds;
+        }
+        EXPECT_EQ(bonds, 6) << c.extra;
+        EXPECT_EQ(others, 5) << c.extra;
+        ringconf::freess();
+        core::freemol(curmol);
+        curmol = whole;
+        xyz.clear();
+    }
 }
 
 TEST(BigRingFaults, RingAtomsOfAFragmentLeftOutOfTheChainAreReported)

@@ -1,8 +1,9 @@
 // Small ring systems built through the engine call: SMILES in, SD records
 // out, measured on the written models (ring torsions, fusions, bond lengths
 // against the standard values, substituent positions), with multiple ring
-// conformations and nitrogen inversions, the fusion stereo error, the ring
-// trace and the failures of the ring builder itself.
+// conformations and nitrogen inversions, the energy window, refused cumulene
+// torsions and contacts, the fusion stereo error, the ring trace and the
+// failures of the ring builder itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,13 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "builder/confstore.h"
 #include "builder/fragments.h"
+#include "builder/ictables.h"
 #include "builder/intcoord.h"
 #include "builder/prepgeom.h"
+#include "builder/splitmol.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
+#include "core/trace.h"
+#include "core/vecmath.h"
 #include "rings/ringfrag.h"
+#include "rings/ringfrag3d.h"
+#include "rings/templates.h"
 #include "tests/gen3d/gen3d_support.h"
 #include "tests/builder/sdrecords.h"
 #include "tests/support/engine_run.h"
@@ -371,6 +379,81 @@ TEST(RingConformations, FlappedNitrogensGiveEveryInversionOfTheBestRing)
     EXPECT_EQ(chairs, 4);
     for (bool a : {false, true})
         for (bool b : {false, true}) EXPECT_EQ(std::count(seen.begin(), seen.end(), std::pair{a, b}), 1) << a << b;
+}
+
+TEST(RingConformers, CumulenesContactsAndTheEnergyWindow)
+{
+    // A skeleton whose cumulene torsion has the other sign than its target
+    // is refused. No ring piece of an input holds such a torsion (a cumulene
+    // in a ring has plain ring torsions, the far atoms of an exocyclic one
+    // lie outside the piece), so cyclohexane gets one here: from C1 over C2
+    // and C4 to C6, 90 degrees or -90. The best chair has the torsion at -35.
+    const struct {
+        double target;
+        size_t refused;
+    } cumulenes[] = {{90.0, 1}, {-90.0, 0}};
+    if (ringconf::ntmpl == 0) ringconf::cptmpl();
+    for (const auto &c : cumulenes) {
+        ASSERT_TRUE(hxtest::g3mol("C1CCCCC1"));
+        builder::atincr();
+        const float t = static_cast<float>(c.target * builder::degrad);
+        tatab.push_back({1, 2, 4, 6, 3, 3, 1, t, t, 1, 1, 0, 2});
+        nta = static_cast<int>(tatab.size());
+        trace.r = 1;
+        const int built = ringconf::ringfrag(0);
+        trace.r = 0;
+        EXPECT_EQ(built, 1) << c.target;
+        size_t refused = 0;
+        for (size_t at = hxtest::said.find("INFORMATION getconf(): Tetrahedral cumulene violated\n");
+             at != std::string::npos; at = hxtest::said.find("INFORMATION getconf(): Tetrahedral cumulene violated\n", at + 1))
+            ++refused;
+        EXPECT_EQ(refused, c.refused) << c.target;
+        ASSERT_NE(builder::pconflist, nullptr) << c.target;
+        const std::vector<vec3> &p = builder::pconflist->xyz;
+        EXPECT_GT(torang(p[0], p[1], p[3], p[5]) * c.target, 0.0) << c.target;
+        builder::freepconf(builder::pconflist);
+    }
+
+    // Contacts a conformer may keep: of the pairs more than four bonds
+    // apart none within 0.4, and none within 0.9 whose atoms both have
+    // increments above 9. Hexane, every atom 10 A from the next on a line
+    // but for the pair given.
+    const struct {
+        int a, b;
+        double apart;
+        int incra, incrb;
+        int ok;
+    } contacts[] = {
+        {1, 6, 0.3, 0, 0, 0}, {1, 6, 0.5, 0, 0, 1}, {1, 6, 0.8, 10, 10, 0},
+        {1, 6, 0.8, 10, 9, 1}, {1, 6, 0.95, 10, 10, 1}, {1, 5, 0.3, 10, 10, 1},
+    };
+    for (const auto &c : contacts) {
+        ASSERT_TRUE(hxtest::g3mol("CCCCCC"));
+        xyz.assign(6, vec3{0, 0, 0});
+        for (int k = 1; k <= 6; ++k) xyz[static_cast<size_t>(k - 1)] = {10.0 * k, 0, 0};
+        xyz[static_cast<size_t>(c.b - 1)] = {10.0 * c.a, c.apart, 0};
+        builder::incrtab.assign(7, 0);
+        builder::incrtab[static_cast<size_t>(c.a)] = c.incra;
+        builder::incrtab[static_cast<size_t>(c.b)] = c.incrb;
+        EXPECT_EQ(ringconf::contactok(), c.ok) << c.a << "-" << c.b << " at " << c.apart;
+        xyz.clear();
+    }
+    builder::incrtab.clear();
+
+    // The energy window (engine calls last: they leave their options set):
+    // cyclohexane's conformers have the energies 27, 50, 50 and 56; a
+    // conformer more than de above the best one stored ends the loop.
+    const struct {
+        const char *de;
+        int conformations;
+    } windows[] = {{"22", 1}, {"23", 3}, {"28", 3}, {"29", 4}};
+    for (const auto &w : windows) {
+        std::string msg;
+        const auto recs = build(std::string("-d wh,rc,mc=20,de=") + w.de, "C1CCCCC1", &msg);
+        EXPECT_EQ(recs.size(), static_cast<size_t>(w.conformations)) << w.de;
+        EXPECT_THAT(msg, HasSubstr("INFORMATION gen3d(): " + std::to_string(w.conformations) + " conformation(s) generated\n"))
+            << w.de;
+    }
 }
 
 TEST(RingTrace, RingRecordsAndConformersArePrinted)

@@ -1,6 +1,7 @@
-// Ring records: bond classes, search order, fusion records and the torsion
-// offsets of fused bonds; the stereo descriptors at ring fusions; strain
-// weights and substituent hashes of ring bonds.
+// Ring records: bond classes (the dioxine and quinone rules among them),
+// search order, fusion records and the torsion offsets of fused bonds; the
+// stereo descriptors at ring fusions; strain weights and substituent hashes
+// of ring bonds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,48 @@ TEST(RingRecords, QuinoneRuleIsTraced)
     ringconf::fillring();
     EXPECT_NE(hxtest::said.find("WARNING fillring(): Applying the quinone rule\n"), std::string::npos);
     trace.r = 0;
+}
+
+TEST(RingRecords, DioxineRuleFixesTheRingBondsToItsOxygens)
+{
+    // A six-ring of four aromatic carbons and two oxygens (dibenzo-p-dioxin)
+    // is held planar: its bonds to the oxygens count as fixed, and so every
+    // bond of the ring is cis. Rings that miss the rule keep those bonds free.
+    const struct {
+        const char *smiles;
+        int hetero;  // an atom of the ring looked at
+        const char *message;
+        int cls;  // the class of the ring bonds to the atoms of hetero's element
+    } cases[] = {
+        {"c1ccc2c(c1)Oc1ccccc1O2", 7, "WARNING fillring(): Applying the dioxine rule\n", ringconf::rbcis},
+        {"c1ccc2c(c1)Sc1ccccc1S2", 7, "", ringconf::rbfree},
+        {"c1ccc2c(c1)OCCO2", 7, "", ringconf::rbfree},
+        {"c1ccc2c(c1)Oc1ccccc1N2", 7, "", ringconf::rbfree},
+    };
+    for (const auto &c : cases) {
+        hxtest::ringsys s;
+        ASSERT_TRUE(hxtest::g3mol(c.smiles)) << c.smiles;
+        s.full = curmol;
+        s.work = curmol = core::dupmol(s.full);
+        ringconf::stripatm();
+        perception::ringset(1);
+        trace.r = 1;
+        ringconf::fillring();
+        trace.r = 0;
+        EXPECT_EQ(hxtest::said, c.message) << c.smiles;
+        const int el = s.full->at(c.hetero).sy;
+        int seen = 0;
+        for (const auto &rp : ringrecs) {
+            const ringrec &r = *rp;
+            if (std::find(r.ids, r.ids + r.size, c.hetero) == r.ids + r.size) continue;
+            for (int k = 0; k < r.size; ++k)
+                if (s.full->at(r.ids[k]).sy == el || s.full->at(r.ids[k + 1]).sy == el) {
+                    EXPECT_EQ(r.planarb[k], c.cls) << c.smiles << " bond " << r.ids[k] << "-" << r.ids[k + 1];
+                    ++seen;
+                }
+        }
+        EXPECT_GE(seen, 2) << c.smiles;
+    }
 }
 
 TEST(RingRecords, EightRingDoubleBondFollowsItsFlag)

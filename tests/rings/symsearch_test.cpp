@@ -1,10 +1,13 @@
 // Symbolic conformer search and its store: ring fingerprints, candidate
-// lists, the passes, the symmetry refusals, the energy and the key.
+// lists and rings without one, the passes, the symmetry refusals, the
+// energy and the key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "rings/symsearch.h"
 #include "rings/templates.h"
 #include "tests/rings/ringsys.h"
+#include "tests/support/engine_run.h"
 
 namespace {
 
@@ -100,6 +104,69 @@ TEST_F(Search, CandidatesAscendByScoreStarsOnlyForFusedRings)
             EXPECT_EQ(starred, r.fused == 1) << smi;
             EXPECT_STREQ(r.cands[0].t->ident, "chair");
             EXPECT_EQ(r.cands[0].score, 27);
+        }
+    }
+}
+
+// The data files beside the sources, read by -# rcfg from the working
+// directory.
+std::string datafile(const std::string &name)
+{
+    std::ifstream in(std::string(HALVEX_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(SearchTemplates, ARingWithoutATemplateOfItsSizeIsSaidAndNotBuilt)
+{
+    // Ring templates of -# rcfg without those of three-rings, or with only
+    // the starred one of the four-rings, which a ring takes only when it is
+    // fused.
+    const std::string whole = datafile("rings.ctx");
+    const std::string threes = " /TEMPLATE\n3 3\n    0    0    0      0  12   1 0 planar\n"
+                               "    0    0    0      0  10   2 0 planar_1db\n    0    0    0      0   9   3 0 planar_3sp2\n";
+    const std::string fours = " /TEMPLATE\n4 5\n   30  -30   30  -30      0  16   4 0 folded\n"
+                              "   50  -50   50  -50    120  16   5 0 *folded\n    0    0    0    0     50  16   6 0 planar\n"
+                              "    0    0    0    0      0  14   7 0 planar_1db\n    0    0    0    0      0  12   8 0 planar_2db\n";
+    const std::string nothrees = replaced(whole, threes, "");
+    const std::string starredfour =
+        replaced(whole, fours, " /TEMPLATE\n4 1\n   50  -50   50  -50    120  16   5 0 *folded\n");
+    const struct {
+        const char *what;
+        const std::string &templates;
+        const char *smiles;
+        const char *error;  // "" when the record is built
+    } cases[] = {
+        {"cyclopropane without three-ring templates", nothrees, "C1CC1",
+         "\nERROR alltempl(): Missing ring template for 1 3 2 \n"},
+        {"cyclobutane with a starred template only", starredfour, "C1CCC1",
+         "\nERROR alltempl(): Missing ring template for 1 4 3 2 \n"},
+        {"fused four-rings with a starred template only", starredfour, "C1CC2CCC12", ""},
+        {"cyclopropane with every template", whole, "C1CC1", ""},
+    };
+    for (const auto &c : cases) {
+        const std::string args = std::string("-v >/dev/null 2>&1; cp in rings.ctx && cp ") + HALVEX_SOURCE_DIR +
+                                 "/data/stdval.ctx . && echo '" + c.smiles + " ring' | " + HALVEX_BINARY +
+                                 " -i t=smiles -# rcfg > out 2> err";
+        std::string out, err;
+        EXPECT_EQ(hxtest::runcommand(args, c.templates, out, err), 0) << c.what;
+        if (*c.error != '\0') {
+            EXPECT_NE(err.find(std::string(c.error) + "ERROR gen3d(): Unable to build a 3D structure\n"), std::string::npos)
+                << c.what << "\n" << err;
+            EXPECT_NE(err.find("\n1 record(s) read, 0 converted\n"), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(err.find("alltempl()"), std::string::npos) << c.what;
+            EXPECT_NE(err.find("\n1 record(s) read, 1 converted\n"), std::string::npos) << c.what;
+            EXPECT_NE(out.find("ring\n"), std::string::npos) << c.what;
         }
     }
 }
