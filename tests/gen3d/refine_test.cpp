@@ -199,38 +199,6 @@ TEST(Rrefine, AModelCrowdedOnlyByHydrogensGoesThroughTheSystematicSearch)
     EXPECT_GT(hxtest::sddist(refined[0], 32, 41), hxtest::sddist(built[0], 32, 41));
 }
 
-// Shortest distance between two heavy atoms more than three bonds apart.
-double closestfar(const hxtest::sdrecord &r)
-{
-    const size_t n = r.atoms.size();
-    std::vector<std::vector<int>> nb(n);
-    for (const hxtest::sdbond &b : r.bonds) {
-        nb[static_cast<size_t>(b.a - 1)].push_back(b.b - 1);
-        nb[static_cast<size_t>(b.b - 1)].push_back(b.a - 1);
-    }
-    double best = 1e9;
-    for (size_t i = 0; i < n; ++i) {
-        if (r.atoms[i].el == "H") continue;
-        // The atoms within three bonds of i.
-        std::vector<int> depth(n, -1);
-        std::vector<int> todo{static_cast<int>(i)};
-        depth[i] = 0;
-        for (size_t head = 0; head < todo.size(); ++head) {
-            const int x = todo[head];
-            if (depth[static_cast<size_t>(x)] == 3) continue;
-            for (int y : nb[static_cast<size_t>(x)])
-                if (depth[static_cast<size_t>(y)] < 0) {
-                    depth[static_cast<size_t>(y)] = depth[static_cast<size_t>(x)] + 1;
-                    todo.push_back(y);
-                }
-        }
-        for (size_t j = i + 1; j < n; ++j)
-            if (r.atoms[j].el != "H" && depth[j] < 0)
-                best = std::min(best, hxtest::sddist(r, static_cast<int>(i) + 1, static_cast<int>(j) + 1));
-    }
-    return best;
-}
-
 TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
 {
     // Records whose models keep heavy atoms that no turn of a bond
@@ -253,7 +221,7 @@ TEST(Rrefine, HeavyAtomsNoTorsionSeparatesComeApart)
         const auto recs = hxtest::sdrecords(r.out);
         ASSERT_EQ(recs.size(), 1u);
         ASSERT_GT(recs[0].atoms.size(), 0u);
-        EXPECT_GT(closestfar(recs[0]), apart.at(line.substr(line.find(' ') + 1)));
+        EXPECT_GT(hxtest::closestcontact(recs[0]), apart.at(line.substr(line.find(' ') + 1)));
         seen += 1;
     }
     EXPECT_EQ(seen, 4);
@@ -291,38 +259,23 @@ TEST(Rrefine, SnapshotsOfEveryEvaluatedAndEveryTakenConformation)
 int crowdedpairs(const hxtest::sdrecord &r, double f)
 {
     const size_t n = r.atoms.size();
-    std::vector<std::vector<int>> nb(n);
-    for (const hxtest::sdbond &b : r.bonds) {
-        nb[static_cast<size_t>(b.a - 1)].push_back(b.b - 1);
-        nb[static_cast<size_t>(b.b - 1)].push_back(b.a - 1);
-    }
-    std::vector<double> rad(n);
-    for (size_t i = 0; i < n; ++i) {
-        int h = 0;
-        for (int j : nb[i]) h += r.atoms[static_cast<size_t>(j)].el == "H";
-        const bool carbon = r.atoms[i].el == "C";
-        EXPECT_TRUE(carbon || r.atoms[i].el == "H") << r.atoms[i].el;
+    const auto d = hxtest::bondcounts(r);
+    std::vector<double> rad(n + 1);
+    for (size_t i = 1; i <= n; ++i) {
+        int h = 0, heavy = 0;
+        for (size_t j = 1; j <= n; ++j)
+            if (d[i][j] == 1) (r.atoms[j - 1].el == "H" ? h : heavy) += 1;
+        const bool carbon = r.atoms[i - 1].el == "C";
+        EXPECT_TRUE(carbon || r.atoms[i - 1].el == "H") << r.atoms[i - 1].el;
         rad[i] = 0.75 * (carbon ? 1.7 : 1.2) + 0.2 * h;
-        if (nb[i].size() == 4 && h == 0) rad[i] *= 1.1;
+        if (h + heavy == 4 && h == 0) rad[i] *= 1.1;
     }
     int count = 0;
-    for (size_t i = 0; i < n; ++i) {
-        std::vector<int> depth(n, -1);
-        std::vector<int> todo{static_cast<int>(i)};
-        depth[i] = 0;
-        for (size_t head = 0; head < todo.size(); ++head) {
-            const int x = todo[head];
-            if (depth[static_cast<size_t>(x)] == 3) continue;
-            for (int y : nb[static_cast<size_t>(x)])
-                if (depth[static_cast<size_t>(y)] < 0) {
-                    depth[static_cast<size_t>(y)] = depth[static_cast<size_t>(x)] + 1;
-                    todo.push_back(y);
-                }
-        }
-        for (size_t j = i + 1; j < n; ++j)
-            if (depth[j] < 0 && hxtest::sddist(r, static_cast<int>(i) + 1, static_cast<int>(j) + 1) <= f * (rad[i] + rad[j]))
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = i + 1; j <= n; ++j)
+            if ((d[i][j] < 0 || d[i][j] > 3) &&
+                hxtest::sddist(r, static_cast<int>(i), static_cast<int>(j)) <= f * (rad[i] + rad[j]))
                 count += 1;
-    }
     return count;
 }
 
