@@ -288,6 +288,8 @@ void resetrecord()
 {
     core::resetmol();
     perception::freexl();
+    // The torsion records are those of the molecule last set up.
+    builder::freetor();
     formats::ctxrecend();
     gen3d::resetbuild();
     drvopt.rso = callrso;
