@@ -295,8 +295,8 @@ void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &
     for (size_t c = 0; c < cands.size(); ++c)
         if (keep[c]) pick.push_back(c);
     if (left != R) {
-        // Only a bond listed on one side leaves a count other than the
-        // closures': with more, each candidate left holds a bond that no
+        // A count other than the closures' is known only from a bond listed
+        // on one side. With more, each candidate left holds a bond that no
         // other holds, so they are independent rings of the bonds as listed;
         // with fewer, the union cut out for the search already lacks the
         // rings they miss. Either way they stand as they are.
