@@ -80,6 +80,20 @@ void restorekept()
 #undef HX_RESTORE
 }
 
+// Whether the values above hold what the process's first call found. The
+// call count cannot tell: a reader driven outside an engine call counts a
+// call of its own to start a new line source.
+bool firsttaken = false;
+
+void takefirst()
+{
+    firstdrv = drvopt;
+    firsttrace = trace;
+    firstgen = genopt;
+    savekept();
+    firsttaken = true;
+}
+
 }  // namespace
 
 void setvers(float vers, int bld, const char *date)
@@ -92,13 +106,21 @@ void setvers(float vers, int bld, const char *date)
 
 void freshstart()
 {
-    // Back to what the process's first call found (nothing to do before it).
-    if (ncalls > 0) {
+    // Back to what the process's first call found; before that call, what
+    // it will find is what there is now.
+    if (firsttaken) {
         drvopt = firstdrv;
         trace = firsttrace;
         genopt = firstgen;
         restorekept();
+    } else {
+        takefirst();
     }
+    // A call counted before the next engine call makes that one a later
+    // call, which goes back to these.
+    saveddrv = firstdrv;
+    savedtrace = firsttrace;
+    savedgen = firstgen;
     callrso = drvopt.rso;
     // What the readers and writers do once per process starts again: the SD
     // reader's counts (of records, of lines for readers driven outside an
@@ -124,12 +146,7 @@ void freshstart()
 void resetopt()
 {
     if (ncalls == firstbase) {
-        if (ncalls == 0) {
-            firstdrv = drvopt;
-            firsttrace = trace;
-            firstgen = genopt;
-            savekept();
-        }
+        if (!firsttaken) takefirst();
         saveddrv = drvopt;
         savedtrace = trace;
         savedgen = genopt;
@@ -271,6 +288,8 @@ void resetrecord()
 {
     core::resetmol();
     perception::freexl();
+    // The torsion records are those of the molecule last set up.
+    builder::freetor();
     formats::ctxrecend();
     gen3d::resetbuild();
     drvopt.rso = callrso;

@@ -263,6 +263,8 @@ size_t atomsum(const std::vector<ringcand> &list, const std::vector<size_t> &pic
 // independent rings among the candidates and the cycles of the search trees
 // from every atom (which hold a smallest set); otherwise the shortest
 // independent candidates if they are that small, else those smallest rings.
+// A count left other than R (said under the warning switch) stands as it
+// is.
 void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &ec)
 {
     bondindex bx;
@@ -292,8 +294,19 @@ void reducecands(std::vector<ringcand> &cands, int R, const std::vector<float> &
     std::vector<size_t> pick;
     for (size_t c = 0; c < cands.size(); ++c)
         if (keep[c]) pick.push_back(c);
-    bool basis = left == R;
-    if (basis) {
+    if (left != R) {
+        // A count other than the closures' is known only from a bond listed
+        // on one side. With more, each candidate left holds a bond that no
+        // other holds, so they are independent rings of the bonds as listed;
+        // with fewer, the union cut out for the search already lacks the
+        // rings they miss. Either way they stand as they are.
+        std::vector<ringcand> kept;
+        for (size_t c : pick) kept.push_back(std::move(cands[c]));
+        cands = std::move(kept);
+        return;
+    }
+    bool basis = true;
+    {
         gf2span span(bx.count);
         for (size_t c : pick) basis = basis && span.add(candbits(cands[c], bx));
     }

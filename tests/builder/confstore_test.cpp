@@ -72,6 +72,8 @@ protected:
         matpar = matpar_t{};
         tbutylmol();
     }
+    // The limits set here stay with the process.
+    void TearDown() override { matpar = matpar_t{}; }
 };
 
 TEST_F(Matcon, RotatedTertButylIsADuplicateThroughItsSymmetry)

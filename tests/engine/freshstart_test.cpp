@@ -67,4 +67,18 @@ TEST(FreshStart, TheNextCallWritesAndSaysWhatTheFirstDid)
     EXPECT_EQ(ringconf::ntmpl, 0);
 }
 
+// A reader driven outside an engine call counts a call of its own, to
+// start a new line source; when that is the first count of the process, the
+// fresh start after it still gives the writers their defaults (residue UNK
+// number 1) and the next call its options. Alone in its process, as ctest
+// runs each test, this is the order that once left them empty and 0.
+TEST(FreshStart, ACallCountedBeforeTheFirstEngineCallKeepsTheDefaults)
+{
+    ncalls += 1;
+    engine::freshstart();
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=pdb", "CCO e\n");
+    EXPECT_NE(r.out.find("HETATM    1  C1  UNK     1 "), std::string::npos) << r.out << r.msg;
+    EXPECT_NE(r.msg.find("\n1 record(s) read, "), std::string::npos) << r.msg;
+}
+
 }  // namespace

@@ -143,6 +143,8 @@ TEST(Mol2Reader, StatedChargesDecideTheGroupsOfTheNormalisation)
                 {{1, 2, "1"}, {2, 3, "1"}, {3, 4, "ar"}, {3, 5, "ar"}, {3, 6, "ar"}});
     const std::string nitro = mol2rec("n", {{"C1", "C.3"}, {"N1", "N.pl3"}, {"O1", "O.2"}, {"O2", "O.2"}},
                                       {{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}});
+    const std::string thio = mol2rec("t", {{"C1", "C.3"}, {"C2", "C.ar"}, {"O1", "O.co2"}, {"S1", "S.2"}},
+                                     {{1, 2, "1"}, {2, 3, "ar"}, {2, 4, "ar"}});
     const auto attrs = [](std::initializer_list<std::pair<int, int>> l) {
         std::string t = "@<TRIPOS>UNITY_ATOM_ATTR\n";
         for (const auto &[a, c] : l) t += std::to_string(a) + " 1\ncharge " + std::to_string(c) + "\n";
@@ -166,6 +168,9 @@ TEST(Mol2Reader, StatedChargesDecideTheGroupsOfTheNormalisation)
         {nitro, "2:1 4:-1", {{2, 3}}},
         {nitro + attrs({{3, 0}}), "2:1 4:-1", {{2, 3}}},
         {nitro + attrs({{4, 0}}), "2:1 3:-1", {{2, 4}}},
+        // A terminal chain: the end whose charge is stated keeps the single bond.
+        {thio, "3:-1", {{2, 4}}},
+        {thio + attrs({{4, -1}}), "4:-1", {{2, 3}}},
     };
     for (const auto &c : cases) {
         const hxtest::result r = hxtest::run(tomdl, c.in);

@@ -607,17 +607,23 @@ TEST(Sssr, PruningThatFallsShortIsCompletedToABasis)
     expectbasis(rl);
 }
 
-TEST(Sssr, MoreCandidatesThanClosureBondsAreSaidUnderTheWarningSwitch)
+TEST(Sssr, ACountOtherThanTheClosureBondsIsSaidUnderTheWarningSwitchAndStands)
 {
     // The readers refuse a bond that finds no slot, and on molecules with
     // whole bonds the pruning has ended at as many rings as closure bonds
-    // wherever tried: the warning is met here on a molecule whose atom 9
-    // lists atom 1, whose six slots are full (the state a bond set on one
-    // side only leaves).
+    // wherever tried: the warning is met here on molecules with a bond
+    // listed on one side only (the state a bond set on an atom whose six
+    // slots are full leaves). Atom 9 lists atom 1: six rings, each with a
+    // bond of its own, for five closures. Atom 1 lists atom 4 of the
+    // triangle 2-3-4: the triangle alone for two closures.
     auto onesided = [] {
         buildgraph(9, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {6, 7}, {1, 8}});
         ASSERT_EQ(core::setbond1(9, 1, 1), 1);
         for (auto [a, b] : edges{{2, 8}, {6, 3}, {6, 9}, {7, 9}, {4, 7}, {2, 5}}) ASSERT_EQ(core::setbond(a, b, 1), 1);
+    };
+    auto fewer = [] {
+        buildgraph(4, {{1, 2}, {2, 3}, {3, 4}, {2, 4}});
+        ASSERT_EQ(core::setbond1(1, 4, 1), 1);
     };
     auto whole = [] {
         buildgraph(9, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {6, 7}, {1, 8}, {2, 8}, {6, 3}, {6, 9}, {7, 9}, {4, 7},
@@ -628,10 +634,13 @@ TEST(Sssr, MoreCandidatesThanClosureBondsAreSaidUnderTheWarningSwitch)
         void (*build)();
         int wrn;
         const char *message;
+        std::vector<int> sizes;
     } cases[] = {
-        {"a bond on one side", onesided, 1, "\nWARNING sssr(): Bad ring number found: 6 (SSSR: 5)\n"},
-        {"a bond on one side, warnings off", onesided, 0, ""},
-        {"whole bonds", whole, 1, ""},
+        {"a bond on one side", onesided, 1, "\nWARNING sssr(): Bad ring number found: 6 (SSSR: 5)\n",
+         {3, 3, 3, 3, 3, 4}},
+        {"a bond on one side, warnings off", onesided, 0, "", {3, 3, 3, 3, 3, 4}},
+        {"a bond on one side, fewer", fewer, 1, "\nWARNING sssr(): Bad ring number found: 1 (SSSR: 2)\n", {3}},
+        {"whole bonds", whole, 1, "", {3, 3, 3, 3, 4}},
     };
     const tprintf_t kept = tprintf;
     const int keptwrn = trace.wrn;
@@ -642,7 +651,7 @@ TEST(Sssr, MoreCandidatesThanClosureBondsAreSaidUnderTheWarningSwitch)
         hxtest::said.clear();
         perception::sssr(1);
         EXPECT_EQ(hxtest::said, c.message) << c.what;
-        EXPECT_GT(nring, 0) << c.what;
+        EXPECT_EQ(sizes(ringlist()), c.sizes) << c.what;
     }
     trace.wrn = keptwrn;
     tprintf = kept;
