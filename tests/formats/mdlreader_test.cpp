@@ -100,6 +100,8 @@ TEST(MdlReader, PropertyTextOutsideThePropertyBlockIsNoProperty)
         const char *props, *items;
     } cases[] = {
         {"V    1 M  CHG  1   1   1\n", ""},
+        // Read from column 7 on, this value text would charge atom 1.
+        {"V    1 1   1   1 M  CHG\n", ""},
         {"", "> <NOTE>\nM  CHG  1   1   1\n\n"},
         {"", ">  <NOTE>\nM  ISO  1   1  13\nM  RAD  1   1   2\nM  APO  1   1   1\n\n"},
     };
