@@ -218,6 +218,21 @@ namespace {
 
 constexpr size_t worddigits = 8;
 
+// An SD counts line: the atom and bond counts right-aligned in columns 1-3
+// and 4-6 (an atom line, a coordinate there, does not read so).
+bool countsline(std::string_view l)
+{
+    if (l.size() < 6) return false;
+    for (size_t f = 0; f < 6; f += 3) {
+        size_t k = f;
+        while (k < f + 3 && l[k] == ' ') ++k;
+        if (k == f + 3) return false;
+        for (; k < f + 3; ++k)
+            if (!std::isdigit(static_cast<unsigned char>(l[k]))) return false;
+    }
+    return true;
+}
+
 // Export mode's state: the bytes from the host not yet passed on, and the
 // file the results go to.
 struct exporter {
@@ -336,7 +351,7 @@ struct exporter {
     // line starts with a newline that belongs to it. A host's line that ends
     // after "$$$$" (and its padding) ends the marker's line: a text sent
     // without a newline after "$$$$" loses nothing of the next record.
-    void dropseparator()
+    void dropseparator(bool last = false)
     {
         while (skip != none && first < held.size()) {
             while (!hostends.empty() && hostends.front() < first) hostends.pop_front();
@@ -348,12 +363,43 @@ struct exporter {
             } else if (c == ' ' || c == '\t' || (skip == linestart && c == '\r')) {
                 ++first;
             } else if (skip == linestart && c == '\n') {
-                skip = padding;
-                ++first;
+                const opener o = newlineopens(last);
+                if (o == opener::unknown) return;
+                if (o == opener::nameline) {
+                    skip = none;
+                } else {
+                    skip = padding;
+                    ++first;
+                }
             } else {
                 skip = none;
             }
         }
+    }
+
+    // A newline that opens a host line right after a record end is the
+    // marker's own (the host cut the text before it) or the empty name line
+    // of the next record (sent after a text that ends at "$$$$"). The
+    // counts line, the fourth of a record, tells them apart; until the
+    // lines after the newline are there (or the input ends), it is unknown.
+    enum class opener { unknown, marker, nameline };
+    opener newlineopens(bool last) const
+    {
+        std::string_view after[4];
+        size_t n = 0;
+        for (size_t from = first + 1; n < 4 && from <= held.size(); ++n) {
+            const size_t nl = held.find('\n', from);
+            if (nl == std::string::npos) {
+                if (!last) return opener::unknown;
+                if (from < held.size()) after[n++] = std::string_view(held).substr(from);
+                break;
+            }
+            after[n] = std::string_view(held).substr(from, nl - from);
+            if (after[n].starts_with(recordend)) return opener::marker;
+            from = nl + 1;
+        }
+        return n >= 3 && countsline(after[2]) && !(n >= 4 && countsline(after[3])) ? opener::nameline
+                                                                                    : opener::marker;
     }
 
     // Takes the first complete record off the held bytes into record: the
@@ -362,7 +408,7 @@ struct exporter {
     // each: scanned is the start of the first line not yet taken in.
     bool take(bool last = false)
     {
-        dropseparator();
+        dropseparator(last);
         if (skip != none) return false;
         if (scanned < first) scanned = first;
         size_t end = std::string::npos;
@@ -394,7 +440,7 @@ struct exporter {
         scanned = stop;
         term = formats::sdterm{};
         skip = endline;
-        dropseparator();
+        dropseparator(last);
         return true;
     }
 

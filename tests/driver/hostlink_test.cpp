@@ -412,6 +412,21 @@ TEST_F(HostLinkExport, ATextThatEndsAtTheMarkerWithOrWithoutItsNewlineLosesNothi
     }
 }
 
+TEST_F(HostLinkExport, ARecordWithoutANameAfterATextThatEndsAtTheMarkerKeepsItsEmptyNameLine)
+{
+    // Every other record without a name, each a line of its own: the
+    // newline that opens such a line is the record's empty name line.
+    std::vector<std::string> sent;
+    for (size_t k = 0; k < 4; ++k) sent.push_back(k % 2 == 0 ? recs[k] : recs[k].substr(recs[k].find('\n')));
+    for (const char *ending : {"$$$$\n", "$$$$", "$$$$   ", "$$$$\r\n"}) {
+        linkhost host({"-s", "-x10", "out.sdf"});
+        for (const std::string &r : sent) host.send(hostwords(r.substr(0, r.size() - 5) + ending) + "\n");
+        ASSERT_EQ(host.finish(), 0) << host.err;
+        EXPECT_EQ(transcript(host.err), " R R R RE") << ending;
+        EXPECT_EQ(masktimes(readfile("out.sdf")), models(sent)) << ending;
+    }
+}
+
 TEST_F(HostLinkExport, ARecordTheEngineCannotBuildIsTaggedAndLeftOutOfTheFile)
 {
     // A record without atoms: the engine writes it back unchanged.
