@@ -18,6 +18,7 @@
 #include "builder/torlib.h"
 #include "core/optblocks.h"
 #include "core/trace.h"
+#include "perception/topdist.h"
 #include "tests/gen3d/refine_support.h"
 
 namespace {
@@ -159,6 +160,70 @@ TEST(Confanal, KeepsTheGivenModelWhenNoCombinationScoresLower)
     const std::vector<vec3> given = xyz;
     ASSERT_EQ(gen3d::confanal(gen3d::cfnormal, {{7, 14}, {14, 16}}), 0);
     EXPECT_EQ(xyz, given);
+}
+
+// The repulsion of the conformational analysis over every pair more than
+// three bonds apart: eps_i eps_j p6(R_i + R_j)^2 / p6(d^2), pairs from 4 A
+// on left out. Pairs that no turn moves add the same to every combination.
+double repulsion()
+{
+    const int n = curmol->nat;
+    const std::vector<int> td = perception::topdist();
+    double e = 0.0;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            if (td[static_cast<size_t>(i - 1) * static_cast<size_t>(n) + static_cast<size_t>(j - 1)] <= 3) continue;
+            const double d2 = sqdist3(xyz[static_cast<size_t>(i - 1)], xyz[static_cast<size_t>(j - 1)]);
+            if (d2 >= 16.0) continue;
+            const float r6 = gen3d::p6(static_cast<int>(std::floor(10.0 * (gen3d::hradius(i) + gen3d::hradius(j)))));
+            const float coef = static_cast<float>(gen3d::repeps(i) * gen3d::repeps(j)) * r6 * r6;
+            e += coef / gen3d::p6(static_cast<int>(std::floor(10.0 * d2)));
+        }
+    return e;
+}
+
+TEST(Confanal, TakesTheAngleOfLeastRepulsionPlusTorsionValue)
+{
+    // One bond at a time, every preferred angle tried: crowded heavy atoms
+    // cost what their repulsion costs and no more. In the first three
+    // records a fixed cost per crowded pair of heavy atoms takes another
+    // angle of one bond or two.
+    int tried = 0;
+    for (const char *smi : {"C#CCOC(=O)NC(C(F)(F)F)(C(F)(F)F)C(F)(F)F", "CCOC(=O)C1CCCN(Cc2c(O)cc(C)c3c2OC(=C(C)C)C3=O)C1",
+                            "COc1cc(/C=C2\\Oc3c(CN4CC[NH+](Cc5ccccc5)CC4)c(O)ccc3C2=O)cc(OC)c1OC", "CCCCCCCC"}) {
+        SCOPED_TRACE(smi);
+        ASSERT_TRUE(hxtest::rawmodel(smi));
+        const std::vector<vec3> built = xyz;
+        for (const builder::torrec &t : builder::torchain()) {
+            if (t.nmin < 2) continue;
+            xyz = built;
+            int want = -1;
+            double least = 0.0, next = 1e7;
+            for (int k = 0; k < t.nmin; ++k) {
+                gen3d::rotbond((t.minang[k] - hxtest::xyztor(t.refa, t.a, t.b, t.refd)) * builder::degrad, t.a, t.b);
+                ASSERT_LT(std::fabs(std::remainder(reftorsion(t) - t.minang[k], 360.0)), 1e-3);
+                // Atoms on top of each other (scored by their contacts) are
+                // never the least.
+                const double e = repulsion() + t.minval[k];
+                if (e >= 1e7) continue;
+                if (want < 0 || e < least) {
+                    next = want < 0 ? next : least;
+                    want = k, least = e;
+                } else {
+                    next = std::min(next, e);
+                }
+            }
+            // Angles of (nearly) the same energy, as those of a methyl group,
+            // may go either way.
+            if (want < 0 || next - least < 1e-6 * (1.0 + least)) continue;
+            xyz = built;
+            ASSERT_EQ(gen3d::confanal(gen3d::cfnormal, {{t.a, t.b}}), t.nmin);
+            EXPECT_LT(std::fabs(std::remainder(reftorsion(t) - t.minang[want], 360.0)), 1e-3)
+                << t.a << "-" << t.b << " at " << reftorsion(t) << ", not " << t.minang[want];
+            tried += 1;
+        }
+    }
+    EXPECT_GE(tried, 10);
 }
 
 }  // namespace
