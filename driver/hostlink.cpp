@@ -248,6 +248,15 @@ struct exporter {
     // the first byte of the next host line).
     enum { none, endline, linestart, padding } skip = none;
     std::deque<size_t> hostends;  // where the host's lines ended in held, from first on
+    // What newlineopens has found after the newline at at, while it waits
+    // for the lines that decide: the ends of the lines after it, and how far
+    // the line not yet ended has been searched.
+    struct lookahead {
+        size_t at = std::string::npos;
+        size_t n = 0;
+        size_t ends[4]{};
+        size_t searched = 0;
+    } peek;
     std::deque<size_t> refusals;  // where lines too long to hold were, from first on
     size_t linefrom = 0;          // start of the last line in held
     bool dropping = false;        // the bytes of a line too long go, up to its newline
@@ -265,6 +274,7 @@ struct exporter {
         for (size_t &e : hostends) e -= first;
         for (size_t &r : refusals) r -= std::min(r, first);
         held.erase(0, first);
+        peek = {};
         scanned -= std::min(scanned, first);
         seen -= std::min(seen, first);
         linefrom -= std::min(linefrom, first);
@@ -279,6 +289,7 @@ struct exporter {
         // in any case: it refuses nothing.
         if (skip != endline || linefrom >= first) refusals.push_back(start);
         held.erase(start, end - start);
+        peek = {};
         for (size_t &e : hostends) e = std::min(e, start);
         seen = std::min(seen, start);
     }
@@ -351,7 +362,7 @@ struct exporter {
     // line starts with a newline that belongs to it. A host's line that ends
     // after "$$$$" (and its padding) ends the marker's line: a text sent
     // without a newline after "$$$$" loses nothing of the next record.
-    void dropseparator(bool last = false)
+    void dropseparator(bool last)
     {
         while (skip != none && first < held.size()) {
             while (!hostends.empty() && hostends.front() < first) hostends.pop_front();
@@ -383,20 +394,29 @@ struct exporter {
     // counts line, the fourth of a record, tells them apart; until the
     // lines after the newline are there (or the input ends), it is unknown.
     enum class opener { unknown, marker, nameline };
-    opener newlineopens(bool last) const
+    opener newlineopens(bool last)
     {
-        std::string_view after[4];
-        size_t n = 0;
-        for (size_t from = first + 1; n < 4 && from <= held.size(); ++n) {
-            const size_t nl = held.find('\n', from);
+        // The lines are searched once however many host lines they take.
+        if (peek.at != first) peek = {first, 0, {}, first + 1};
+        const auto start = [&](size_t i) { return i == 0 ? first + 1 : peek.ends[i - 1] + 1; };
+        while (peek.n < 4) {
+            const size_t from = start(peek.n);
+            const size_t nl = held.find('\n', std::max(from, peek.searched));
             if (nl == std::string::npos) {
-                if (!last) return opener::unknown;
-                if (from < held.size()) after[n++] = std::string_view(held).substr(from);
+                peek.searched = held.size();
                 break;
             }
-            after[n] = std::string_view(held).substr(from, nl - from);
-            if (after[n].starts_with(recordend)) return opener::marker;
-            from = nl + 1;
+            if (std::string_view(held).substr(from, nl - from).starts_with(recordend)) return opener::marker;
+            peek.ends[peek.n++] = nl;
+            peek.searched = nl + 1;
+        }
+        if (peek.n < 4 && !last) return opener::unknown;
+        std::string_view after[4];
+        size_t n = 0;
+        for (; n < peek.n; ++n) after[n] = std::string_view(held).substr(start(n), peek.ends[n] - start(n));
+        if (n < 4 && start(n) < held.size()) {
+            after[n] = std::string_view(held).substr(start(n));
+            ++n;
         }
         return n >= 3 && countsline(after[2]) && !(n >= 4 && countsline(after[3])) ? opener::nameline
                                                                                     : opener::marker;
