@@ -111,7 +111,8 @@ bool valuesfit()
 }
 
 // A V2000 connection table holds at most 999 atoms and bonds and
-// coordinates of ten columns; anything else is refused with a message.
+// coordinates of ten columns, and its header line an energy of twelve (a
+// MOL2 input's); anything else is refused with a message.
 bool mdlfits()
 {
     const int na = curmol->nat;
@@ -130,6 +131,11 @@ bool mdlfits()
             wrrefused = 1;
             return false;
         }
+    }
+    if (!realfits(energy, 12, 5)) {
+        tprintf("ERROR wmdl(): Energy does not fit into the header line, record not written\n");
+        wrrefused = 1;
+        return false;
     }
     return valuesfit();
 }

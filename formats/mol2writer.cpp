@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,18 +166,16 @@ public:
         const auto r = std::to_chars(b, b + sizeof b, v);
         pad(b, static_cast<size_t>(r.ptr - b), width);
     }
-    // "%<width>.4f"
+    // "%<width>.4f" of a finite value: MOL2 fields are read as words, so a
+    // value wider than its field is written whole, every digit of it.
     void fix(double v, int width)
     {
-        char b[64];
-        int len;
-        if (fastfix(v, b, len)) {
-            // done
-        } else if (std::isfinite(v) && std::fabs(v) < 1e30) {
+        // Sign, the integer digits of the largest double, point, decimals.
+        char b[1 + std::numeric_limits<double>::max_exponent10 + 1 + 1 + 4 + 8];
+        int len = 0;
+        if (!fastfix(v, b, len)) {
             const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 4);
-            len = static_cast<int>(r.ptr - b);
-        } else {
-            len = std::snprintf(b, sizeof b, "%.4f", v);
+            len = r.ec == std::errc() ? static_cast<int>(r.ptr - b) : 0;
         }
         pad(b, static_cast<size_t>(len), width);
     }
@@ -332,6 +331,15 @@ void molrecord(const sybrec &t, const propnode *q)
     }
 }
 
+// The record energy, when written, ends its line: any finite value is read.
+bool energyfits(const char *who)
+{
+    if (!wenergy || std::isfinite(energy)) return true;
+    tprintf("ERROR %s(): Energy is not a finite number, record not written\n", who);
+    wrrefused = 1;
+    return false;
+}
+
 // The MOL record is read by its columns: atom and bond numbers of four,
 // coordinates "%9.4f" and charges "%6d" (ten thousandths), each without a
 // blank before it. False after a message that refuses the record when a
@@ -362,6 +370,27 @@ bool molfits(const propnode *q)
             return false;
         }
     }
+    return energyfits("wsyb");
+}
+
+// MOL2 fields are words of any width, but a value that is not a number
+// would be read as none: false after a message that refuses the record.
+bool mol2fits(const propnode *q)
+{
+    if (!energyfits("wsyb2")) return false;
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const vec3 &p = xyz[static_cast<size_t>(i - 1)];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            tprintf("ERROR wsyb2(): Coordinates of atom %d are not finite numbers, record not written\n", i);
+            wrrefused = 1;
+            return false;
+        }
+        if (q != nullptr && !wfchg && !std::isfinite(pcharge(q, i))) {
+            tprintf("ERROR wsyb2(): Charge of atom %d is not a finite number, record not written\n", i);
+            wrrefused = 1;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -376,7 +405,7 @@ void sybwrite(bool mol2)
     }
     const propnode *q = chargenode();
     const char *name = mol2 && blankname(curmol->name) ? "NoName" : curmol->name;
-    if (!mol2 && !molfits(q)) return;
+    if (!(mol2 ? mol2fits(q) : molfits(q))) return;
     perception::perceive(curmol);
     sybrec t;
     sybassign(t, mol2);

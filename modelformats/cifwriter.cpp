@@ -447,7 +447,7 @@ void cifplan(const cifids &ids, const planarity &pl)
 
 void wdic2(int)
 {
-    if (!has3d("wdic2")) return;
+    if (!has3d("wdic2") || !measurable("wdic2")) return;
     perception::perceive(curmol);
     const int ran = perception::dictyp();
     cifentry += 1;

@@ -20,6 +20,24 @@ bool columnsfit(const char *writer, int maxatoms, double lo, double hi)
     return true;
 }
 
+bool coordsfinite(const char *writer)
+{
+    for (int i = 1; i <= curmol->nat; ++i)
+        for (double v : xyz[static_cast<size_t>(i - 1)])
+            if (!std::isfinite(v)) return refuse(writer, "Coordinates of atom %d are not finite numbers", i);
+    return true;
+}
+
+bool measurable(const char *writer)
+{
+    if (!coordsfinite(writer)) return false;
+    for (int i = 1; i <= curmol->nat; ++i)
+        for (double v : xyz[static_cast<size_t>(i - 1)])
+            if (std::fabs(v) > maxmeasured)
+                return refuse(writer, "Coordinates of atom %d are too large to measure the model", i);
+    return true;
+}
+
 bool refuse(const char *writer, const char *what, ...)
 {
     char text[256];

@@ -9,6 +9,7 @@
 #include "core/mol.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/atomnames.h"
+#include "modelformats/fixedcolumns.h"
 #include "modelformats/maestro.h"
 #include "modelformats/mmodtypes.h"
 #include "modelformats/modelformats.h"
@@ -39,7 +40,8 @@ std::string quoted(const char *text, size_t len, size_t width, bool right)
 
 void wmae(int)
 {
-    if (!typemodel("wmae")) return;
+    // Free fields: every finite coordinate is written whole and read back.
+    if (!typemodel("wmae") || !coordsfinite("wmae")) return;
     if (maehead) {
         char stamp[formats::histlinelen];
         formats::histline(stamp);

@@ -91,7 +91,7 @@ void odbimpr()
 
 void wodb(int)
 {
-    if (!has3d("wodb")) return;
+    if (!has3d("wodb") || !measurable("wodb")) return;
     perception::perceive(curmol);
     const int ran = perception::odbtyp();
     odbhead();

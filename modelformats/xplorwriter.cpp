@@ -211,7 +211,7 @@ void xnonb()
 
 void wxtop(int)
 {
-    if (!has3d("wxtop")) return;
+    if (!has3d("wxtop") || !measurable("wxtop")) return;
     perception::perceive(curmol);
     perception::odbtyp();
     xtypes();
@@ -231,7 +231,7 @@ void wxtop(int)
 
 void wxpar(int)
 {
-    if (!has3d("wxpar")) return;
+    if (!has3d("wxpar") || !measurable("wxpar")) return;
     perception::perceive(curmol);
     const int ran = perception::odbtyp();
     xtypes();

@@ -1,10 +1,17 @@
-// A record too large for a table of the engine ends neither the run nor
-// the records after it: it is refused with a message and counted failed,
-// or, where a table need not be limited, processed like any other.
+// A record too large for a table of the engine, or with a value a writer
+// cannot write, ends neither the run nor the records after it: it is
+// refused with a message and counted failed, or, where a table need not be
+// limited, processed like any other.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,5 +258,216 @@ TEST(CtxReaderLimit, ARecordBeyondItIsPassedOnWholeOrLeftOut)
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Ethene with its hydrogens in 3D, as an SD or MOL2 record, with partial
+// charges in MOL2.
+struct etheneatom {
+    double v[4];  // x, y, z, partial charge
+    const char *sy, *type;
+};
+constexpr etheneatom ethene[] = {{{0.0, 0.0, 0.0, -0.2}, "C", "C.2"},   {{1.33, 0.0, 0.0, -0.2}, "C", "C.2"},
+                                 {{-0.56, 0.93, 0.0, 0.1}, "H", "H"},  {{-0.56, -0.93, 0.0, 0.1}, "H", "H"},
+                                 {{1.89, 0.93, 0.0, 0.1}, "H", "H"},   {{1.89, -0.93, 0.0, 0.1}, "H", "H"}};
+constexpr int ethenebonds[][3] = {{1, 2, 2}, {1, 3, 1}, {1, 4, 1}, {2, 5, 1}, {2, 6, 1}};
+
+struct ValueCase {
+    const char *name;
+    const char *input;    // sdf or mol2
+    const char *options;  // of the driver
+    const char *x1, *y3, *q1;  // atom 1's x, atom 3's y, atom 1's partial charge; "" for ethene's
+    const char *energy;        // of the MOL2 record; "" for none
+    std::set<std::string> refusing;  // the formats whose writers refuse the record
+};
+
+std::ostream &operator<<(std::ostream &os, const ValueCase &c)
+{
+    return os << c.name;
+}
+
+// The text of value k of atom i (0-based) in the case's record; ethene's
+// own without a case.
+std::string valuetext(const ValueCase *c, size_t i, size_t k)
+{
+    const char *given = "";
+    if (c != nullptr && i == 0 && k == 0) given = c->x1;
+    if (c != nullptr && i == 2 && k == 1) given = c->y3;
+    if (c != nullptr && i == 0 && k == 3) given = c->q1;
+    if (*given != '\0') return given;
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", ethene[i].v[k]);
+    return b;
+}
+
+std::string etherec(const std::string &format, const std::string &name, const ValueCase *c)
+{
+    char line[256];
+    std::string t;
+    auto v = [c](size_t i, size_t k) { return valuetext(c, i, k); };
+    if (format == "sdf") {
+        t = name + "\n  hxtest  01010412303D\n\n  6  5  0  0  0  0  0  0  0  0999 V2000\n";
+        for (size_t i = 0; i < 6; ++i) {
+            std::snprintf(line, sizeof line, "%10s%10s%10s %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", v(i, 0).c_str(),
+                          v(i, 1).c_str(), v(i, 2).c_str(), ethene[i].sy);
+            t += line;
+        }
+        for (const auto &b : ethenebonds) {
+            std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\n", b[0], b[1], b[2]);
+            t += line;
+        }
+        return t + "M  END\n$$$$\n";
+    }
+    if (c != nullptr && *c->energy != '\0') t = std::string("# @<TRIPOS>ENERGY\n# ") + c->energy + "\n\n";
+    t += "@<TRIPOS>MOLECULE\n" + name + "\n   6    5    1    0    0\nSMALL\nUSER_CHARGES\n\n@<TRIPOS>ATOM\n";
+    for (size_t i = 0; i < 6; ++i) {
+        std::snprintf(line, sizeof line, "%4zu %s%zu %s %s %s %s 1 <1> %s\n", i + 1, ethene[i].sy, i + 1,
+                      v(i, 0).c_str(), v(i, 1).c_str(), v(i, 2).c_str(), ethene[i].type, v(i, 3).c_str());
+        t += line;
+    }
+    t += "@<TRIPOS>BOND\n";
+    for (size_t k = 0; k < 5; ++k) {
+        std::snprintf(line, sizeof line, "%4zu %4d %4d %d\n", k + 1, ethenebonds[k][0], ethenebonds[k][1],
+                      ethenebonds[k][2]);
+        t += line;
+    }
+    return t;
+}
+
+// A word "inf" or "nan" (any case, any sign), as printf writes values that
+// are not finite numbers.
+bool nonfinite(const std::string &text)
+{
+    auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i + 3 <= text.size(); ++i) {
+        std::string w = text.substr(i, 3);
+        for (char &c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((w == "inf" || w == "nan") && (i == 0 || !letter(text[i - 1])) &&
+            (i + 3 == text.size() || !letter(text[i + 3])))
+            return true;
+    }
+    return false;
+}
+
+// The atom lines of the first MOL2 record of a text, each as its words.
+std::vector<std::vector<std::string>> mol2atoms(const std::string &text)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::string head = "@<TRIPOS>ATOM\n";
+    const size_t from = text.find(head);
+    if (from == std::string::npos) return rows;
+    std::istringstream in(text.substr(from + head.size()));
+    for (std::string l; std::getline(in, l) && l.compare(0, 1, "@") != 0;) {
+        std::istringstream words(l);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;) row.push_back(w);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::set<std::string> allformats = {"sdf", "rdf", "mol", "mol2", "pdb", "ctx", "mmod",
+                                          "mae", "top", "par", "odb",  "cif", "dic", "dyana"};
+// The formats the engine reads: what their writers write is read back.
+const std::set<std::string> readable = {"sdf", "rdf", "mol", "mol2", "ctx", "mmod", "mae"};
+// The writers of free fields, which write every finite coordinate whole.
+const std::set<std::string> freefields = {"mol2", "mae"};
+
+std::set<std::string> allbut(const std::set<std::string> &some)
+{
+    std::set<std::string> s;
+    for (const std::string &f : allformats)
+        if (some.count(f) == 0) s.insert(f);
+    return s;
+}
+
+const char *writerof(const std::string &format)
+{
+    static const std::map<std::string, const char *> w = {
+        {"sdf", "wmdl"}, {"rdf", "wmdl"},   {"mol", "wsyb"}, {"mol2", "wsyb2"}, {"pdb", "wpdb"},
+        {"ctx", "wctx"}, {"mmod", "wmmod"}, {"mae", "wmae"}, {"top", "wxtop"},  {"par", "wxpar"},
+        {"odb", "wodb"}, {"cif", "wdic2"},  {"dic", "wdic"}, {"dyana", "wdyana"}};
+    return w.at(format);
+}
+
+// One format's writer on the case's record "far" and a plain record "next".
+void writeone(const ValueCase &c, const std::string &f)
+{
+    const std::string in = etherec(c.input, "far", &c) + etherec(c.input, "next", nullptr);
+    const hxtest::result r =
+        hxtest::run(std::string("halvex -d ") + c.options + " -i t=" + c.input + " -o t=" + f, in);
+    EXPECT_FALSE(nonfinite(r.out));
+    if (c.refusing.count(f) != 0) {
+        // Nothing of it is written; SD to SD passes the input record on.
+        EXPECT_EQ(r.out.find("far") != std::string::npos, f == "sdf" && std::string(c.input) == "sdf");
+        const std::string name = "   Name far\n";
+        const size_t at = r.msg.find(name + "ERROR " + writerof(f) + "(): ");
+        ASSERT_NE(at, std::string::npos) << r.msg;
+        const size_t from = at + name.size();
+        EXPECT_THAT(r.msg.substr(from, r.msg.find('\n', from) - from), EndsWith(", record not written"));
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+        return;
+    }
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    if (readable.count(f) == 0) return;
+    const hxtest::result back = hxtest::run("halvex -d no3d -i t=" + f + " -o t=mol2", r.out);
+    EXPECT_THAT(back.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    const std::vector<std::vector<std::string>> atoms = mol2atoms(back.out);
+    ASSERT_EQ(atoms.size(), 6u) << back.out;
+    // Of the files read back, MOL2 and MOL hold partial charges.
+    const size_t values = (f == "mol2" || f == "mol") && std::string(c.input) == "mol2" ? 4 : 3;
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(atoms[i].size(), values == 4 ? 9u : 6u) << back.out;
+        for (size_t k = 0; k < values; ++k)
+            EXPECT_EQ(std::strtod(atoms[i][k < 3 ? 2 + k : 8].c_str(), nullptr),
+                      std::strtod(valuetext(&c, i, k).c_str(), nullptr))
+                << "atom " << i + 1 << ", value " << k;
+    }
+}
+
+class WriterValues : public ::testing::TestWithParam<ValueCase> {};
+
+// A value that a writer cannot write as a finite number in its field (a
+// coordinate beyond its columns, beyond what the restraint writers can
+// measure, one that is no number, a partial charge of such a size) makes
+// the writer refuse the record with a message naming it, counted failed,
+// and the run goes on. What a writer does write holds finite numbers only,
+// and a file that can be read back gives the values of the input.
+TEST_P(WriterValues, AreRefusedByNameOrWrittenAsFiniteNumbersThatReadBack)
+{
+    for (const std::string &f : allformats) {
+        SCOPED_TRACE(f);
+        writeone(GetParam(), f);
+    }
+}
+
+// The MOL2 reader takes "nan" and "inf" for numbers: the writers see them.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterValues,
+    ::testing::Values(
+        ValueCase{"Huge", "sdf", "no3d", "1e308", "", "", "", allbut(freefields)},
+        ValueCase{"HugeNegative", "sdf", "no3d", "-1e308", "", "", "", allbut(freefields)},
+        ValueCase{"BeyondEveryColumn", "sdf", "no3d", "1e20", "", "", "",
+                  allbut({"mol2", "mae", "top", "par", "odb", "cif"})},
+        // Past the narrowest columns, those of PDB ("%8.3f").
+        ValueCase{"JustPastPdbColumns", "sdf", "no3d", "10000.0", "", "", "", {"mol", "pdb", "mmod", "dic", "dyana"}},
+        // Two bonds of C1 far apart across: measured, the plane normal of
+        // the torsions about C1=C2 would overflow and the torsions read 90.
+        ValueCase{"BeyondMeasures", "sdf", "no3d", "1e80", "1e80", "", "", allbut(freefields)},
+        ValueCase{"NotANumber", "mol2", "no3d", "nan", "", "", "", allformats},
+        ValueCase{"HugeCharge", "mol2", "no3d", "", "", "1e308", "", {"mol"}},
+        ValueCase{"InfiniteCharge", "mol2", "no3d", "", "", "-inf", "", {"mol", "mol2"}},
+        // The SD header line holds the energy; MOL and MOL2 write it with
+        // multiple ring conformations.
+        ValueCase{"HugeEnergy", "mol2", "no3d", "", "", "", "1e308", {"sdf", "rdf"}},
+        ValueCase{"InfiniteEnergy", "mol2", "no3d,rc", "", "", "", "inf", {"sdf", "rdf", "mol", "mol2"}}),
+    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
