@@ -5,7 +5,6 @@
 
 #include <array>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +74,6 @@ TEST(Elements, ValtabMatchesValtabText)
 {
     signed char want[105][51] = {};
     signed char wantmc[105][3] = {};
-    const std::regex state(R"(\{(-?\d+),(-?\d+),(-?\d+)\})");
     for (const auto &l : datalines("valtab.txt")) {
         int code, n[3], o[3], mc[3];
         char sym[4];
@@ -89,10 +87,14 @@ TEST(Elements, ValtabMatchesValtabText)
             want[code][3 + m] = static_cast<signed char>(o[m]);
             wantmc[code][m] = static_cast<signed char>(mc[m]);
         }
+        // The states, written {a,b,c}.
         int k = 0;
-        for (auto it = std::sregex_iterator(l.begin(), l.end(), state); it != std::sregex_iterator(); ++it, ++k) {
+        for (size_t at = l.find('{'); at != std::string::npos; at = l.find('{', at + 1), ++k) {
+            int v[3], used = 0;
+            ASSERT_EQ(std::sscanf(l.c_str() + at, "{%d,%d,%d}%n", &v[0], &v[1], &v[2], &used), 3) << l;
+            ASSERT_GT(used, 0) << l;
             ASSERT_LT(k, 15);
-            for (int p = 0; p < 3; ++p) want[code][6 + 15 * p + k] = static_cast<signed char>(std::stoi((*it)[p + 1]));
+            for (int p = 0; p < 3; ++p) want[code][6 + 15 * p + k] = static_cast<signed char>(v[p]);
         }
         EXPECT_GE(k, n[2]) << l;
     }
