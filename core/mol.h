@@ -30,6 +30,7 @@ constexpr int bhashed = 0x2;
 constexpr int bwedgehi = 0x20;
 constexpr int bwedgelo = 0x40;
 constexpr int barom = 0x80;
+constexpr int beither = 0x100;  // MDL "either" double bond (stereo 3): configuration unknown
 constexpr int bring = 0x200;
 constexpr int banti = 0x400;
 constexpr int bcis = 0x8000;

@@ -792,6 +792,8 @@ int rmdlbond()
             core::setbflg(a, b, (b < a ? bwedgehi : bwedgelo) | (s == 6 ? bhashed : 0));
         else if (t == 2 && s == 0)
             core::setbflg(a, b, bctxyz);
+        else if (t == 2 && s == 3)
+            core::setbflg(a, b, beither);
     }
     return 1;
 }

@@ -351,6 +351,10 @@ void wmdlatom()
 void wmdlbond()
 {
     const bool stereo = xyz.empty() && !xy.empty();
+    // A double bond read as "either" stays so while the record keeps the
+    // configurations it was read with: a built model, or an isomer of the
+    // stereo enumeration, has one configuration.
+    const bool either = drvopt.no3d && !drvopt.stgon;
     // "%3d%3d%3d%3d" of the atoms, order and stereo, then the zero columns
     // unless compact.
     static constexpr char zeros[] = "  0  0  0\n";
@@ -366,6 +370,8 @@ void wmdlbond()
             if (stereo && (f & (bwedgehi | bwedgelo)) != 0) {
                 s = (f & 0x6) != 0 ? 6 : 1;
                 if (f & bwedgehi) std::swap(first, second);
+            } else if (either && (f & beither) != 0 && a.bo[k] == 2) {
+                s = 3;
             }
             char line[64];
             char *p = fmtint(first, 3, line);

@@ -210,6 +210,86 @@ TEST(MdlConvert, RecordRange)
     EXPECT_EQ(lines(r.out).size(), lines(ethanol("r2")).size());
 }
 
+// Sorbate drawn as a zigzag, its C=C nearer the methyl "either" (stereo 3),
+// the other drawn trans; a sodium counter-ion as atom na (0: none).
+std::string sorbate(int na, const char *dim = "2D", double z = 0.0)
+{
+    std::vector<std::string> atoms;
+    for (int k = 0; k < 6; ++k) atoms.push_back(atomline(1.3 * k, k % 2 ? 0.75 : 0.0, k % 2 ? z : 0.0, "C"));
+    atoms.push_back(atomline(6.5, 2.25, 0, "O"));
+    atoms.push_back(atomline(7.8, 0, 0, "O", 5));
+    if (na > 0) atoms.insert(atoms.begin() + (na - 1), atomline(10, 0, 0, "Na", 3));
+    auto n = [na](int a) { return na > 0 && a >= na ? a + 1 : a; };
+    std::vector<std::string> bonds;
+    for (const std::vector<int> &b : std::vector<std::vector<int>>{
+             {1, 2, 1, 0}, {2, 3, 2, 3}, {3, 4, 1, 0}, {4, 5, 2, 0}, {5, 6, 1, 0}, {6, 7, 2, 0}, {6, 8, 1, 0}})
+        bonds.push_back(bondline(n(b[0]), n(b[1]), b[2], b[3]));
+    return sdrec(na > 0 ? "sorbate.na" : "sorbate", atoms, bonds, "", "", dim);
+}
+
+// A nitroalkene whose C=C and both N=O bonds are marked "either"; the nitro
+// group is read charge-separated, one N=O becoming single.
+std::string nitroalkene()
+{
+    return sdrec("nitro",
+                 {atomline(0, 0, 0, "C"), atomline(1.3, 0.75, 0, "C"), atomline(2.6, 0, 0, "C"),
+                  atomline(3.9, 0.75, 0, "N"), atomline(3.9, 2.25, 0, "O"), atomline(5.2, 0, 0, "O")},
+                 {bondline(1, 2, 1), bondline(2, 3, 2, 3), bondline(3, 4, 1), bondline(4, 5, 2, 3),
+                  bondline(4, 6, 2, 3)});
+}
+
+// The molfile of an SD record as the only molfile of an RD file.
+std::string asrdfile(const std::string &sd)
+{
+    return "$RDFILE 1\n$DATM 01/01/04 12:00\n$MFMT $MIREG 1\n" + sd.substr(0, sd.find("M  END\n") + 7);
+}
+
+// The bond lines with stereo 3 of every molfile of a text.
+std::vector<std::string> eitherlines(const std::string &out)
+{
+    static const std::regex bond("[ 0-9]{9}  3( +[0-9]+)*\n");
+    std::vector<std::string> v;
+    for (const std::string &l : lines(out))
+        if (std::regex_match(l, bond)) v.push_back(l);
+    return v;
+}
+
+// A double bond read as "either" keeps its stereo 3 on every route that
+// writes the bond block afresh without a 3D build, on that bond however the
+// atoms were renumbered, and only while it is a double bond; a built model
+// or an enumerated isomer has one configuration.
+TEST(MdlConvert, EitherDoubleBondsStayEitherWithoutABuild)
+{
+    struct row {
+        const char *what, *options;
+        std::string in;
+        std::vector<std::string> either;  // the bond lines with stereo 3, in output order
+        const char *also;                 // another bond line of the output
+    };
+    const std::string e23 = "  2  3  2  3  0  0  0\n", e34 = "  3  4  2  3  0  0  0\n";
+    const std::string sdn = sorbate(1), rd = hxtest::run("halvex -d no3d -o t=rdf", sdn).out;
+    const std::vector<row> rows = {
+        {"stored lines", "-d no3d", sdn, {e34}, "  5  6  2  0  0  0  0\n"},
+        {"rd output", "-d no3d -o t=rdf", sdn, {e34}, "  5  6  2  0  0  0  0\n"},
+        {"rd input", "-d no3d -i t=rdf", rd, {e34}, "  5  6  2  0  0  0  0\n"},
+        {"sd from an rd file of its own", "-d no3d -i t=rdf", asrdfile(sdn), {e34}, "  5  6  2  0  0  0  0\n"},
+        {"counter-ion removed", "-d no3d,rs", sdn, {e23}, "  4  5  2  0  0  0  0\n"},
+        {"crossed fragments renumbered", "-d no3d -o t=rdf", sorbate(4), {e23}, "  4  5  2  0  0  0  0\n"},
+        {"charges neutralised", "-d no3d,neu", sdn, {e34}, "  5  6  2  0  0  0  0\n"},
+        {"hydrogens added", "-d no3d,wh", sorbate(0, "3D", 0.1), {e23}, "  4  5  2  0  0  0  0\n"},
+        {"nitro group", "-d no3d -o t=rdf", nitroalkene(), {e23, "  4  5  2  3  0  0  0\n"},
+         "  4  6  1  0  0  0  0\n"},
+        {"3D build", "-o t=rdf", nitroalkene(), {}, "  2  3  2  0  0  0  0\n"},
+        {"isomers", "-d stergen,no3d -o t=rdf", nitroalkene(), {}, "  2  3  2  0  0  0  0\n"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.what);
+        const hxtest::result r = hxtest::run(std::string("halvex ") + c.options, c.in);
+        EXPECT_EQ(eitherlines(r.out), c.either) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.also));
+    }
+}
+
 std::string rdfile(const std::vector<std::string> &names)
 {
     std::string rd = "$RDFILE 1\n$DATM 01/01/04 12:00\n";

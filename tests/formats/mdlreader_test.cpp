@@ -80,12 +80,18 @@ TEST(MdlReader, WedgesAndProperties)
 {
     std::vector<std::string> atoms;
     for (int i = 0; i < 5; ++i) atoms.push_back(atomline(i, i % 2, 0, "C"));
-    const std::string r = sdrec("props", atoms, {bondline(5, 3, 1, 1), bondline(1, 2, 1, 6), bondline(2, 3, 1), bondline(3, 4, 1)},
+    // Stereo 3 says "either" on the double bond 4-5 and nothing on a single bond.
+    const std::string r = sdrec("props", atoms,
+                                {bondline(5, 3, 1, 1), bondline(1, 2, 1, 6), bondline(2, 3, 1, 3), bondline(3, 4, 1),
+                                 bondline(4, 5, 2, 3)},
                                 "M  CHG  2   1  -1   2   2\nM  RAD  1   4   3\nM  ISO  1   3  14\n");
     hxtest::direct d(r);
     ASSERT_EQ(formats::rmdl(1, 0), 2);
-    EXPECT_EQ(core::getbflg(3, 5) & (bwedgehi | bwedgelo | bhashed), bwedgehi);
-    EXPECT_EQ(core::getbflg(1, 2) & (bwedgehi | bwedgelo | bhashed), bwedgelo | bhashed);
+    EXPECT_EQ(core::getbflg(3, 5) & (bwedgehi | bwedgelo | bhashed | beither), bwedgehi);
+    EXPECT_EQ(core::getbflg(1, 2) & (bwedgehi | bwedgelo | bhashed | beither), bwedgelo | bhashed);
+    EXPECT_EQ(core::getbflg(4, 5) & (bwedgehi | bwedgelo | bhashed | beither), beither);
+    EXPECT_EQ(core::getbflg(5, 4) & beither, beither);
+    EXPECT_EQ(core::getbflg(2, 3) & beither, 0);
     EXPECT_EQ(curmol->at(1).ch, -1);
     EXPECT_EQ(curmol->at(2).ch, 2);
     EXPECT_EQ(curmol->at(4).ra, 1);
