@@ -106,6 +106,11 @@ TEST_P(ReadersRefuse, TheRecordWithAMessageAndGoOn)
 
 const char *const ctxtosd = "halvex -d no3d -i t=ctx -o t=sdf";
 const char *const smitosd = "halvex -d no3d -i t=smiles -o t=sdf";
+// The record with one of its texts replaced.
+std::string edited(std::string r, const std::string &from, const std::string &to)
+{
+    return r.replace(r.find(from), from.size(), to);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ReadersRefuse,
@@ -160,7 +165,42 @@ INSTANTIATE_TEST_SUITE_P(
         badvalue{"SmilesCurly16", smitosd, "C{-16} bad\n", "CCO good\n",
                  "ERROR smilesct(): Reading atomic charge qualifier\n   C{-16}\n     ^\n"},
         badvalue{"SmilesSigns16", smitosd, "[C++++++++++++++++] bad\n", "CCO good\n",
-                 "ERROR smilesct(): Reading atomic charge qualifier\n   [C++++++++++++++++]\n     ^\n"}),
+                 "ERROR smilesct(): Reading atomic charge qualifier\n   [C++++++++++++++++]\n     ^\n"},
+        // Integers that no int holds, and values that do fit one but not
+        // the field: refused as read, never wrapped, cut or overflowing
+        // what is computed from them.
+        badvalue{"CtxFreeElectronsBeyondInt", ctxtosd, hcn("bad", "3", "", "    3    7 -2147483649    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons -2147483649 (allowed 0..99)\n"},
+        badvalue{"CtxFreeElectronsIntMin", ctxtosd, hcn("bad", "3", "", "    3    7 -2147483648    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons -2147483648 (allowed 0..99)\n"},
+        badvalue{"CtxFreeElectrons2000000000", ctxtosd, hcn("bad", "3", "", "    3    7  2000000000    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons 2000000000 (allowed 0..99)\n"},
+        badvalue{"CtxElementCodeBeyondInt", ctxtosd, hcn("bad", "3", "", "    3    99999999999  2    4    4\n"),
+                 hcn("good"),
+                 "ERROR rctxatom(): Atom 3 has element code 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxLabelBeyondInt", ctxtosd, hcn("bad", "3", "", "    99999999999    7  2    4    4\n"), hcn("good"),
+                 "ERROR rctxatom(): Atom 3 has label 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxAtomCountBeyondInt", ctxtosd, edited(hcn("bad"), "  1  1   3\n", "  1  1   99999999999\n"),
+                 hcn("good"), "ERROR rctxmol(): 99999999999 atoms, more than a record can hold (100000)\n"},
+        badvalue{"CtxBondAtomBeyondInt", ctxtosd,
+                 hcnbonds("bad", 5, hcnbondlines + "      5     3     4294967298     1\n"), hcn("good"),
+                 "ERROR rctxbond(): Bond 3-4294967298 out of range\n"},
+        badvalue{"CtxOrderBeyondInt", ctxtosd, hcn("bad", "4294967299"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order 4294967299 (allowed 1..3)\n"},
+        badvalue{"CtxChargeBlockBeyondInt", ctxtosd, hcn("bad", "3", " /ACHARGE      3    3\n0\n0\n-4294967296\n"),
+                 hcn("good"), "ERROR rctxchg(): Atom 3 has charge -4294967296 (allowed -15..15)\n"},
+        badvalue{"CtxIsotopeBeyondInt", ctxtosd, hcn("bad", "3", " /ISOTOPE      1    1\n  2 4294967297\n"),
+                 hcn("good"), "ERROR rctxiso(): Atom 2 has isotope 4294967297 (allowed 1..999)\n"},
+        badvalue{"CtxStereoDescriptorBeyondInt", ctxtosd,
+                 hcn("bad", "3", " /HIGEOM       1    1\n    2 99999999999    1    3    0    0    0    0\n"), hcn("good"),
+                 "ERROR rctxhgeo(): Atom 2 has stereo descriptor 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxAtomFlagsBeyond32Bits", ctxtosd, hcn("bad", "3", " /ALABEL       1    1\n  2 4294967296\n"),
+                 hcn("good"), "ERROR rctxalab(): Atom 2 has flags 4294967296 (allowed -2147483648..4294967295)\n"},
+        badvalue{"CtxBondFlagsBeyond32Bits", ctxtosd, hcn("bad", "3", " /BLABEL       1    1\n  2   3 -4294967297\n"),
+                 hcn("good"), "ERROR rctxblab(): Bond 2-3 has flags -4294967297 (allowed -2147483648..4294967295)\n"},
+        badvalue{"CtxIntPropertyBeyondInt", ctxtosd,
+                 hcn("bad", "3", " /ATOPROP      1    4\nQINT\n[e]\nint values\nI\n /QINT         3    3\n1\n99999999999\n"),
+                 hcn("good"), "ERROR rctxprop(): Value 2 of QINT is 99999999999 (allowed -2147483648..2147483647)\n"}),
     [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
 
 TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
