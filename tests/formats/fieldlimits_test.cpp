@@ -200,7 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
                  hcn("good"), "ERROR rctxblab(): Bond 2-3 has flags -4294967297 (allowed -2147483648..4294967295)\n"},
         badvalue{"CtxIntPropertyBeyondInt", ctxtosd,
                  hcn("bad", "3", " /ATOPROP      1    4\nQINT\n[e]\nint values\nI\n /QINT         3    3\n1\n99999999999\n"),
-                 hcn("good"), "ERROR rctxprop(): Value 2 of QINT is 99999999999 (allowed -2147483648..2147483647)\n"}),
+                 hcn("good"), "ERROR rctxprop(): Value 2 of QINT is 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"SdChg99999999999", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 99999999999\n"),
+                 sdco("good", carbon),
+                 "\nERROR rmdl(): Atom 1 has charge 99999999999 (allowed -15..15) (Record no. "},
+        badvalue{"SdChg1000000000", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 1000000000\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 1 has charge 1000000000 (allowed -15..15) (Record no. "},
+        badvalue{"SdIso4294967297", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   2 4294967297\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope 4294967297 (allowed 1..999) (Record no. "}),
     [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
 
 TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
