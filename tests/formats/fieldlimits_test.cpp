@@ -13,6 +13,7 @@
 #include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "tests/formats/mdl_support.h"
+#include "tests/formats/syb_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -106,10 +107,26 @@ TEST_P(ReadersRefuse, TheRecordWithAMessageAndGoOn)
 
 const char *const ctxtosd = "halvex -d no3d -i t=ctx -o t=sdf";
 const char *const smitosd = "halvex -d no3d -i t=smiles -o t=sdf";
+const char *const mol2tosd = "halvex -d no3d -i t=mol2 -o t=sdf";
+const char *const moltosd = "halvex -d no3d -i t=mol -o t=sdf";
+
 // The record with one of its texts replaced.
 std::string edited(std::string r, const std::string &from, const std::string &to)
 {
     return r.replace(r.find(from), from.size(), to);
+}
+
+// Carbon monoxide as MOL2 and MOL records, the MOL2 counts line as given.
+std::string m2co(const std::string &name, const std::string &counts = "")
+{
+    const std::string r = hxtest::mol2rec(name, {{"C1", "C.1"}, {"O1", "O.2"}}, {{1, 2, "3"}}, "", "NO_CHARGES");
+    return counts.empty() ? r : edited(r, " 2 1 0 0 0\n", counts);
+}
+
+std::string molco(const std::string &name)
+{
+    return hxtest::molrec(name, {hxtest::molatom(1, 1, 0, 0, 0, "C1"), hxtest::molatom(2, 7, 1.1, 0, 0, "O1")},
+                          {hxtest::molbond(1, 1, 2, 3)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
         badvalue{"SdChg1000000000", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 1000000000\n"),
                  sdco("good", carbon), "\nERROR rmdl(): Atom 1 has charge 1000000000 (allowed -15..15) (Record no. "},
         badvalue{"SdIso4294967297", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   2 4294967297\n"),
-                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope 4294967297 (allowed 1..999) (Record no. "}),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope 4294967297 (allowed 1..999) (Record no. "},
+        badvalue{"Mol2AtomCountBeyondInt", mol2tosd, m2co("bad", " 4294967298 1 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"Mol2BondCountBeyondInt", mol2tosd, m2co("bad", " 2 4294967297 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"Mol2NegativeBondCount", mol2tosd, m2co("bad", " 2 -1 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"MolAtomCountBeyondInt", moltosd, edited(molco("bad"), "   2 MOL", "99999999999 MOL"), molco("good"),
+                 "ERROR rsyb(): Bad count in line 1\n"}),
     [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
 
 TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
