@@ -232,7 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
         badvalue{"Mol2NegativeBondCount", mol2tosd, m2co("bad", " 2 -1 0 0 0\n"), m2co("good"),
                  "ERROR rsyb2(): Error reading counts in line 3\n"},
         badvalue{"MolAtomCountBeyondInt", moltosd, edited(molco("bad"), "   2 MOL", "99999999999 MOL"), molco("good"),
-                 "ERROR rsyb(): Bad count in line 1\n"}),
+                 "ERROR rsyb(): Bad count in line 1\n"},
+        badvalue{"SmilesIsotopeDigits", smitosd, "[99999999999C] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Isotopic mass error\n   [99999999999C]\n    ^\n"},
+        badvalue{"SmilesChargeDigits", smitosd, "[C+99999999999] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading bracketed atom\n   [C+99999999999]\n       ^\n"},
+        badvalue{"SmilesHydrogenDigits", smitosd, "[CH99999999999] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading bracketed atom\n   [CH99999999999]\n       ^\n"},
+        badvalue{"SmilesRingLabelDigits", smitosd, "C%99999999999C bad\n", "CCO good\n",
+                 "ERROR smilesct(): Closing ring\n"}),
     [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
 
 TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
