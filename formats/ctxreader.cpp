@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/callstate.h"
 #include "core/ctedit.h"
@@ -161,20 +162,46 @@ void echoline(const std::string &l)
     bputtext(t.c_str(), static_cast<int>(t.size()));
 }
 
+// An integer item of a data line: its value, held to the long range, and
+// its text for messages (the number as written when no long holds it).
+struct num {
+    long v = 0;
+    std::string_view wide;  // the number as written when no long holds it
+    bool in(long lo, long hi) const { return v >= lo && v <= hi; }
+    std::string str() const { return wide.empty() ? std::to_string(v) : std::string(wide); }
+};
+
+bool fitsint(long v)
+{
+    return v >= INT_MIN && v <= INT_MAX;
+}
+
 // Free-format items of a data line, as the C scanf conversions take them.
+// A number that no int holds is read whole; where a value is taken, the
+// block refuses it rather than take another value for it.
 struct scanner {
     const char *p;
     explicit scanner(const std::string &l) : p(l.c_str()) {}
-    bool lng(long &v, int base = 10)
+    bool n(num &x, int base = 10)
     {
+        while (*p != '\0' && isws(*p)) ++p;
         char *e = nullptr;
         errno = 0;
-        const long x = std::strtol(p, &e, base);
+        const long v = std::strtol(p, &e, base);
         if (e == p) return false;
+        x.v = v;
+        x.wide = errno == ERANGE ? std::string_view(p, static_cast<size_t>(e - p)) : std::string_view();
         p = e;
-        v = x;
         return true;
     }
+    bool lng(long &v, int base = 10)
+    {
+        num x;
+        if (!n(x, base)) return false;
+        v = x.v;
+        return true;
+    }
+    // Items that are dropped or compared only: held to the int range.
     bool i(int &v, int base = 10)
     {
         long x = 0;
@@ -233,15 +260,24 @@ int natoms()
     return curmol != nullptr ? curmol->nat : 0;
 }
 
-bool inrange(int a)
+bool inrange(long a)
 {
     return a >= 1 && a <= natoms();
 }
 
-bool bonded(int a, int b)
+bool bonded(int a, long b)
 {
     for (int k = 0; k < maxnb; ++k)
         if (curmol->at(a).nb[k] == b) return b != 0;
+    return false;
+}
+
+// A value of atom a that no record may carry: the record is not usable.
+bool atomvalue(const char *reader, int a, const char *what, const num &x, long lo, long hi)
+{
+    if (x.in(lo, hi)) return true;
+    tprintf("ERROR %s(): Atom %d has %s %s (allowed %ld..%ld)\n", reader, a, what, x.str().c_str(), lo, hi);
+    badvalue = 1;
     return false;
 }
 
@@ -302,6 +338,8 @@ int rctxmol(const header &h, int e)
 {
     if (e) echoline(line);
     std::vector<int> first, last;
+    num b;  // the last atom of the last fragment: the atom count
+    std::string count = "0";
     int whole = 1;
     for (int k = 0; k < h.n2; ++k) {
         if (!numline(data)) {
@@ -310,15 +348,16 @@ int rctxmol(const header &h, int e)
         }
         if (e) echoline(data);
         scanner s(data);
-        int f = 0, a = 0, b = 0;
-        if (s.i(f) && s.i(a)) s.i(b);
+        int f = 0, a = 0;
+        b = num{};
+        if (s.i(f) && s.i(a)) s.n(b);
+        count = b.str();
         first.push_back(a);
-        last.push_back(b);
+        last.push_back(clampint(b.v));
     }
-    int n = last.empty() ? 0 : last.back();
-    if (n < 0) n = 0;
-    if (n > maxctxatoms) {
-        tprintf("ERROR rctxmol(): %d atoms, more than a record can hold (%d)\n", n, maxctxatoms);
+    int n = b.v < 0 ? 0 : clampint(b.v);
+    if (b.v > maxctxatoms) {
+        tprintf("ERROR rctxmol(): %s atoms, more than a record can hold (%d)\n", count.c_str(), maxctxatoms);
         n = 0;
         toolarge = 1;
     }
@@ -342,35 +381,48 @@ int rctxmol(const header &h, int e)
     return whole;
 }
 
-// An integer that fills columns from..to (1-based) of the line: blanks, an
-// optional sign and digits, nothing else.
-bool colint(const std::string &l, size_t from, size_t to, int &v)
+// An integer that fills columns from..to (1-based) of the line as "%*d"
+// writes it: blanks, an optional minus and digits without a leading zero.
+bool colint(const std::string &l, size_t from, size_t to, num &v)
 {
     if (l.size() < to) return false;
     size_t p = from - 1;
     while (p < to && l[p] == ' ') ++p;
     const size_t start = p;
-    if (p < to && (l[p] == '-' || l[p] == '+')) ++p;
+    if (p < to && l[p] == '-') ++p;
     const size_t digits = p;
     while (p < to && l[p] >= '0' && l[p] <= '9') ++p;
-    if (p != to || p == digits) return false;
+    if (p != to || p == digits || (l[digits] == '0' && to - digits > 1)) return false;
     long x = 0;
     for (size_t k = digits; k < to; ++k) x = x * 10 + (l[k] - '0');
-    v = l[start] == '-' ? static_cast<int>(-x) : static_cast<int>(x);
+    v.v = l[start] == '-' ? -x : x;
+    v.wide = {};
     return true;
 }
 
-// The three leading values of an ATOMS line. The writer puts them in fixed
-// columns ("%5d%5d%3d" before the two row numbers), and row numbers of five
-// digits run into the free electrons before them; a line not in those
-// columns is read as free-format numbers.
-void atomvals(const std::string &l, int v[5])
+// The values of an ATOMS line. The writer puts them in fixed columns
+// ("%5d%5d%3d%5d%5d"), and row numbers of five digits run into the free
+// electrons before them; a line that is not such an image (a number of more
+// digits spans the columns) is read as free-format numbers.
+void atomvals(const std::string &l, num v[5])
 {
-    if (colint(l, 1, 5, v[0]) && colint(l, 6, 10, v[1]) && colint(l, 11, 13, v[2])) return;
+    static constexpr size_t ends[5] = {5, 10, 13, 18, 23};
+    bool fixed = true;
+    for (size_t k = 0; k < 5 && fixed; ++k) fixed = colint(l, k == 0 ? 1 : ends[k - 1] + 1, ends[k], v[k]);
+    for (size_t p = ends[4]; p < l.size() && fixed; ++p) fixed = isws(l[p]);
+    if (fixed) return;
     scanner s(l);
-    for (int k = 0; k < 5; ++k)
-        if (!s.i(v[k])) break;
+    for (int k = 0; k < 5; ++k) {
+        v[k] = num{};
+        if (!s.n(v[k])) break;
+    }
 }
+
+// Free electrons: a count, within the two columns the writer gives it.
+constexpr long maxfreeel = 99;
+// ALABEL and BLABEL values: a flag word of 32 bits, written signed or not.
+constexpr long minflags = INT_MIN;
+constexpr long maxflags = 0xffffffffL;
 
 int rctxatom(const header &h, int e)
 {
@@ -380,17 +432,25 @@ int rctxatom(const header &h, int e)
         return 0;
     }
     if (e) echoline(line);
+    // After a refused value the block is still read whole, so that its
+    // bonds find their atoms: the one message tells what is wrong.
+    bool refused = false;
     for (int i = 1; i <= n; ++i) {
         if (!numline(data)) return 0;
         if (e) echoline(data);
-        int v[5] = {};
+        num v[5];
         atomvals(data, v);
+        if (!refused && (!atomvalue("rctxatom", i, "label", v[0], INT_MIN, INT_MAX) ||
+                         !atomvalue("rctxatom", i, "element code", v[1], INT_MIN, INT_MAX) ||
+                         !atomvalue("rctxatom", i, "free electrons", v[2], 0, maxfreeel)))
+            refused = true;
+        if (refused) v[0].v = v[1].v = v[2].v = 0;
         if (i >= curmol->room()) curmol->atoms.resize(std::max(2 * curmol->atoms.size(), static_cast<size_t>(i) + 1));
         curmol->nat = std::max(curmol->nat, i);
         atom &a = curmol->at(i);
-        a.la = v[0];
-        a.sy = v[1];
-        a.fe = v[2];
+        a.la = static_cast<int>(v[0].v);
+        a.sy = static_cast<int>(v[1].v);
+        a.fe = static_cast<int>(v[2].v);
     }
     return 1;
 }
@@ -413,16 +473,18 @@ int rctxbond(const header &h, int e)
         }
         if (e) echoline(data);
         scanner s(data);
-        int row = 0, a = 0, b = 0, order = 0;
-        if (!s.i(row) || !s.i(a) || !s.i(b)) {
+        int row = 0;
+        num na, nb, no;
+        if (!s.i(row) || !s.n(na) || !s.n(nb)) {
             tprintf("ERROR rctxbond(): Line %d of the BONDS block holds no bond\n", k + 1);
             return bondfail();
         }
-        s.i(order);
-        if (!inrange(a) || !inrange(b)) {
-            tprintf("ERROR rctxbond(): Bond %d-%d out of range\n", a, b);
+        s.n(no);
+        if (!inrange(na.v) || !inrange(nb.v)) {
+            tprintf("ERROR rctxbond(): Bond %s-%s out of range\n", na.str().c_str(), nb.str().c_str());
             return bondfail();
         }
+        const int a = static_cast<int>(na.v), b = static_cast<int>(nb.v);
         if (a == b) {
             tprintf("ERROR rctxbond(): Bond %d-%d bonds an atom to itself\n", a, b);
             return bondfail();
@@ -433,11 +495,12 @@ int rctxbond(const header &h, int e)
             tprintf("ERROR rctxbond(): No room for bond %d-%d (at most %d neighbours)\n", a, b, maxnb);
             return bondfail();
         }
-        if (!orderfits(order)) {
-            tprintf("ERROR rctxbond(): Bond %d-%d has order %d (allowed %d..%d)\n", a, b, order, minbondorder,
+        if (!orderfits(no.v)) {
+            tprintf("ERROR rctxbond(): Bond %d-%d has order %s (allowed %d..%d)\n", a, b, no.str().c_str(), minbondorder,
                     maxbondorder);
             return bondfail();
         }
+        const int order = static_cast<int>(no.v);
         core::setbond(a, b, order);
     }
     return 1;
@@ -467,21 +530,22 @@ int rctxster(int e)
             if (!numline(data)) return 0;
             if (e) echoline(data);
             scanner s(data);
-            int a = 0, b = 0;
-            s.i(a);
+            num a, b;
+            s.n(a);
             if (part == 0) {
-                if (!inrange(a)) {
-                    tprintf("ERROR rctxster(): Atom %d out of range\n", a);
+                if (!inrange(a.v)) {
+                    tprintf("ERROR rctxster(): Atom %s out of range\n", a.str().c_str());
                     return 0;
                 }
-                if (const int v = unitval(s)) curmol->at(a).st = v;
+                if (const int v = unitval(s)) curmol->at(static_cast<int>(a.v)).st = v;
             } else {
-                s.i(b);
-                if (!inrange(a) || !inrange(b)) {
-                    tprintf("ERROR rctxster(): Bond %d-%d out of range\n", a, b);
+                s.n(b);
+                if (!inrange(a.v) || !inrange(b.v)) {
+                    tprintf("ERROR rctxster(): Bond %s-%s out of range\n", a.str().c_str(), b.str().c_str());
                     return 0;
                 }
-                if (const int v = unitval(s)) core::setbflg(a, b, v == -1 ? bcis : btrans);
+                if (const int v = unitval(s))
+                    core::setbflg(static_cast<int>(a.v), static_cast<int>(b.v), v == -1 ? bcis : btrans);
             }
         }
     }
@@ -495,24 +559,26 @@ int rctxhgeo(const header &h, int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0;
-        s.i(a);
-        if (!inrange(a)) {
-            tprintf("ERROR rctxhgeo(): Atom %d out of range\n", a);
+        num na;
+        s.n(na);
+        if (!inrange(na.v)) {
+            tprintf("ERROR rctxhgeo(): Atom %s out of range\n", na.str().c_str());
             return 0;
         }
-        int v[7] = {};
-        for (int &x : v)
-            if (!s.i(x)) break;
+        const int a = static_cast<int>(na.v);
+        num v[7];
+        for (num &x : v)
+            if (!s.n(x)) break;
+        if (!atomvalue("rctxhgeo", a, "stereo descriptor", v[0], INT_MIN, INT_MAX)) return 0;
         atom &x = curmol->at(a);
-        x.st = v[0];
+        x.st = static_cast<int>(v[0].v);
         for (int j = 0; j < maxnb; ++j) {
-            const int g = v[j + 1];
-            if (g != 0 && !bonded(a, g)) {
-                tprintf("ERROR rctxhgeo(): Atom %d not bonded to center %d\n", g, a);
+            const num &g = v[j + 1];
+            if (g.v != 0 && !bonded(a, g.v)) {
+                tprintf("ERROR rctxhgeo(): Atom %s not bonded to center %d\n", g.str().c_str(), a);
                 return 0;
             }
-            x.lig[j] = g;
+            x.lig[j] = static_cast<int>(g.v);
         }
     }
     return 1;
@@ -535,14 +601,14 @@ int rctxcoo(const header &h)
         if (!numline(data)) return 0;
         coolines.push_back(data);
         scanner s(data);
-        int a = 0;
+        num a;
         vec3 p = {novalue, novalue, novalue};
-        if (s.i(a) && s.d(p[0]) && s.d(p[1])) s.d(p[2]);
-        if (!inrange(a)) {
-            tprintf("ERROR rctxcoo(): Index %d refers to a nonexisting atom\n", a);
+        if (s.n(a) && s.d(p[0]) && s.d(p[1])) s.d(p[2]);
+        if (!inrange(a.v)) {
+            tprintf("ERROR rctxcoo(): Index %s refers to a nonexisting atom\n", a.str().c_str());
             continue;
         }
-        xyz[static_cast<size_t>(a - 1)] = p;
+        xyz[static_cast<size_t>(a.v - 1)] = p;
     }
     return 1;
 }
@@ -555,18 +621,18 @@ int rctxcoo2(const header &h, int e)
         if (!textline(data)) return 0;
         if (e) echoline(data);
     }
-    for (int k = 0; k < h.n2 - 2; ++k) {
+    for (int k = 2; k < h.n2; ++k) {
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0;
+        num a;
         float x = 0.0f, y = 0.0f;
-        if (s.i(a, 0) && s.f(x)) s.f(y);
-        if (!inrange(a)) {
-            tprintf("ERROR rctxcoo2(): Index %d refers to a nonexisting atom\n", a);
+        if (s.n(a, 0) && s.f(x)) s.f(y);
+        if (!inrange(a.v)) {
+            tprintf("ERROR rctxcoo2(): Index %s refers to a nonexisting atom\n", a.str().c_str());
             continue;
         }
-        xy[static_cast<size_t>(a - 1)] = vec2{x, y};
+        xy[static_cast<size_t>(a.v - 1)] = vec2{x, y};
     }
     return 1;
 }
@@ -653,9 +719,15 @@ int rctxprop(const header &h, int e)
         if (e) echoline(data);
         scanner s(data);
         if (p.ptype == 1) {
-            int x = 0;
-            s.i(x);
-            p.pint.push_back(x);
+            num x;
+            s.n(x);
+            if (!fitsint(x.v)) {
+                tprintf("ERROR rctxprop(): Value %d of %s is %s (allowed %d..%d)\n", read + 1, p.pkey, x.str().c_str(),
+                        INT_MIN, INT_MAX);
+                badvalue = 1;
+                break;
+            }
+            p.pint.push_back(static_cast<int>(x.v));
         } else if (p.ptype == 2) {
             double x = 0.0;
             s.d(x);
@@ -674,15 +746,10 @@ int rctxchg(int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int c = 0;
-        if (!s.i(c)) continue;
-        if (!chargefits(c)) {
-            tprintf("ERROR rctxchg(): Atom %d has charge %d (allowed %d..%d)\n", i, c, minformalcharge,
-                    maxformalcharge);
-            badvalue = 1;
-            return 0;
-        }
-        curmol->at(i).ch = c;
+        num c;
+        if (!s.n(c)) continue;
+        if (!atomvalue("rctxchg", i, "charge", c, minformalcharge, maxformalcharge)) return 0;
+        curmol->at(i).ch = static_cast<int>(c.v);
         chgblock = 1;
     }
     return 1;
@@ -695,10 +762,10 @@ int rctxalab(const header &h, int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0;
-        long v = 0;
-        if (!s.i(a) || !s.lng(v) || !inrange(a)) return 0;
-        curmol->at(a).alabel |= static_cast<int>(static_cast<unsigned long>(v) & 0xffff987fUL);
+        num a, v;
+        if (!s.n(a) || !s.n(v) || !inrange(a.v)) return 0;
+        if (!atomvalue("rctxalab", static_cast<int>(a.v), "flags", v, minflags, maxflags)) return 0;
+        curmol->at(static_cast<int>(a.v)).alabel |= static_cast<int>(static_cast<unsigned long>(v.v) & 0xffff987fUL);
     }
     return 1;
 }
@@ -710,10 +777,16 @@ int rctxblab(const header &h, int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0, b = 0;
-        long v = 0;
-        if (!s.i(a) || !s.i(b) || !s.lng(v) || !inrange(a) || !inrange(b)) return 0;
-        core::setbflg(a, b, static_cast<int>(static_cast<unsigned long>(v) & 0xfdf27c7fUL));
+        num a, b, v;
+        if (!s.n(a) || !s.n(b) || !s.n(v) || !inrange(a.v) || !inrange(b.v)) return 0;
+        if (!v.in(minflags, maxflags)) {
+            tprintf("ERROR rctxblab(): Bond %s-%s has flags %s (allowed %ld..%ld)\n", a.str().c_str(), b.str().c_str(), v.str().c_str(),
+                    minflags, maxflags);
+            badvalue = 1;
+            return 0;
+        }
+        core::setbflg(static_cast<int>(a.v), static_cast<int>(b.v),
+                      static_cast<int>(static_cast<unsigned long>(v.v) & 0xfdf27c7fUL));
     }
     return 1;
 }
@@ -732,11 +805,11 @@ int rctxanam(const header &h, int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0;
+        num a;
         std::string w;
-        if (!s.i(a) || !s.word(w) || !inrange(a)) return 0;
-        char *dst = curmol->at(a).aname;
-        cutfield(dst, sizeof curmol->at(a).aname, w);
+        if (!s.n(a) || !s.word(w) || !inrange(a.v)) return 0;
+        char *dst = curmol->at(static_cast<int>(a.v)).aname;
+        cutfield(dst, sizeof curmol->at(static_cast<int>(a.v)).aname, w);
     }
     return 1;
 }
@@ -748,14 +821,15 @@ int rctxiso(const header &h, int e)
         if (!numline(data)) return 0;
         if (e) echoline(data);
         scanner s(data);
-        int a = 0, iso = 0;
-        if (!s.i(a) || !s.i(iso) || !inrange(a)) return 0;
-        if (!isotopefits(iso)) {
-            tprintf("ERROR rctxiso(): Atom %d has isotope %d (allowed %d..%d)\n", a, iso, minisotope, maxisotope);
+        num a, iso;
+        if (!s.n(a) || !s.n(iso) || !inrange(a.v)) return 0;
+        if (!isotopefits(iso.v)) {
+            tprintf("ERROR rctxiso(): Atom %ld has isotope %s (allowed %d..%d)\n", a.v, iso.str().c_str(), minisotope,
+                    maxisotope);
             badvalue = 1;
             return 0;
         }
-        curmol->at(a).isotope = iso;
+        curmol->at(static_cast<int>(a.v)).isotope = static_cast<int>(iso.v);
     }
     return 1;
 }

@@ -220,20 +220,28 @@ bool scanword(const char *&p, const char *end, int width, char *out)
     return n > 0;
 }
 
-// "%d": white space, a sign and digits; the value is held to the int range.
-bool scanint(const char *&p, const char *end, long &v)
+// "%d": white space, a sign and digits. A number that no int holds is read
+// whole and held beyond the int range, so that no range check takes it;
+// text, when given, is the number as written.
+bool scanint(const char *&p, const char *end, long &v, std::string *text = nullptr)
 {
     while (p < end && isws(*p)) ++p;
     bool neg = false;
     if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
     if (p >= end || !isdig(*p)) return false;
+    const char *digits = p;
     long x = 0;
     while (p < end && isdig(*p)) {
         if (x < 10000000000L) x = x * 10 + (*p - '0');
         ++p;
     }
-    x = std::min(x, 2147483647L);
     v = neg ? -x : x;
+    if (text != nullptr) {
+        if (x < 10000000000L)
+            *text = std::to_string(v);
+        else
+            text->assign(neg ? "-" : "").append(digits, static_cast<size_t>(p - digits));
+    }
     return true;
 }
 
@@ -361,17 +369,18 @@ void proppairs(const std::string &l, int err, F set)
     const char *p = s + 6;
     long n = 0;
     if (!scanint(p, end, n)) return;
+    std::string text;
     for (long k = 0; k < n; ++k) {
         const size_t off = 10 + 8 * static_cast<size_t>(k);
         if (off >= l.size()) break;
         const char *q = s + off;
         long a = 0, v = 0;
-        if (!scanint(q, end, a) || !scanint(q, end, v)) break;
+        if (!scanint(q, end, a) || !scanint(q, end, v, &text)) break;
         if (a < 1 || a > mdlrec.natin) {
             rmdlerr(err);
             continue;
         }
-        set(static_cast<int>(a), v);
+        set(static_cast<int>(a), v, text);
     }
 }
 
@@ -662,15 +671,21 @@ constexpr int mdleiso = 23;
 // A charge or an isotope that no writer can hold (and that the CTX written
 // of it would have refused when read back) makes the record unusable; the
 // record is still read to its end.
-bool valuefits(int row, int atom, const char *what, long v, bool fits, int lo, int hi)
+// text: the value as read.
+bool valuefits(int row, int atom, const char *what, const std::string &text, bool fits, int lo, int hi)
 {
     if (fits) return true;
     mdlerrany = 1;
     mdlerrtab[row].count += 1;
-    tprintf("\nERROR rmdl(): Atom %d has %s %ld (allowed %d..%d) (Record no. %lu in line %lu).\n", atom, what, v, lo,
-            hi, mdlrecno, mdllineno);
+    tprintf("\nERROR rmdl(): Atom %d has %s %s (allowed %d..%d) (Record no. %lu in line %lu).\n", atom, what,
+            text.c_str(), lo, hi, mdlrecno, mdllineno);
     badvalue = 1;
     return false;
+}
+
+bool valuefits(int row, int atom, const char *what, long v, bool fits, int lo, int hi)
+{
+    return fits || valuefits(row, atom, what, std::to_string(v), fits, lo, hi);
 }
 
 }  // namespace
@@ -800,28 +815,28 @@ int rmdlbond()
 
 void rmdlchg(const std::string &line)
 {
-    proppairs(line, 16, [](int i, long v) {
-        if (valuefits(mdlechg, i, "charge", v, chargefits(v), minformalcharge, maxformalcharge))
+    proppairs(line, 16, [](int i, long v, const std::string &text) {
+        if (valuefits(mdlechg, i, "charge", text, chargefits(v), minformalcharge, maxformalcharge))
             curmol->at(i).ch = static_cast<int>(v);
     });
 }
 
 void rmdliso(const std::string &line)
 {
-    proppairs(line, 19, [](int i, long v) {
-        if (v != 0 && valuefits(mdleiso, i, "isotope", v, isotopefits(v), minisotope, maxisotope))
+    proppairs(line, 19, [](int i, long v, const std::string &text) {
+        if (v != 0 && valuefits(mdleiso, i, "isotope", text, isotopefits(v), minisotope, maxisotope))
             curmol->at(i).isotope = static_cast<int>(v);
     });
 }
 
 void rmdlrad(const std::string &line)
 {
-    proppairs(line, 17, [](int i, long) { curmol->at(i).ra = 1; });
+    proppairs(line, 17, [](int i, long, const std::string &) { curmol->at(i).ra = 1; });
 }
 
 void mdlapol(const std::string &line)
 {
-    proppairs(line, 18, [](int i, long lv) {
+    proppairs(line, 18, [](int i, long lv, const std::string &) {
         atom &a = curmol->at(i);
         const int v = lv >= 1 && lv <= 4 ? static_cast<int>(lv) : 0;
         a.alabel &= ~aapo;

@@ -177,9 +177,9 @@ atomitems scanatom(const std::string &l)
     r.n = 5;
     if (!s.word(r.type)) return r;
     r.n = 6;
-    int sub = 0;
+    int sub = 0;  // skipped: any number will do
     std::string_view subname;
-    if (!s.integer(sub) || !s.word(subname) || !s.real(r.q)) return r;
+    if (s.item(sub) == 0 || !s.word(subname) || !s.real(r.q)) return r;
     r.n = 7;
     return r;
 }
@@ -640,9 +640,16 @@ int m2head(char *name, char *chgtype, size_t room)
         tprintf("ERROR rsyb2(): Error reading counts in line %lu\n", lineno);
         return 0;
     }
-    natin = sybatoi(toks.token[0]);
-    nbondin = sybatoi(toks.token[1]);
-    nsetin = toks.count >= 5 ? sybatoi(toks.token[4]) : 0;
+    // A count is a number of lines: one that no int holds, or a negative
+    // one, would read other lines than the record's.
+    bool wide[3] = {};
+    natin = sybatoi(toks.token[0], &wide[0]);
+    nbondin = sybatoi(toks.token[1], &wide[1]);
+    nsetin = toks.count >= 5 ? sybatoi(toks.token[4], &wide[2]) : 0;
+    if (wide[0] || wide[1] || wide[2] || natin < 0 || nbondin < 0 || nsetin < 0) {
+        tprintf("ERROR rsyb2(): Error reading counts in line %lu\n", lineno);
+        return 0;
+    }
     if (!headline("ERROR rsyb2(): Missing charge type in line %lu\n") ||
         !headline("ERROR rsyb2(): Missing charge type in line %lu\n"))
         return 0;

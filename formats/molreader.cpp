@@ -110,19 +110,19 @@ int sybrec(const std::string &l)
 {
     sybscan s(l);
     int n = 0;
-    if (!s.integer(n)) return 0;
+    if (s.item(n) == 0) return 0;
     std::string_view w;
     if (!s.word(w)) return -1;
     return sybupeq(w, "MOL") ? 1 : -1;
 }
 
-// The count that opens a record line.
+// The count that opens a record line; -1, a bad count, for a number that no
+// int holds.
 int firstnum(const std::string &l)
 {
     sybscan s(l);
     int n = 0;
-    s.integer(n);
-    return n;
+    return s.item(n) == -1 ? -1 : n;
 }
 
 // The molecule name of a record line: the first word of columns 19-38.

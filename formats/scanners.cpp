@@ -1,6 +1,8 @@
 #include "formats/scanners.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,16 +96,23 @@ int colfield(const char *&fmt, const char *&lp, std::string &field, const colptr
         if (!std::holds_alternative<char *>(p)) return 0;
         *std::get<char *>(p) = field[0];
         return 1;
-    case 'd':
+    case 'd': {
+        // A number that its item cannot hold ends the scan, as a field that
+        // is not there: the caller refuses the line.
+        errno = 0;
+        const long v = std::strtol(text, nullptr, 10);
+        if (errno == ERANGE) return 0;
         if (islong && std::holds_alternative<long *>(p)) {
-            *std::get<long *>(p) = std::strtol(text, nullptr, 10);
+            *std::get<long *>(p) = v;
             return 1;
         }
         if (!islong && std::holds_alternative<int *>(p)) {
-            *std::get<int *>(p) = static_cast<int>(std::strtol(text, nullptr, 10));
+            if (v < INT_MIN || v > INT_MAX) return 0;
+            *std::get<int *>(p) = static_cast<int>(v);
             return 1;
         }
         return 0;
+    }
     case 'f':
         if (islong && std::holds_alternative<double *>(p)) {
             *std::get<double *>(p) = std::strtod(text, nullptr);

@@ -38,9 +38,9 @@ using colptr = std::variant<char *, int *, long *, float *, double *, std::strin
 // characters of the format move nothing. The scan ends at the end of the
 // format, at an empty field (the line is used up at its end, a line feed or
 // a carriage return), at a width of maxtoklen or more, and at a pointer
-// whose type does not fit its conversion. Numbers are read as strtol and
-// strtod read them (leading blanks allowed, trailing characters ignored, no
-// number is 0). An unknown conversion character consumes its columns and no
+// whose type does not fit its conversion, and at an integer that its item
+// cannot hold. Numbers are read as strtol and strtod read them (leading
+// blanks allowed, trailing characters ignored, no number is 0). An unknown conversion character consumes its columns and no
 // pointer. Returns the number of items taken.
 int colscanv(const char *line, const char *format, const colptr *ptrs, int nptrs);
 

@@ -1,6 +1,7 @@
 #include "formats/sybin.h"
 
 #include <charconv>
+#include <climits>
 #include <vector>
 
 #include "core/ctedit.h"
@@ -77,15 +78,20 @@ bool sybupeq(std::string_view s, std::string_view upper)
     return true;
 }
 
-int sybatoi(std::string_view s)
+int sybatoi(std::string_view s, bool *wide)
 {
     size_t p = 0;
     while (p < s.size() && isws(s[p])) ++p;
     bool neg = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) neg = s[p++] == '-';
     long v = 0;
-    while (p < s.size() && isdig(s[p]) && v < 1000000000L) v = v * 10 + (s[p++] - '0');
-    return static_cast<int>(neg ? -v : v);
+    for (; p < s.size() && isdig(s[p]); ++p)
+        if (v <= INT_MAX) v = v * 10 + (s[p] - '0');
+    if (neg) v = -v;
+    const bool out = v < INT_MIN || v > INT_MAX;
+    if (wide != nullptr) *wide = out;
+    if (out) return neg ? INT_MIN : INT_MAX;
+    return static_cast<int>(v);
 }
 
 bool sybreal(std::string_view s, double &v)
@@ -102,14 +108,26 @@ bool istripos(const std::string &l, std::string_view name)
            sybupeq(std::string_view(l).substr(9, name.size()), name);
 }
 
-bool sybscan::integer(int &v)
+int sybscan::item(int &v)
 {
     while (p < end && isws(*p)) ++p;
     const char *q = p < end && *p == '+' ? p + 1 : p;
     const auto r = std::from_chars(q, end, v);
-    if (r.ec != std::errc()) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        p = r.ptr;
+        return -1;
+    }
+    if (r.ec != std::errc()) return 0;
     p = r.ptr;
-    return true;
+    return 1;
+}
+
+bool sybscan::integer(int &v)
+{
+    const char *from = p;
+    if (item(v) == 1) return true;
+    p = from;
+    return false;
 }
 
 bool sybscan::real(double &v)

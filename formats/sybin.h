@@ -15,8 +15,10 @@ size_t sybbody(const std::string &l);
 bool sybblank(const std::string &l);
 // 1 when s upper-cased equals upper (which is given in upper case).
 bool sybupeq(std::string_view s, std::string_view upper);
-// The integer at the start of a text as atoi reads it (0 when none).
-int sybatoi(std::string_view s);
+// The integer at the start of a text as atoi reads it (0 when none), held
+// to the int range; wide, when given, tells whether the number lies beyond
+// it.
+int sybatoi(std::string_view s, bool *wide = nullptr);
 // A real number that fills the text from its start; false when none.
 bool sybreal(std::string_view s, double &v);
 
@@ -29,7 +31,10 @@ bool istripos(const std::string &l, std::string_view name);
 struct sybscan {
     const char *p, *end;
     explicit sybscan(const std::string &l) : p(l.data()), end(l.data() + l.size()) {}
+    // An int item; false when there is none or no int holds it.
     bool integer(int &v);
+    // 1: an int item; 0: none; -1: a number that no int holds (passed over).
+    int item(int &v);
     bool real(double &v);
     bool word(std::string_view &w);
 };

@@ -558,6 +558,15 @@ TEST_F(CtxRead, BadLinesOfStereoAndCoordinateBlocks)
         {"a 2DCOORD line of atom 0", " /2DCOORD      5    5\nhead 1\nhead 2\n   1 0 0\n   0 1.5 0\n   3 2.5 0\n",
          "ERROR rctxcoo2(): Index 0 refers to a nonexisting atom\n", 2,
          [] { return xy.size() == 3 && xy[1][0] == novalue && xy[2][0] == 2.5; }},
+        // Atom numbers that no int holds are named as written.
+        {"a stereo atom beyond any int", " /STEREO       4    4\n   2\n   1  -1\n   4294967297   1\n   0\n",
+         "ERROR rctxster(): Atom 4294967297 out of range\n", 2, [] { return curmol->at(1).st == -1; }},
+        {"a HIGEOM ligand beyond any int", " /HIGEOM       1    1\n   1   1   2   4294967299   0   0   0   0\n",
+         "ERROR rctxhgeo(): Atom 4294967299 not bonded to center 1\n", 2,
+         [] { return curmol->at(1).st == 1 && curmol->at(1).lig[0] == 2 && curmol->at(1).lig[1] == 0; }},
+        {"a 3DCOORD line of atom -4294967295", " /3DCOORD      3    3\n   1 0 0 0\n   -4294967295 1.5 0 0\n   3 2.5 0 0\n",
+         "ERROR rctxcoo(): Index -4294967295 refers to a nonexisting atom\n", 3,
+         [] { return xyz.size() == 3 && xyz[1][0] == novalue && xyz[2][0] == 2.5; }},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(read(chain + c.blocks + " /END          0    0\n"), c.result) << c.what;

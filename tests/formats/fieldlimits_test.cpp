@@ -13,6 +13,7 @@
 #include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "tests/formats/mdl_support.h"
+#include "tests/formats/syb_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -106,6 +107,27 @@ TEST_P(ReadersRefuse, TheRecordWithAMessageAndGoOn)
 
 const char *const ctxtosd = "halvex -d no3d -i t=ctx -o t=sdf";
 const char *const smitosd = "halvex -d no3d -i t=smiles -o t=sdf";
+const char *const mol2tosd = "halvex -d no3d -i t=mol2 -o t=sdf";
+const char *const moltosd = "halvex -d no3d -i t=mol -o t=sdf";
+
+// The record with one of its texts replaced.
+std::string edited(std::string r, const std::string &from, const std::string &to)
+{
+    return r.replace(r.find(from), from.size(), to);
+}
+
+// Carbon monoxide as MOL2 and MOL records, the MOL2 counts line as given.
+std::string m2co(const std::string &name, const std::string &counts = "")
+{
+    const std::string r = hxtest::mol2rec(name, {{"C1", "C.1"}, {"O1", "O.2"}}, {{1, 2, "3"}}, "", "NO_CHARGES");
+    return counts.empty() ? r : edited(r, " 2 1 0 0 0\n", counts);
+}
+
+std::string molco(const std::string &name)
+{
+    return hxtest::molrec(name, {hxtest::molatom(1, 1, 0, 0, 0, "C1"), hxtest::molatom(2, 7, 1.1, 0, 0, "O1")},
+                          {hxtest::molbond(1, 1, 2, 3)});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ReadersRefuse,
@@ -160,7 +182,65 @@ INSTANTIATE_TEST_SUITE_P(
         badvalue{"SmilesCurly16", smitosd, "C{-16} bad\n", "CCO good\n",
                  "ERROR smilesct(): Reading atomic charge qualifier\n   C{-16}\n     ^\n"},
         badvalue{"SmilesSigns16", smitosd, "[C++++++++++++++++] bad\n", "CCO good\n",
-                 "ERROR smilesct(): Reading atomic charge qualifier\n   [C++++++++++++++++]\n     ^\n"}),
+                 "ERROR smilesct(): Reading atomic charge qualifier\n   [C++++++++++++++++]\n     ^\n"},
+        // Integers that no int holds, and values that do fit one but not
+        // the field: refused as read, never wrapped, cut or overflowing
+        // what is computed from them.
+        badvalue{"CtxFreeElectronsBeyondInt", ctxtosd, hcn("bad", "3", "", "    3    7 -2147483649    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons -2147483649 (allowed 0..99)\n"},
+        badvalue{"CtxFreeElectronsIntMin", ctxtosd, hcn("bad", "3", "", "    3    7 -2147483648    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons -2147483648 (allowed 0..99)\n"},
+        badvalue{"CtxFreeElectrons2000000000", ctxtosd, hcn("bad", "3", "", "    3    7  2000000000    4    4\n"),
+                 hcn("good"), "ERROR rctxatom(): Atom 3 has free electrons 2000000000 (allowed 0..99)\n"},
+        badvalue{"CtxElementCodeBeyondInt", ctxtosd, hcn("bad", "3", "", "    3    99999999999  2    4    4\n"),
+                 hcn("good"),
+                 "ERROR rctxatom(): Atom 3 has element code 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxLabelBeyondInt", ctxtosd, hcn("bad", "3", "", "    99999999999    7  2    4    4\n"), hcn("good"),
+                 "ERROR rctxatom(): Atom 3 has label 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxAtomCountBeyondInt", ctxtosd, edited(hcn("bad"), "  1  1   3\n", "  1  1   99999999999\n"),
+                 hcn("good"), "ERROR rctxmol(): 99999999999 atoms, more than a record can hold (100000)\n"},
+        badvalue{"CtxBondAtomBeyondInt", ctxtosd,
+                 hcnbonds("bad", 5, hcnbondlines + "      5     3     4294967298     1\n"), hcn("good"),
+                 "ERROR rctxbond(): Bond 3-4294967298 out of range\n"},
+        badvalue{"CtxOrderBeyondInt", ctxtosd, hcn("bad", "4294967299"), hcn("good"),
+                 "ERROR rctxbond(): Bond 2-3 has order 4294967299 (allowed 1..3)\n"},
+        badvalue{"CtxChargeBlockBeyondInt", ctxtosd, hcn("bad", "3", " /ACHARGE      3    3\n0\n0\n-4294967296\n"),
+                 hcn("good"), "ERROR rctxchg(): Atom 3 has charge -4294967296 (allowed -15..15)\n"},
+        badvalue{"CtxIsotopeBeyondInt", ctxtosd, hcn("bad", "3", " /ISOTOPE      1    1\n  2 4294967297\n"),
+                 hcn("good"), "ERROR rctxiso(): Atom 2 has isotope 4294967297 (allowed 1..999)\n"},
+        badvalue{"CtxStereoDescriptorBeyondInt", ctxtosd,
+                 hcn("bad", "3", " /HIGEOM       1    1\n    2 99999999999    1    3    0    0    0    0\n"), hcn("good"),
+                 "ERROR rctxhgeo(): Atom 2 has stereo descriptor 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"CtxAtomFlagsBeyond32Bits", ctxtosd, hcn("bad", "3", " /ALABEL       1    1\n  2 4294967296\n"),
+                 hcn("good"), "ERROR rctxalab(): Atom 2 has flags 4294967296 (allowed -2147483648..4294967295)\n"},
+        badvalue{"CtxBondFlagsBeyond32Bits", ctxtosd, hcn("bad", "3", " /BLABEL       1    1\n  2   3 -4294967297\n"),
+                 hcn("good"), "ERROR rctxblab(): Bond 2-3 has flags -4294967297 (allowed -2147483648..4294967295)\n"},
+        badvalue{"CtxIntPropertyBeyondInt", ctxtosd,
+                 hcn("bad", "3", " /ATOPROP      1    4\nQINT\n[e]\nint values\nI\n /QINT         3    3\n1\n99999999999\n"),
+                 hcn("good"), "ERROR rctxprop(): Value 2 of QINT is 99999999999 (allowed -2147483648..2147483647)\n"},
+        badvalue{"SdChg99999999999", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 99999999999\n"),
+                 sdco("good", carbon),
+                 "\nERROR rmdl(): Atom 1 has charge 99999999999 (allowed -15..15) (Record no. "},
+        badvalue{"SdChg1000000000", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  CHG  1   1 1000000000\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 1 has charge 1000000000 (allowed -15..15) (Record no. "},
+        badvalue{"SdIso4294967297", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   2 4294967297\n"),
+                 sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope 4294967297 (allowed 1..999) (Record no. "},
+        badvalue{"Mol2AtomCountBeyondInt", mol2tosd, m2co("bad", " 4294967298 1 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"Mol2BondCountBeyondInt", mol2tosd, m2co("bad", " 2 4294967297 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"Mol2NegativeBondCount", mol2tosd, m2co("bad", " 2 -1 0 0 0\n"), m2co("good"),
+                 "ERROR rsyb2(): Error reading counts in line 3\n"},
+        badvalue{"MolAtomCountBeyondInt", moltosd, edited(molco("bad"), "   2 MOL", "99999999999 MOL"), molco("good"),
+                 "ERROR rsyb(): Bad count in line 1\n"},
+        badvalue{"SmilesIsotopeDigits", smitosd, "[99999999999C] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Isotopic mass error\n   [99999999999C]\n    ^\n"},
+        badvalue{"SmilesChargeDigits", smitosd, "[C+99999999999] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading bracketed atom\n   [C+99999999999]\n       ^\n"},
+        badvalue{"SmilesHydrogenDigits", smitosd, "[CH99999999999] bad\n", "CCO good\n",
+                 "ERROR smilesct(): Reading bracketed atom\n   [CH99999999999]\n       ^\n"},
+        badvalue{"SmilesRingLabelDigits", smitosd, "C%99999999999C bad\n", "CCO good\n",
+                 "ERROR smilesct(): Closing ring\n"}),
     [](const ::testing::TestParamInfo<badvalue> &i) { return std::string(i.param.what); });
 
 TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)

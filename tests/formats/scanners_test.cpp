@@ -114,6 +114,14 @@ TEST(colscanf, AShortLineEndsTheScanAndAWrongPointerToo)
     double d = 0;
     EXPECT_EQ(colscanf("  1  2", "%3d%3d", &a, &d), 1);
     EXPECT_EQ(colscanf("12", "%1024d", &a), 0);
+    // An integer that its item cannot hold ends the scan.
+    a = b = 0;
+    EXPECT_EQ(colscanf("  7 4294967297", "%3d%11d", &a, &b), 1);
+    EXPECT_EQ(b, 0);
+    long l = 0;
+    EXPECT_EQ(colscanf("  7 4294967297", "%3d%11ld", &a, &l), 2);
+    EXPECT_EQ(l, 4294967297L);
+    EXPECT_EQ(colscanf("  799999999999999999999", "%3d%20ld", &a, &l), 1);
 }
 
 }  // namespace
