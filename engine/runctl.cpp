@@ -127,7 +127,7 @@ void freshstart()
     // engine call, of errors), the RD and Maestro file heads; no quality
     // check has run yet, no ring templates are loaded, no para-ring
     // candidates are kept, no record has left its origin, free text lines or
-    // energy.
+    // energy, and no molecule has left its torsion records.
     ccratio = 0.0;
     provline[0] = '\0';
     grtext[0][0] = grtext[1][0] = '\0';
@@ -140,6 +140,7 @@ void freshstart()
     modelformats::maehead = 1;
     ringconf::freetmpl();
     perception::prsfree();
+    builder::freetor();
     firstbase = ncalls;
 }
 
@@ -288,8 +289,6 @@ void resetrecord()
 {
     core::resetmol();
     perception::freexl();
-    // The torsion records are those of the molecule last set up.
-    builder::freetor();
     formats::ctxrecend();
     gen3d::resetbuild();
     drvopt.rso = callrso;

@@ -28,11 +28,12 @@ void resetopt();
 void freshstart();
 // Makes the engine ready for a new record: what one record leaves behind
 // (the molecule and its lists, coordinates and work arrays, the property
-// list, the CTX reader's kept values, the torsion records, the 3D build's
-// isomers and conformations, the free text lines and energy) is released, each layer's
+// list, the CTX reader's kept values, the 3D build's isomers and
+// conformations, the free text lines and energy) is released, each layer's
 // part by its own routine, and the ring system of the conformation analysis
-// is the call's again. The record loop calls it before each record; a test
-// may call it to start from a clean engine.
+// is the call's again. The torsion records stay until the next molecule's
+// geometry set-up replaces them. The record loop calls it before each
+// record; a test may call it to start from a clean engine.
 void resetrecord();
 int dorecord();
 void prepmol();

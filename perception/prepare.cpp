@@ -67,6 +67,9 @@ void setupwork(void (*hmodump)())
     stertri.assign(n, {});
     geotyp.assign(n, 0);
 
+    // Beyond the limit the all-pairs table would outgrow the machine (nat x
+    // nat ints: 40 GB for a record of 100,000 atoms) and end the run; its
+    // readers look the distances up without it.
     if (curmol->nat <= tdistmaxatoms)
         tdist = topdist();
     else

@@ -217,17 +217,6 @@ TEST_F(TorSetup, DefaultsReadTheTorsionRecordsOfTheMolecule)
     EXPECT_GT(fromlib, 0);
 }
 
-TEST_F(TorSetup, ANewRecordStartsWithoutTheTorsionRecordsOfTheLast)
-{
-    // Left over, they would give the defaults of the next molecule set up
-    // without records of its own.
-    hxtest::icsetup("CC(C)CCO", false);
-    ASSERT_GT(goodtor(), 0);
-    engine::resetrecord();
-    EXPECT_TRUE(torchain().empty());
-    EXPECT_EQ(getpair(2, 4), nullptr);
-}
-
 TEST_F(TorSetup, StrbondsTurnsExocyclicBonds)
 {
     hxtest::icsetup("C1CCCCC1CO");

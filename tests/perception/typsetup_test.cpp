@@ -1,6 +1,16 @@
 // The writers' typing set-up: made anew when no build left its arrays,
-// skipped when a build did, and the geometry types of typed input.
+// skipped when a build did, the geometry types of typed input, and a record
+// too large for the all-pairs distance table.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/ctquery.h"
 #include "core/mol.h"
@@ -76,6 +86,77 @@ TEST(typsetup, TypedInputGivesItsGeometryTypes)
     EXPECT_EQ(perception::sybtyp(), 1);
     EXPECT_EQ(geotyp[2], 3);
     freework();
+}
+
+// A polyethylene chain of nc carbons in 3D as a mol2 record, the carbons
+// first, each with two hydrogens and one more at either end.
+std::string chainmol2(int nc)
+{
+    std::string at, bo;
+    int na = 0, nb = 0;
+    char line[100];
+    auto atom = [&](const char *el, double x, double y, double z) {
+        ++na;
+        std::snprintf(line, sizeof line, "%d %s%d %.4f %.4f %.4f %s 1 MOL 0.0\n", na, el, na, x, y, z,
+                      el[0] == 'C' ? "C.3" : "H");
+        at += line;
+        return na;
+    };
+    auto bond = [&](int a, int b) {
+        std::snprintf(line, sizeof line, "%d %d %d 1\n", ++nb, a, b);
+        bo += line;
+    };
+    for (int i = 0; i < nc; ++i) atom("C", 1.26 * i, i % 2 ? 0.89 : 0.0, 0.0);
+    for (int i = 1; i < nc; ++i) bond(i, i + 1);
+    for (int i = 0; i < nc; ++i) {
+        const double x = 1.26 * i, y = i % 2 ? 1.52 : -0.63;
+        bond(i + 1, atom("H", x, y, 0.89));
+        bond(i + 1, atom("H", x, y, -0.89));
+        if (i == 0 || i == nc - 1) bond(i + 1, atom("H", i == 0 ? x - 1.0 : x + 1.0, y, 0.0));
+    }
+    return "@<TRIPOS>MOLECULE\nchain\n" + std::to_string(na) + " " + std::to_string(nb) +
+           "\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n" + at + "@<TRIPOS>BOND\n" + bo;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// 30,002 atoms: their distance table alone would take 3.6 GB. The record is
+// typed and written in a small part of that by each set-up that can hold it
+// (dyntyp's and sybtyp2's writers refuse so many atoms), under a limit of
+// 1 GB; with the sanitizer, whose own memory hides the program's, without
+// the limit.
+TEST(typsetup, ARecordTooLargeForTheDistanceTableIsTypedAndWrittenWithoutIt)
+{
+    char tmpl[] = "/tmp/hxtypsetupXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/in", std::ios::binary) << chainmol2(10000);
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1000000 && ";
+#endif
+    for (const std::string t : {"mol2", "mae", "odb", "cif"}) {
+        const std::string cmd = "cd " + dir + " && " + limit + HALVEX_BINARY + " -i t=mol2 -o t=" + t +
+                                " -d no3d,newtypes < in > out 2> err";
+        const int st = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << t << ": " << slurp(dir + "/err").substr(0, 2000);
+        EXPECT_EQ(slurp(dir + "/err").find("ERROR"), std::string::npos) << t;
+        const std::string out = slurp(dir + "/out");
+        EXPECT_GT(out.size(), 1000000u) << t;
+        if (t != "mol2") continue;
+        EXPECT_NE(out.find("\n30002 30001 "), std::string::npos);
+        size_t c3 = 0;
+        for (size_t at = out.find(" C.3 "); at != std::string::npos; at = out.find(" C.3 ", at + 1)) ++c3;
+        EXPECT_EQ(c3, 10000u);
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -136,6 +136,22 @@ TEST_F(Minimisers, ExtrapolationThatRunsAwayReturns3)
     EXPECT_EQ(hxtest::said, "");
 }
 
+TEST_F(Minimisers, ALineSearchWithItsMinimumMidwayEndsThere)
+{
+    // x^2 + 1 from 0.5: the first step of length 1 lands at -0.5, with the
+    // same value and the opposite slope, so the cubic's middle term is 0.
+    // Its minimum is the midpoint all the same, and the run ends on the
+    // vanishing gradient there, not on an error.
+    std::vector<double> x = {0.5};
+    auto parabola = [&](std::span<double> g) {
+        g[0] = 2.0 * x[0];
+        return x[0] * x[0] + 1.0;
+    };
+    EXPECT_EQ(fletcher(1, x, parabola, 10, 1e-4), fr_gradient);
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(hxtest::said, "");
+}
+
 // f = sum over points of (p - a)' A_i (p - a) plus c |(p_i - a_i) - (p_j -
 // a_j)|^2 for consecutive points: minimum 0 at p = a, the blocks coupled.
 struct pointbowl {
