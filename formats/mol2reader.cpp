@@ -715,6 +715,7 @@ int m2finish()
     m2o2aro();
     m2pchg();
     sybnarom();
+    sybonium();
     sybnplus();
     sybperceive();
     sybccat();

@@ -269,6 +269,7 @@ int molfinish()
     perception::ringset(1);
     sybpchg();
     sybnarom();
+    sybonium();
     sybnplus();
     sybperceive();
     sybccat();

@@ -157,6 +157,17 @@ void sybnarom()
     }
 }
 
+void sybonium()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &x = at(i);
+        // No neutral oxygen or sulphur has bonds that sum to three: an
+        // oxonium or sulfonium atom, or the ring atom of a pyrylium written
+        // with its Kekule orders, typed O.3 or S.3 as a neutral one.
+        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3) sybnchg(i);
+    }
+}
+
 void sybnplus()
 {
     for (int i = 1; i <= nat(); ++i) {
@@ -181,12 +192,41 @@ void sybnplus()
     }
 }
 
+namespace {
+
+// A ring double bond, or an aromatic bond that may become one.
+bool ringdbl(int a, int b)
+{
+    return core::bndord(a, b) == 2 || (core::getbflg(a, b) & barom) != 0;
+}
+
+// Atom a lies in a five-ring whose other four atoms hold two double bonds
+// (cyclopentadiene, indene, fluorene): a cation there would be antiaromatic,
+// an anion is the aromatic cyclopentadienide.
+bool iscpring(int a)
+{
+    return core::eachring([a](const int *r, int size) {
+        if (size != 5) return false;
+        int k = 0;
+        while (k < 5 && r[k] != a) ++k;
+        if (k == 5) return false;
+        const int b = r[(k + 1) % 5], c = r[(k + 2) % 5], d = r[(k + 3) % 5], e = r[(k + 4) % 5];
+        return ringdbl(b, c) && ringdbl(d, e);
+    });
+}
+
+}  // namespace
+
 void sybccat()
 {
     if (curmol == nullptr || curmol->intypset != 1) return;
     for (int i = 1; i <= nat(); ++i) {
         if (at(i).intyp != syb::C2 || nconn(i) != 3 || core::valsum(i) != 3 || sybfixed(i)) continue;
-        setcf(i, 1, 0);
+        // C.2 is also the type of a carbanion, which has no type of its own.
+        if (iscpring(i))
+            setcf(i, -1, 2);
+        else
+            setcf(i, 1, 0);
         at(i).ra = 0;
     }
     for (int j = 1; j <= nat(); ++j) {

@@ -9,6 +9,7 @@ namespace hx::formats {
 void sybnarom();   // neutral nitrogens that must be N+ (three bonds and a double one, aromatic, four bonds)
 int sybnchg(int a);  // a gets charge +1
 int ispyrrn(int a);  // a is a pyrrole-type nitrogen of an aromatic five-ring
+void sybonium();    // neutral oxygens and sulphurs whose bonds sum to three: O+ and S+
 void sybnplus();   // azides, diazo groups, isonitriles: N+ and its anion
 void sybccat();    // carbocations, amidinium and guanidinium groups
 void sybcoo();     // carboxylates

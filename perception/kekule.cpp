@@ -1,6 +1,8 @@
 // Kekule structures for aromatic systems: which atoms must take a double
 // bond, forced choices, and a backtracking search with a retry for every
-// neutral ring nitrogen that may be the pyrrole-type one. Repeated sweeps in
+// neutral ring nitrogen that may be the pyrrole-type one (in SYBYL input
+// first for every ring oxygen or sulphur that may be the pyrylium-type
+// one). Repeated sweeps in
 // atom order are replayed through a queue keyed by (sweep, atom), so each
 // step sees the atoms in exactly the order of the sweeps without rescanning
 // unchanged atoms.
@@ -18,9 +20,11 @@
 #include <utility>
 
 #include "core/ctedit.h"
+#include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
+#include "core/ringlist.h"
 #include "perception/bflag.h"
 #include "perception/matching.h"
 
@@ -42,6 +46,7 @@ struct covwork {
     std::vector<char> mark;                // flood marks of covcheck
     int nmarked = 0;
     std::vector<int> cand;                 // pyrrole-type candidates of the current system
+    std::vector<int> oni;                  // pyrylium-type candidates of the current system
     std::vector<int> need0;                // need counts as covneed left them
     std::vector<int> vnum;                 // matching vertex of each atom, -1 = none
     long steps = 0;                        // search steps spent on the current system
@@ -327,6 +332,39 @@ void covamide(int n)
     }
 }
 
+namespace {
+
+// A neutral two-connected oxygen or sulphur of typed SYBYL input in a
+// six-ring of aromatic bonds without an exocyclic double bond (that of a
+// pyranone or coumarin leaves the ring oxygen its lone pair). SYBYL has no
+// type for a charged ring oxygen or sulphur: such an atom may be the O+ of
+// a pyrylium or the S+ of a thiopyrylium or of methylene blue, and then
+// takes a ring double bond.
+bool oniumcand(int a)
+{
+    if (!typedchg(a)) return false;
+    return core::eachring([a](const int *r, int size) {
+        if (size != 6) return false;
+        bool has = false;
+        for (int k = 0; k < size; ++k) has = has || r[k] == a;
+        if (!has) return false;
+        for (int k = 0; k < size; ++k)
+            if (!(core::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
+        for (int k = 0; k < size; ++k) {
+            const atom &x = at(r[k]);
+            for (int j = 0; j < maxnb; ++j) {
+                if (x.nb[j] <= 0 || x.bo[j] != 2) continue;
+                bool inring = false;
+                for (int m = 0; m < size; ++m) inring = inring || r[m] == x.nb[j];
+                if (!inring) return false;
+            }
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
 void covneed(int s)
 {
     if (!valid(s)) return;
@@ -334,13 +372,17 @@ void covneed(int s)
     for (int i : mem) cw.need[i] = 0;
     cw.nmarked = 0;
     cw.cand.clear();
+    cw.oni.clear();
     for (int i : mem) {
         atom &a = at(i);
         if (!(a.alabel & aarom)) continue;
         const int el = a.sy;
         const int nc = core::nconn(i);
         const bool chalc = el == oxygen || el == sulphur || el == selenium;
-        if (nc == 2 && a.ch == 0 && chalc) continue;
+        if (nc == 2 && a.ch == 0 && chalc) {
+            cw.oni.push_back(i);
+            continue;
+        }
         if (nc == 3 && a.ch == 1 && chalc) continue;
         if (el == nitrogen && nc == 3) {
             covnoxid(i);
@@ -360,9 +402,14 @@ void covneed(int s)
         cw.need[i] = 1;
         ++cw.nmarked;
     }
-    if (cw.nmarked % 2 == 1)
+    if (cw.nmarked % 2 == 1) {
         for (int i : mem)
             if (cw.need[i] == 1 && at(i).sy == nitrogen && at(i).ch == 0) cw.cand.push_back(i);
+        cw.oni.erase(std::remove_if(cw.oni.begin(), cw.oni.end(), [](int i) { return !oniumcand(i); }),
+                     cw.oni.end());
+    } else {
+        cw.oni.clear();  // an even count needs no onium atom
+    }
 }
 
 void covsetdb(int a, int b, covlist &list)
@@ -485,10 +532,13 @@ int covmatch(int top, int s)
     return 1;
 }
 
-int covsolve(int s)
+namespace {
+
+// One attempt at system s from the need counts as they stand: the search,
+// then matchings. A failed attempt leaves the system as it found it, with
+// the double bonds the search placed when keep is set.
+bool covtry(int s, bool keep)
 {
-    if (!valid(s)) return 0;
-    covneed(s);
     const std::vector<int> &mem = cw.member[static_cast<size_t>(s)];
     for (int i : mem) cw.need0[i] = cw.need[i];
     cw.steps = 0;
@@ -524,12 +574,42 @@ int covsolve(int s)
         done = matchsolve(s) || matchsolvenh(s);
         if (!done) {
             resetsys(s);
-            for (const covent &e : left) core::setbond(e.a, e.b, 2);
+            if (keep)
+                for (const covent &e : left) core::setbond(e.a, e.b, 2);
         }
     }
+    return done != 0;
+}
+
+}  // namespace
+
+int covsolve(int s)
+{
+    if (!valid(s)) return 0;
+    covneed(s);
+    const std::vector<int> &mem = cw.member[static_cast<size_t>(s)];
+    bool done = false;
+    // An odd count with a pyrylium-type candidate: that atom is the onium
+    // one before any nitrogen is taken for a pyrrole-type one, which would
+    // read a hydrogen into the record that it does not have.
+    if (!cw.oni.empty()) {
+        const std::vector<int> oni = cw.oni, cand = cw.cand;
+        cw.cand.clear();
+        for (int c : oni) {
+            cw.need[c] = 1;
+            done = covtry(s, false);
+            if (done) {
+                at(c).ch = 1;
+                break;
+            }
+            cw.need[c] = 0;
+        }
+        if (!done) cw.cand = cand;
+    }
+    if (!done) done = covtry(s, true);
     if (!done) tprintf("ERROR covabo(): Unambigeous bond assignment failed for system %d\n", s);
     for (int i : mem) cw.need[i] = 0;
-    return done;
+    return done ? 1 : 0;
 }
 
 int covabo(const std::vector<char> *given)

@@ -23,8 +23,10 @@ def main():
         n += 1
         name = block.split('\n', 1)[0]
         want = Chem.MolToSmiles(Chem.MolFromSmiles(name), isomericSmiles=False)
-        m = Chem.MolFromMolBlock(block, removeHs=False)
-        got = Chem.MolToSmiles(Chem.RemoveHs(m), isomericSmiles=False) if m is not None else None
+        # Hydrogens go as the record is read: RemoveHs on the record read
+        # with them cannot kekulize a ring carbanion or carbocation again.
+        m = Chem.MolFromMolBlock(block)
+        got = Chem.MolToSmiles(m, isomericSmiles=False) if m is not None else None
         if got != want:
             print('%s: read as %s' % (name, got))
             bad += 1

@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/mol.h"
@@ -69,21 +73,114 @@ TEST(Mol2Reader, OpenBabelRecordsGetTheirFormalCharges)
     EXPECT_EQ(out[0].order(2, 4), 1);
 }
 
+// Runs mol2_rdkit_check.py on an SD text whose record names are SMILES:
+// its exit code, and its report in report.
+int rdkitcheck(const std::string &sd, std::string &report)
+{
+    char tmpl[] = "/tmp/hxmol2XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return -1;
+    const std::string path = std::string(tmpl) + "/out.sdf";
+    int status = -1;
+    if (FILE *f = std::fopen(path.c_str(), "w")) {
+        std::fputs(sd.c_str(), f);
+        std::fclose(f);
+        status = hxtest::runscript("tests/formats/mol2_rdkit_check.py", path, report);
+    }
+    std::remove(path.c_str());
+    rmdir(tmpl);
+    return status;
+}
+
 TEST(Mol2Reader, RdkitReadsTheOpenBabelRecordsAsTheirSmiles)
 {
     HXTEST_PEERS("RDKit reads the SD records converted from Open Babel's MOL2 as their SMILES", ::hxtest::peer::rdkit);
     const hxtest::result r = hxtest::run(tomdl, hxtest::fixture("formats/fixtures/obabel_sample.mol2"));
-    char tmpl[] = "/tmp/hxmol2XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string path = std::string(tmpl) + "/out.sdf";
-    FILE *f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(r.out.c_str(), f);
-    std::fclose(f);
     std::string report;
-    EXPECT_EQ(hxtest::runscript("tests/formats/mol2_rdkit_check.py", path, report), 0) << report;
-    std::remove(path.c_str());
-    rmdir(tmpl);
+    EXPECT_EQ(rdkitcheck(r.out, report), 0) << report;
+}
+
+// Rings whose charges the SYBYL types leave to the reader, written by the
+// engine: the oxygen of a pyrylium and the sulphur of a thiopyrylium or
+// methylene blue (O.3 and S.3, with ar bonds or with their Kekule orders),
+// oxonium and sulfonium atoms, the cyclopentadienide carbon (C.2); beside
+// them charged and neutral rings that read back already.
+const char *const roundtrips[] = {
+    "c1cc[o+]cc1", "c1ccc2[o+]cc(-c3ccccc3)cc2c1", "Cc1cc(C)[o+]c(C)c1", "c1ccc2c(c1)[o+]c1ccccc1c2",
+    "Cc1[o+]c(C)c(C)c(C)c1", "c1cc[s+]cc1", "CN(C)c1ccc2nc3ccc(cc3[s+]c2c1)N(C)C", "c1ccc2[s+]c3ccccc3nc2c1",
+    "C[O+](C)C", "CC=[O+]C", "C[S+]1CCCC1", "c1cc[cH-]c1", "[CH-]1c2ccccc2c2ccccc12", "c1ccc2[cH-]ccc2c1",
+    "c1cc[cH+]ccc1", "c1c[cH+]1", "C1=CC=C[CH+]1", "C[n+]1ccccc1", "Cn1cc[n+](C)c1", "[O-][n+]1ccccc1",
+    "c1cc[n-]c1", "c1ccc2cccc2cc1", "c1ccncc1", "c1cc[nH]c1", "c1ccoc1", "c1ccsc1", "O=c1ccocc1",
+    "O=c1cc(-c2ccccc2)oc2ccccc12", "O=c1ccc2nc3ccc(O)cc3oc-2c1", "c1ccc2oc3ccccc3c2c1",
+};
+
+// SMILES lines of the round trips, each named by its SMILES or by its number.
+std::string roundtripinput(bool bysmiles)
+{
+    std::string in;
+    int k = 0;
+    for (const char *s : roundtrips) in += std::string(s) + " " + (bysmiles ? s : "r" + std::to_string(++k)) + "\n";
+    return in;
+}
+
+// A record up to where its double bonds and the charge of a delocalised
+// group lie: the elements in atom order, the bonded pairs, and every atom
+// as its element, charge and sum of bond orders.
+struct recshape {
+    std::vector<std::string> sym;
+    std::set<std::pair<int, int>> pairs;
+    std::multiset<std::tuple<std::string, int, int>> atoms;
+    bool operator==(const recshape &o) const { return sym == o.sym && pairs == o.pairs && atoms == o.atoms; }
+};
+
+recshape shapeof(const hxtest::sdmol &m)
+{
+    recshape s;
+    s.sym = m.sym;
+    std::map<int, int> valence;
+    for (const auto &[ab, o] : m.bo) {
+        s.pairs.insert(ab);
+        valence[ab.first] += o;
+        valence[ab.second] += o;
+    }
+    for (size_t i = 1; i < m.sym.size(); ++i) s.atoms.insert({m.sym[i], m.chg[i], valence[static_cast<int>(i)]});
+    return s;
+}
+
+TEST(Mol2Reader, RecordsTheEngineWritesReadBackAsTheMoleculesTheyWere)
+{
+    const std::string in = roundtripinput(false);
+    const std::vector<hxtest::sdmol> want = hxtest::sdmols(hxtest::run("halvex -i t=smiles -d wh", in).out);
+    ASSERT_EQ(want.size(), std::size(roundtrips));
+    for (const char *fmt : {"mol2", "mol"}) {
+        SCOPED_TRACE(fmt);
+        const std::string written = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + fmt, in).out;
+        const hxtest::result back = hxtest::run(std::string("halvex -d no3d -i t=") + fmt, written);
+        EXPECT_THAT(back.msg, HasSubstr("\n30 record(s) read, 30 converted\n"));
+        EXPECT_THAT(back.msg, Not(HasSubstr("ERROR")));
+        const std::vector<hxtest::sdmol> got = hxtest::sdmols(back.out);
+        std::map<std::string, const hxtest::sdmol *> byname;
+        for (const hxtest::sdmol &m : got) byname[m.name] = &m;
+        for (size_t k = 0; k < want.size(); ++k) {
+            const auto f = byname.find(want[k].name);
+            if (f == byname.end()) {
+                ADD_FAILURE() << roundtrips[k] << ": not read back";
+                continue;
+            }
+            EXPECT_TRUE(shapeof(*f->second) == shapeof(want[k]))
+                << roundtrips[k] << ": read back with the charges " << f->second->charges() << " for "
+                << want[k].charges();
+        }
+    }
+}
+
+TEST(Mol2Reader, RdkitReadsTheRecordsTheEngineWroteAndReadBackAsTheirSmiles)
+{
+    HXTEST_PEERS("RDKit reads the SD records that the MOL2 reader made of the engine's MOL2 records as the SMILES they were written from", ::hxtest::peer::rdkit);
+    const std::string written = hxtest::run("halvex -i t=smiles -d wh -o t=mol2", roundtripinput(true)).out;
+    const hxtest::result back = hxtest::run(tomdl, written);
+    std::string report;
+    EXPECT_EQ(rdkitcheck(back.out, report), 0) << report;
+    EXPECT_THAT(report, HasSubstr("30 record(s), 0 differ")) << report;
 }
 
 TEST(Mol2Reader, FormalChargesOfUnityAtomAttrHold)
