@@ -117,9 +117,11 @@ std::string edited(std::string r, const std::string &from, const std::string &to
 }
 
 // Carbon monoxide as MOL2 and MOL records, the MOL2 counts line as given.
-std::string m2co(const std::string &name, const std::string &counts = "")
+// Ethane without its hydrogens: a record whose types leave no charge to
+// guess.
+std::string m2ethane(const std::string &name, const std::string &counts = "")
 {
-    const std::string r = hxtest::mol2rec(name, {{"C1", "C.1"}, {"O1", "O.2"}}, {{1, 2, "3"}}, "", "NO_CHARGES");
+    const std::string r = hxtest::mol2rec(name, {{"C1", "C.3"}, {"C2", "C.3"}}, {{1, 2, "1"}}, "", "NO_CHARGES");
     return counts.empty() ? r : edited(r, " 2 1 0 0 0\n", counts);
 }
 
@@ -225,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                  sdco("good", carbon), "\nERROR rmdl(): Atom 1 has charge 1000000000 (allowed -15..15) (Record no. "},
         badvalue{"SdIso4294967297", "halvex -d no3d -o t=ctx", sdco("bad", carbon, "M  ISO  1   2 4294967297\n"),
                  sdco("good", carbon), "\nERROR rmdl(): Atom 2 has isotope 4294967297 (allowed 1..999) (Record no. "},
-        badvalue{"Mol2AtomCountBeyondInt", mol2tosd, m2co("bad", " 4294967298 1 0 0 0\n"), m2co("good"),
+        badvalue{"Mol2AtomCountBeyondInt", mol2tosd, m2ethane("bad", " 4294967298 1 0 0 0\n"), m2ethane("good"),
                  "ERROR rsyb2(): Error reading counts in line 3\n"},
-        badvalue{"Mol2BondCountBeyondInt", mol2tosd, m2co("bad", " 2 4294967297 0 0 0\n"), m2co("good"),
+        badvalue{"Mol2BondCountBeyondInt", mol2tosd, m2ethane("bad", " 2 4294967297 0 0 0\n"), m2ethane("good"),
                  "ERROR rsyb2(): Error reading counts in line 3\n"},
-        badvalue{"Mol2NegativeBondCount", mol2tosd, m2co("bad", " 2 -1 0 0 0\n"), m2co("good"),
+        badvalue{"Mol2NegativeBondCount", mol2tosd, m2ethane("bad", " 2 -1 0 0 0\n"), m2ethane("good"),
                  "ERROR rsyb2(): Error reading counts in line 3\n"},
         badvalue{"MolAtomCountBeyondInt", moltosd, edited(molco("bad"), "   2 MOL", "99999999999 MOL"), molco("good"),
                  "ERROR rsyb(): Bad count in line 1\n"},
