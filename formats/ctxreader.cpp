@@ -608,6 +608,10 @@ int rctxcoo(const header &h)
             tprintf("ERROR rctxcoo(): Index %s refers to a nonexisting atom\n", a.str().c_str());
             continue;
         }
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            tprintf("ERROR rctxcoo(): Coordinates of atom %ld are not finite numbers\n", a.v);
+            badvalue = 1;
+        }
         xyz[static_cast<size_t>(a.v - 1)] = p;
     }
     return 1;
@@ -632,12 +636,18 @@ int rctxcoo2(const header &h, int e)
             tprintf("ERROR rctxcoo2(): Index %s refers to a nonexisting atom\n", a.str().c_str());
             continue;
         }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            tprintf("ERROR rctxcoo2(): Coordinates of atom %ld are not finite numbers\n", a.v);
+            badvalue = 1;
+        }
         xy[static_cast<size_t>(a.v - 1)] = vec2{x, y};
     }
     return 1;
 }
 
 // Never echoed: the constraints are applied by the build, not written again.
+// A constraint whose value is "nan", "inf" or beyond a float is passed over
+// like a line that holds none.
 int rctxint()
 {
     if (!numline(data)) return 0;
@@ -653,7 +663,7 @@ int rctxint()
             scanner s(data);
             int r = 0, a = 0, b = 0;
             float d = 0.0f;
-            if (s.i(r) && s.i(a) && s.i(b) && s.f(d)) predbl.push_back({a, b, d});
+            if (s.i(r) && s.i(a) && s.i(b) && s.f(d) && std::isfinite(d)) predbl.push_back({a, b, d});
         }
     }
     if (na > 0) {
@@ -663,7 +673,7 @@ int rctxint()
             scanner s(data);
             int r = 0, a = 0, b = 0, c = 0;
             float v = 0.0f;
-            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.f(v))
+            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.f(v) && std::isfinite(v))
                 predba.push_back({a, b, c, static_cast<float>(v * degrad)});
         }
     }
@@ -674,7 +684,7 @@ int rctxint()
             scanner s(data);
             int r = 0, a = 0, b = 0, c = 0, d = 0;
             float v = 0.0f;
-            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.i(d) && s.f(v))
+            if (s.i(r) && s.i(a) && s.i(b) && s.i(c) && s.i(d) && s.f(v) && std::isfinite(v))
                 predta.push_back({a, b, c, d, static_cast<float>(v * degrad)});
         }
     }

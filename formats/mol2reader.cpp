@@ -155,7 +155,7 @@ void newbondids()
 
 // One atom line as scanned: the items of "%d%s%lf%lf%lf%s%*d%*s%lf".
 struct atomitems {
-    int n = 0;  // items scanned
+    int n = 0;  // items scanned; 0 also for a value that is no finite number
     int id = 0;
     std::string_view name, type;
     double x = 0, y = 0, z = 0, q = 0;
@@ -169,17 +169,23 @@ atomitems scanatom(const std::string &l)
     r.n = 1;
     if (!s.word(r.name)) return r;
     r.n = 2;
-    if (!s.real(r.x)) return r;
-    r.n = 3;
-    if (!s.real(r.y)) return r;
-    r.n = 4;
-    if (!s.real(r.z)) return r;
-    r.n = 5;
+    // A coordinate or charge given as "nan" or "inf", or beyond any double,
+    // would be taken for a place or a charge: the line is refused.
+    double *const values[3] = {&r.x, &r.y, &r.z};
+    for (double *v : values) {
+        const int got = s.number(*v);
+        if (got == -1) r.n = 0;
+        if (got != 1) return r;
+        r.n += 1;
+    }
     if (!s.word(r.type)) return r;
     r.n = 6;
     int sub = 0;  // skipped: any number will do
     std::string_view subname;
-    if (s.item(sub) == 0 || !s.word(subname) || !s.real(r.q)) return r;
+    if (s.item(sub) == 0 || !s.word(subname)) return r;
+    const int got = s.number(r.q);
+    if (got == -1) r.n = 0;
+    if (got != 1) return r;
     r.n = 7;
     return r;
 }

@@ -4,6 +4,7 @@
 // the SYBYL description into formal charges and bond orders.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,7 +95,8 @@ bool fieldflt(std::string_view f, float &v)
     if (p < f.size() && (f[p] == '+' || f[p] == '-')) neg = f[p++] == '-';
     if (p >= f.size() || f[p] == '+' || f[p] == '-') return false;
     const auto r = std::from_chars(f.data() + p, f.data() + f.size(), v, std::chars_format::general);
-    if (r.ec != std::errc()) return false;
+    // "nan" and "inf" are no coordinates.
+    if (r.ec != std::errc() || !std::isfinite(v)) return false;
     if (neg) v = -v;
     return true;
 }

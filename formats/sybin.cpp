@@ -1,6 +1,7 @@
 #include "formats/sybin.h"
 
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <vector>
 
@@ -28,18 +29,21 @@ bool isdig(char c)
 }
 
 // A real number at p as strtod reads a decimal one: an optional sign, then
-// what from_chars takes.
-bool readreal(const char *&p, const char *end, double &v)
+// what from_chars takes. 1 for a finite number; -1, the item passed over,
+// for one that is none ("nan", "inf") or that no double holds; 0 for none.
+int readreal(const char *&p, const char *end, double &v)
 {
     const char *q = p;
     bool neg = false;
     if (q < end && (*q == '+' || *q == '-')) neg = *q++ == '-';
-    if (q >= end || *q == '+' || *q == '-') return false;
-    const auto r = std::from_chars(q, end, v, std::chars_format::general);
-    if (r.ec != std::errc()) return false;
-    if (neg) v = -v;
+    if (q >= end || *q == '+' || *q == '-') return 0;
+    double x = 0.0;
+    const auto r = std::from_chars(q, end, x, std::chars_format::general);
+    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
     p = r.ptr;
-    return true;
+    if (r.ec != std::errc() || !std::isfinite(x)) return -1;
+    v = neg ? -x : x;
+    return 1;
 }
 
 }  // namespace
@@ -97,7 +101,7 @@ int sybatoi(std::string_view s, bool *wide)
 bool sybreal(std::string_view s, double &v)
 {
     const char *p = s.data();
-    return !s.empty() && readreal(p, s.data() + s.size(), v);
+    return !s.empty() && readreal(p, s.data() + s.size(), v) == 1;
 }
 
 bool istripos(const std::string &l, std::string_view name)
@@ -130,10 +134,18 @@ bool sybscan::integer(int &v)
     return false;
 }
 
-bool sybscan::real(double &v)
+int sybscan::number(double &v)
 {
     while (p < end && isws(*p)) ++p;
     return readreal(p, end, v);
+}
+
+bool sybscan::real(double &v)
+{
+    const char *from = p;
+    if (number(v) == 1) return true;
+    p = from;
+    return false;
 }
 
 bool sybscan::word(std::string_view &w)

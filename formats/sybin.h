@@ -19,7 +19,7 @@ bool sybupeq(std::string_view s, std::string_view upper);
 // to the int range; wide, when given, tells whether the number lies beyond
 // it.
 int sybatoi(std::string_view s, bool *wide = nullptr);
-// A real number that fills the text from its start; false when none.
+// A finite real number that fills the text from its start; false when none.
 bool sybreal(std::string_view s, double &v);
 
 // A MOL2 record line "@<TRIPOS>name", the marker case-blind, on a line of
@@ -35,6 +35,10 @@ struct sybscan {
     bool integer(int &v);
     // 1: an int item; 0: none; -1: a number that no int holds (passed over).
     int item(int &v);
+    // 1: a real item, a finite number; 0: none; -1: a number that is none
+    // ("nan", "inf") or that no double holds (passed over).
+    int number(double &v);
+    // A finite real item; false when there is none.
     bool real(double &v);
     bool word(std::string_view &w);
 };

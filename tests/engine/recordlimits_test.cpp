@@ -281,6 +281,7 @@ struct ValueCase {
     const char *x1, *y3, *q1;  // atom 1's x, atom 3's y, atom 1's partial charge; "" for ethene's
     const char *energy;        // of the MOL2 record; "" for none
     std::set<std::string> refusing;  // the formats whose writers refuse the record
+    const char *reader = "";         // the reader's refusal, for every format; "" for none
 };
 
 std::ostream &operator<<(std::ostream &os, const ValueCase &c)
@@ -403,6 +404,12 @@ void writeone(const ValueCase &c, const std::string &f)
     const hxtest::result r =
         hxtest::run(std::string("halvex -d ") + c.options + " -i t=" + c.input + " -o t=" + f, in);
     EXPECT_FALSE(nonfinite(r.out));
+    if (*c.reader != '\0') {
+        EXPECT_THAT(r.msg, HasSubstr(c.reader));
+        EXPECT_EQ(r.out.find("far"), std::string::npos);
+        EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+        return;
+    }
     if (c.refusing.count(f) != 0) {
         // Nothing of it is written; SD to SD passes the input record on.
         EXPECT_EQ(r.out.find("far") != std::string::npos, f == "sdf" && std::string(c.input) == "sdf");
@@ -448,7 +455,7 @@ TEST_P(WriterValues, AreRefusedByNameOrWrittenAsFiniteNumbersThatReadBack)
     }
 }
 
-// The MOL2 reader takes "nan" and "inf" for numbers: the writers see them.
+// Values that are no numbers go no further than the reader.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterValues,
     ::testing::Values(
@@ -461,13 +468,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Two bonds of C1 far apart across: measured, the plane normal of
         // the torsions about C1=C2 would overflow and the torsions read 90.
         ValueCase{"BeyondMeasures", "sdf", "no3d", "1e80", "1e80", "", "", allbut(freefields)},
-        ValueCase{"NotANumber", "mol2", "no3d", "nan", "", "", "", allformats},
+        ValueCase{"NotANumber", "mol2", "no3d", "nan", "", "", "", {}, "ERROR rsyb2(): Error parsing atom in line 8\n"},
         ValueCase{"HugeCharge", "mol2", "no3d", "", "", "1e308", "", {"mol"}},
-        ValueCase{"InfiniteCharge", "mol2", "no3d", "", "", "-inf", "", {"mol", "mol2"}},
+        ValueCase{"InfiniteCharge", "mol2", "no3d", "", "", "-inf", "", {}, "ERROR rsyb2(): Error parsing atom in line 8\n"},
         // The SD header line holds the energy; MOL and MOL2 write it with
-        // multiple ring conformations.
+        // multiple ring conformations. An energy that is no number is not
+        // taken from the comment that gives it.
         ValueCase{"HugeEnergy", "mol2", "no3d", "", "", "", "1e308", {"sdf", "rdf"}},
-        ValueCase{"InfiniteEnergy", "mol2", "no3d,rc", "", "", "", "inf", {"sdf", "rdf", "mol", "mol2"}}),
+        ValueCase{"InfiniteEnergy", "mol2", "no3d,rc", "", "", "", "inf", {}}),
     [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -116,15 +116,15 @@ std::string edited(std::string r, const std::string &from, const std::string &to
     return r.replace(r.find(from), from.size(), to);
 }
 
-// Carbon monoxide as MOL2 and MOL records, the MOL2 counts line as given.
-// Ethane without its hydrogens: a record whose types leave no charge to
-// guess.
+// An ethane without its hydrogens, whose types leave no charge to guess, as
+// a MOL2 record with its counts line as given.
 std::string m2ethane(const std::string &name, const std::string &counts = "")
 {
     const std::string r = hxtest::mol2rec(name, {{"C1", "C.3"}, {"C2", "C.3"}}, {{1, 2, "1"}}, "", "NO_CHARGES");
     return counts.empty() ? r : edited(r, " 2 1 0 0 0\n", counts);
 }
 
+// Carbon monoxide as a MOL record.
 std::string molco(const std::string &name)
 {
     return hxtest::molrec(name, {hxtest::molatom(1, 1, 0, 0, 0, "C1"), hxtest::molatom(2, 7, 1.1, 0, 0, "O1")},
@@ -235,6 +235,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR rsyb2(): Error reading counts in line 3\n"},
         badvalue{"MolAtomCountBeyondInt", moltosd, edited(molco("bad"), "   2 MOL", "99999999999 MOL"), molco("good"),
                  "ERROR rsyb(): Bad count in line 1\n"},
+        // Coordinates and charges that are no finite numbers would be
+        // taken for places and charges.
+        badvalue{"Mol2CoordinateNotANumber", mol2tosd, edited(m2ethane("bad"), "   1.5000", "      nan"),
+                 m2ethane("good"), "ERROR rsyb2(): Error parsing atom in line 9\n"},
+        badvalue{"Mol2CoordinateBeyondDouble", mol2tosd, edited(m2ethane("bad"), "0.0000 C.3", "1e400 C.3"),
+                 m2ethane("good"), "ERROR rsyb2(): Error parsing atom in line 8\n"},
+        badvalue{"Mol2ChargeInfinite", mol2tosd, edited(m2ethane("bad"), "UNL1     0.0000", "UNL1 -inf"),
+                 m2ethane("good"), "ERROR rsyb2(): Error parsing atom in line 8\n"},
+        badvalue{"MolCoordinateNotANumber", moltosd, edited(molco("bad"), "   1.1000", "      nan"), molco("good"),
+                 "ERROR rsyb(): Error parsing atom in line 3\n"},
+        badvalue{"CtxCoordinateNotANumber", ctxtosd,
+                 hcn("bad", "3", " /3DCOORD      3    3\n   1 0 0 0\n   2 nan 0 0\n   3 2.2 0 0\n"), hcn("good"),
+                 "ERROR rctxcoo(): Coordinates of atom 2 are not finite numbers\n"},
+        badvalue{"Ctx2DCoordinateInfinite", ctxtosd,
+                 hcn("bad", "3", " /2DCOORD      5    5\n\n\n  1 0 0\n  2 1 inf\n  3 2 0\n"), hcn("good"),
+                 "ERROR rctxcoo2(): Coordinates of atom 2 are not finite numbers\n"},
         badvalue{"SmilesIsotopeDigits", smitosd, "[99999999999C] bad\n", "CCO good\n",
                  "ERROR smilesct(): Isotopic mass error\n   [99999999999C]\n    ^\n"},
         badvalue{"SmilesChargeDigits", smitosd, "[C+99999999999] bad\n", "CCO good\n",
