@@ -418,12 +418,18 @@ TEST(Mol2Reader, CsdModeTakesFormalChargesFromPartialCharges)
 TEST(Mol2Reader, CsdModeRefusesAPartialChargeNoAtomHas)
 {
     // The partial charges are written as text: mol2rec prints numbers only.
-    for (const char *q : {"5.5e127", "-16.5", "nan", "inf"}) {
+    // One that is no number makes the atom line unreadable in any mode.
+    const std::pair<const char *, const char *> cases[] = {
+        {"5.5e127", "Partial charge out of range in line 9"},
+        {"-16.5", "Partial charge out of range in line 9"},
+        {"nan", "Error parsing atom in line 9"},
+        {"inf", "Error parsing atom in line 9"}};
+    for (const auto &[q, message] : cases) {
         std::string bad = mol2rec("bad", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.25}}, {{1, 2, "1"}});
         bad.replace(bad.find("0.2500"), 6, q);
         const std::string good = mol2rec("good", {{"N1", "N.3", 0, 0, 0, -0.5}, {"C1", "C.3", 0, 0, 0, 0.5}}, {{1, 2, "1"}});
         const hxtest::result r = hxtest::run("halvex -i t=mol2,csdmol2 -d no3d", bad + good);
-        EXPECT_THAT(r.msg, HasSubstr("ERROR rsyb2(): Partial charge out of range in line 9\n")) << q;
+        EXPECT_THAT(r.msg, HasSubstr(std::string("ERROR rsyb2(): ") + message + "\n")) << q;
         EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 1 converted\n")) << q;
         const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
         ASSERT_EQ(out.size(), 1u) << q;
