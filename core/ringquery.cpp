@@ -133,6 +133,29 @@ int isbridgh(int a)
     return 0;
 }
 
+bool ringhas(const int *ra, int size, int a)
+{
+    return ringholds(ra, size, a);
+}
+
+bool ringallarom(const int *ra, int size)
+{
+    for (int i = 0; i < size; ++i)
+        if (!(getbflg(ra[i], ra[(i + 1) % size]) & barom)) return false;
+    return true;
+}
+
+bool ringexodouble(const int *ra, int size, int skip)
+{
+    for (int i = 0; i < size; ++i) {
+        if (ra[i] == skip) continue;
+        const atom &x = curmol->at(ra[i]);
+        for (int s = 0; s < maxnb; ++s)
+            if (x.nb[s] > 0 && x.bo[s] == 2 && !ringholds(ra, size, x.nb[s])) return true;
+    }
+    return false;
+}
+
 int inaroring(int a, int b)
 {
     return eachring([&](const int *ra, int rs) {

@@ -16,5 +16,12 @@ int insamring(int a, int b);
 int insamers(int a, int b);
 int isbridgh(int a);
 int inaroring(int a, int b);
+// Ring ra of size atoms (as the ring list holds it) holds atom a.
+bool ringhas(const int *ra, int size, int a);
+// Every bond of the ring is aromatic.
+bool ringallarom(const int *ra, int size);
+// An atom of the ring other than skip has a double bond to an atom outside
+// it.
+bool ringexodouble(const int *ra, int size, int skip = 0);
 
 }  // namespace hx::core

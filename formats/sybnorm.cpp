@@ -120,23 +120,7 @@ namespace {
 bool ispyridn(int a)
 {
     return core::eachring([a](const int *r, int size) {
-        bool has = false;
-        for (int k = 0; k < size; ++k) has = has || r[k] == a;
-        if (!has) return false;
-        for (int k = 0; k < size; ++k)
-            if (!(core::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
-        for (int k = 0; k < size; ++k) {
-            const atom &x = at(r[k]);
-            if (r[k] == a) continue;
-            for (int s = 0; s < maxnb; ++s) {
-                const int y = x.nb[s];
-                if (y <= 0 || x.bo[s] != 2) continue;
-                bool inring = false;
-                for (int j = 0; j < size; ++j) inring = inring || r[j] == y;
-                if (!inring) return true;
-            }
-        }
-        return false;
+        return core::ringhas(r, size, a) && core::ringallarom(r, size) && core::ringexodouble(r, size, a);
     });
 }
 

@@ -25,6 +25,7 @@
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/ringlist.h"
+#include "core/ringquery.h"
 #include "perception/bflag.h"
 #include "perception/matching.h"
 
@@ -344,22 +345,7 @@ bool oniumcand(int a)
 {
     if (!typedchg(a)) return false;
     return core::eachring([a](const int *r, int size) {
-        if (size != 6) return false;
-        bool has = false;
-        for (int k = 0; k < size; ++k) has = has || r[k] == a;
-        if (!has) return false;
-        for (int k = 0; k < size; ++k)
-            if (!(core::getbflg(r[k], r[(k + 1) % size]) & barom)) return false;
-        for (int k = 0; k < size; ++k) {
-            const atom &x = at(r[k]);
-            for (int j = 0; j < maxnb; ++j) {
-                if (x.nb[j] <= 0 || x.bo[j] != 2) continue;
-                bool inring = false;
-                for (int m = 0; m < size; ++m) inring = inring || r[m] == x.nb[j];
-                if (!inring) return false;
-            }
-        }
-        return true;
+        return size == 6 && core::ringhas(r, size, a) && core::ringallarom(r, size) && !core::ringexodouble(r, size);
     });
 }
 
