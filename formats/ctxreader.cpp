@@ -163,7 +163,7 @@ void echoline(const std::string &l)
 }
 
 // An integer item of a data line: its value, held to the long range, and
-// its text for messages (the number as written when no long holds it).
+// its text for messages.
 struct num {
     long v = 0;
     std::string_view wide;  // the number as written when no long holds it
@@ -194,19 +194,12 @@ struct scanner {
         p = e;
         return true;
     }
-    bool lng(long &v, int base = 10)
-    {
-        num x;
-        if (!n(x, base)) return false;
-        v = x.v;
-        return true;
-    }
     // Items that are dropped or compared only: held to the int range.
     bool i(int &v, int base = 10)
     {
-        long x = 0;
-        if (!lng(x, base)) return false;
-        v = clampint(x);
+        num x;
+        if (!n(x, base)) return false;
+        v = clampint(x.v);
         return true;
     }
     bool f(float &v)

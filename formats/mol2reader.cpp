@@ -171,21 +171,22 @@ atomitems scanatom(const std::string &l)
     r.n = 2;
     // A coordinate or charge given as "nan" or "inf", or beyond any double,
     // would be taken for a place or a charge: the line is refused.
-    double *const values[3] = {&r.x, &r.y, &r.z};
-    for (double *v : values) {
-        const int got = s.number(*v);
+    auto real = [&](double &v) {
+        const int got = s.number(v);
         if (got == -1) r.n = 0;
-        if (got != 1) return r;
-        r.n += 1;
-    }
+        return got == 1;
+    };
+    if (!real(r.x)) return r;
+    r.n = 3;
+    if (!real(r.y)) return r;
+    r.n = 4;
+    if (!real(r.z)) return r;
+    r.n = 5;
     if (!s.word(r.type)) return r;
     r.n = 6;
     int sub = 0;  // skipped: any number will do
     std::string_view subname;
-    if (s.item(sub) == 0 || !s.word(subname)) return r;
-    const int got = s.number(r.q);
-    if (got == -1) r.n = 0;
-    if (got != 1) return r;
+    if (s.item(sub) == 0 || !s.word(subname) || !real(r.q)) return r;
     r.n = 7;
     return r;
 }

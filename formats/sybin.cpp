@@ -140,14 +140,6 @@ int sybscan::number(double &v)
     return readreal(p, end, v);
 }
 
-bool sybscan::real(double &v)
-{
-    const char *from = p;
-    if (number(v) == 1) return true;
-    p = from;
-    return false;
-}
-
 bool sybscan::word(std::string_view &w)
 {
     while (p < end && isws(*p)) ++p;

@@ -38,8 +38,6 @@ struct sybscan {
     // 1: a real item, a finite number; 0: none; -1: a number that is none
     // ("nan", "inf") or that no double holds (passed over).
     int number(double &v);
-    // A finite real item; false when there is none.
-    bool real(double &v);
     bool word(std::string_view &w);
 };
 

@@ -20,7 +20,6 @@
 #include <utility>
 
 #include "core/ctedit.h"
-#include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
