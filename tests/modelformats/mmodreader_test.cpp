@@ -27,6 +27,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // One atom line as the writer puts it: the type, six partner and order
 // pairs, the coordinates, the fields the reader passes over and the name.
@@ -180,6 +181,20 @@ TEST(MmodReader, UnknownTypesAndLinesWithoutNames)
     EXPECT_EQ(recs[0].name, "unnamed");
     EXPECT_EQ(recs[0].atoms.size(), 6u);
     EXPECT_EQ(recs[0].bonds.size(), 5u);
+}
+
+TEST(MmodReader, IonsComeBackAsTheirTypesHoldThem)
+{
+    // No type holds a metal ion: the dummy type; none a halide: the
+    // halogen's neutral type.
+    const hxtest::result model = hxtest::run("halvex -i t=smiles -d wh -o t=mmod", "[Na+].[Cl-] salt\n");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", model.out);
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 1u) << r.msg;
+    ASSERT_EQ(recs[0].atoms.size(), 2u);
+    EXPECT_EQ(recs[0].atoms[0].el, "Du");
+    EXPECT_EQ(recs[0].atoms[1].el, "Cl");
+    EXPECT_THAT(r.out, Not(HasSubstr("M  CHG")));
 }
 
 TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
