@@ -177,4 +177,7 @@ std::string fmtname(const ::testing::TestParamInfo<SweepCase> &p)
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
                          ::testing::Values(SweepCase{"smiles", ""}, SweepCase{"mol", " MOL "}), fmtname);
 
+INSTANTIATE_TEST_SUITE_P(ModelFormats, DamagedRecords,
+                         ::testing::Values(SweepCase{"mmod", ""}, SweepCase{"mae", "f_m_ct"}), fmtname);
+
 }  // namespace
