@@ -177,4 +177,6 @@ std::string fmtname(const ::testing::TestParamInfo<SweepCase> &p)
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
                          ::testing::Values(SweepCase{"smiles", ""}, SweepCase{"mol", " MOL "}), fmtname);
 
+INSTANTIATE_TEST_SUITE_P(Ctx, DamagedRecords, ::testing::Values(SweepCase{"ctx", "/HISTORY"}), fmtname);
+
 }  // namespace
