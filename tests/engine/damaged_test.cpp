@@ -177,4 +177,9 @@ std::string fmtname(const ::testing::TestParamInfo<SweepCase> &p)
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
                          ::testing::Values(SweepCase{"smiles", ""}, SweepCase{"mol", " MOL "}), fmtname);
 
+INSTANTIATE_TEST_SUITE_P(MdlSybyl, DamagedRecords,
+                         ::testing::Values(SweepCase{"sdf", ""}, SweepCase{"rdf", "$MFMT"},
+                                           SweepCase{"mol2", "@<TRIPOS>MOLECULE"}),
+                         fmtname);
+
 }  // namespace
