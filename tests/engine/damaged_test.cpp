@@ -179,4 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
 
 INSTANTIATE_TEST_SUITE_P(Ctx, DamagedRecords, ::testing::Values(SweepCase{"ctx", "/HISTORY"}), fmtname);
 
+INSTANTIATE_TEST_SUITE_P(MdlSybyl, DamagedRecords,
+                         ::testing::Values(SweepCase{"sdf", ""}, SweepCase{"rdf", "$MFMT"},
+                                           SweepCase{"mol2", "@<TRIPOS>MOLECULE"}),
+                         fmtname);
+
 }  // namespace
