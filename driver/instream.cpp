@@ -20,7 +20,7 @@ struct instream {
     std::string name;  // empty for standard input
     std::FILE *f = nullptr;
     int fd = -1;
-    bool regular = false;  // a file: read in whole blocks from the start
+    bool regular = false;  // a file (not a pipe or a terminal)
     dev_t dev = 0;
     ino_t ino = 0;
     std::vector<char> block;
@@ -96,13 +96,17 @@ bool openin(const std::string &name)
         in.ino = st.st_ino;
     }
     in.block.resize(blocksize);
-    // A file that cannot be read is found before the run starts. A pipe or a
-    // terminal is not read before the engine asks for a line: the options
-    // (-h, -v) need none, and a program that feeds the pipe may wait for an
-    // answer before it writes.
+    // Nothing is read before the engine asks for a line: a run that reads no
+    // record (-h, -v, -m, an option error) leaves all of its input to the
+    // next reader, as in `while read x; do halvex -v; done < list`, and a
+    // program that feeds a pipe may wait for an answer before it writes. A
+    // file that cannot be read is still found before the run starts, by a
+    // read that does not move its offset.
     if (!in.regular) return true;
-    fill();
-    if (in.err == 0) return true;
+    const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    char probe;
+    if (at < 0 || ::pread(in.fd, &probe, 1, at) >= 0) return true;
+    in.err = errno != 0 ? errno : -1;
     sayerror();
     return false;
 }

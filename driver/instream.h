@@ -9,9 +9,9 @@
 
 namespace hx::driver {
 
-// Opens the named input file (empty or "-": standard input) and reads its
-// first block (a pipe or a terminal is read only when the engine asks for a
-// line); false, after a message that says why, when it cannot be read.
+// Opens the named input file (empty or "-": standard input); nothing is read
+// before the engine asks for a line. False, after a message that says why,
+// when it cannot be read.
 bool openin(const std::string &name);
 
 // True when fd is open on the input file itself (the same file on the same

@@ -7,8 +7,18 @@
 // A block header counts only as a whole line of the form the writer puts:
 // " /", the block name, then nothing but numbers. A text that merely holds
 // " /END" (a name, a history line) neither opens nor ends anything. Blocks
-// of numbers end early at a header line, which is then read again as the
-// next block; blocks of text end early only at an END line.
+// of numbers end early at a header line, blocks of text at the header of a
+// block the reader knows; that line is then read again.
+//
+// A record is taken whole or not at all. A record starts at its HISTORY
+// block (or at IDENT or MOLECULS when it has none) and ends at its END line.
+// A block shorter than its count, a line that belongs to no block, a line
+// that cannot be read, an atom or bond given twice or that the record does
+// not have, a block that the counts or the atom lines require and do not
+// find, and a record without its END line refuse the record with a message;
+// the rest of the record is read past (under pass-through it is kept for the
+// failure record), and reading goes on after its END line or at the next
+// record's start.
 #include "formats/ctxread.h"
 
 #include <cerrno>
@@ -56,6 +66,7 @@ std::string data;     // the data line being read
 std::string pushed;
 int haspushed = 0;
 int linecall = -1;    // engine call that the line source belongs to
+unsigned long lineno = 0;  // input lines read in this engine call
 
 // Per record.
 char identtxt[identlen];
@@ -65,10 +76,16 @@ int molset = 0;       // MOLECULS has set up the record's molecule
 int molatoms = 0;     // atoms the MOLECULS block counts
 int echoster = 0, echohgeo = 0, echohist = 0;
 int chgblock = 0;     // a lone ACHARGE block gave the charges
-int badvalue = 0;     // a value no record may carry: the record is not usable
-int toolarge = 0;     // MOLECULS asks for more atoms than the reader sets up
+std::vector<std::string> seenblocks;  // blocks read that a record holds once
+int started = 0;      // the record has started (its HISTORY, IDENT or MOLECULS)
+int bondblock = 0;    // the record has a BONDS block
 std::string heldhist; // renewed HISTORY of a record written afresh, until it is written
-std::vector<std::string> coolines;  // the 3DCOORD block as read
+// The record's lines that pass-through has not passed on (the 3DCOORD block,
+// the rest of a refused record), for the failure record.
+std::vector<std::string> heldlines;
+int bondrows = 0;     // some ATOMS line points at lines of the BONDS block
+// Per atom, the neighbour slots that its own BONDS lines filled.
+std::vector<unsigned char> own;
 
 bool isws(char c)
 {
@@ -85,15 +102,19 @@ bool next(std::string &dst)
     if (haspushed) {
         dst.swap(pushed);
         haspushed = 0;
+        ++lineno;
         return true;
     }
-    return bgetline(dst);
+    if (!bgetline(dst)) return false;
+    ++lineno;
+    return true;
 }
 
 void pushback(std::string &l)
 {
     pushed.swap(l);
     haspushed = 1;
+    --lineno;
 }
 
 // A header line: " /", the name, then integers only (the first two kept).
@@ -119,10 +140,15 @@ bool parsehdr(const std::string &l, header &h)
     return true;
 }
 
-bool isend(const std::string &l)
+// The blocks that the reader reads or the writer writes.
+bool known(const std::string &name)
 {
-    header h;
-    return parsehdr(l, h) && h.name == "END";
+    static const char *const names[] = {"HISTORY", "IDENT",   "NAME",    "MOLECULS", "ATOMS",    "BONDS",  "STEREO",
+                                        "HIGEOM",  "3DCOORD", "INTCOORD", "ATOPROP", "ACHARGE", "2DCOORD", "ALABEL",
+                                        "BLABEL",  "IMPLICIH", "ANAME",  "ISOTOPE",  "GRTEXT",   "END"};
+    for (const char *n : names)
+        if (name == n) return true;
+    return false;
 }
 
 // The next data line of a block of numbers; false at a header line (handed
@@ -138,16 +164,33 @@ bool numline(std::string &l)
     return true;
 }
 
-// The next data line of a block of text; false at an END line (handed back)
-// and at the end of the input.
+// The next data line of a block of text; false at the header of a block
+// the reader knows (handed back) and at the end of the input.
 bool textline(std::string &l)
 {
     if (!next(l)) return false;
-    if (isend(l)) {
+    header h;
+    if (parsehdr(l, h) && known(h.name)) {
         pushback(l);
         return false;
     }
     return true;
+}
+
+// A block that ends before its count: the record is refused. Outside a
+// record (an unrecognised block before the first one) there is nothing to
+// refuse.
+int shortblock(const char *reader, const std::string &block, int got, int want)
+{
+    if (started) tprintf("ERROR %s(): %s block ends after %d of its %d lines\n", reader, block.c_str(), got, want);
+    return 0;
+}
+
+// A data line that does not give what its block holds.
+int badline(const char *reader, const char *block, int k, const char *what)
+{
+    tprintf("ERROR %s(): Line %d of the %s block holds no %s\n", reader, k, block, what);
+    return 0;
 }
 
 // A line to the output as it was read; the last line of an input without a
@@ -258,6 +301,12 @@ bool inrange(long a)
     return a >= 1 && a <= natoms();
 }
 
+int outofrange(const char *reader, const num &a)
+{
+    tprintf("ERROR %s(): Atom %s out of range\n", reader, a.str().c_str());
+    return 0;
+}
+
 bool bonded(int a, long b)
 {
     for (int k = 0; k < maxnb; ++k)
@@ -270,7 +319,6 @@ bool atomvalue(const char *reader, int a, const char *what, const num &x, long l
 {
     if (x.in(lo, hi)) return true;
     tprintf("ERROR %s(): Atom %d has %s %s (allowed %ld..%ld)\n", reader, a, what, x.str().c_str(), lo, hi);
-    badvalue = 1;
     return false;
 }
 
@@ -280,9 +328,13 @@ bool atomvalue(const char *reader, int a, const char *what, const num &x, long l
 // record that fails.
 int rctxhist(const header &h, int on)
 {
-    if (!on) return 1;
-    echohist = 1;
     const int n = h.n2 > 0 ? h.n2 : 0;
+    if (!on) {
+        for (int k = 0; k < n; ++k)
+            if (!textline(data)) return shortblock("rctxhist", h.name, k, n);
+        return 1;
+    }
+    echohist = 1;
     const int m = n < 20 ? n + 1 : 20;
     char stamp[histlinelen];
     histline(stamp);
@@ -294,7 +346,7 @@ int rctxhist(const header &h, int on)
     int whole = 1;
     for (int k = 0; k < n; ++k) {
         if (!textline(data)) {
-            whole = 0;
+            whole = shortblock("rctxhist", h.name, k, n);
             break;
         }
         if (k >= histkeep) continue;
@@ -308,23 +360,23 @@ int rctxhist(const header &h, int on)
     return whole;
 }
 
-int rctxtext(int e, char *dst, size_t n)
+int rctxtext(const char *reader, const header &h, int e, char *dst, size_t n)
 {
     if (e) echoline(line);
-    if (!textline(data)) return 0;
+    if (!textline(data)) return shortblock(reader, h.name, 0, 1);
     if (e) echoline(data);
     cuttext(dst, data, n);
     return 1;
 }
 
-int rctxid(int e)
+int rctxid(const header &h, int e)
 {
-    return rctxtext(e, identtxt, identlen - 1);
+    return rctxtext("rctxid", h, e, identtxt, identlen - 1);
 }
 
-int rctxname(int e)
+int rctxname(const header &h, int e)
 {
-    return rctxtext(e, nametxt, namemax);
+    return rctxtext("rctxname", h, e, nametxt, namemax);
 }
 
 int rctxmol(const header &h, int e)
@@ -334,26 +386,27 @@ int rctxmol(const header &h, int e)
     num b;  // the last atom of the last fragment: the atom count
     std::string count = "0";
     int whole = 1;
-    for (int k = 0; k < h.n2; ++k) {
+    for (int k = 0; k < h.n2 && whole; ++k) {
         if (!numline(data)) {
-            whole = 0;
+            whole = shortblock("rctxmol", h.name, k, h.n2);
             break;
         }
         if (e) echoline(data);
         scanner s(data);
         int f = 0, a = 0;
         b = num{};
-        if (s.i(f) && s.i(a)) s.n(b);
+        if (!s.i(f) || !s.i(a) || !s.n(b)) whole = badline("rctxmol", "MOLECULS", k + 1, "fragment");
         count = b.str();
         first.push_back(a);
         last.push_back(clampint(b.v));
     }
     int n = b.v < 0 ? 0 : clampint(b.v);
-    if (b.v > maxctxatoms) {
+    if (whole && b.v > maxctxatoms) {
         tprintf("ERROR rctxmol(): %s atoms, more than a record can hold (%d)\n", count.c_str(), maxctxatoms);
         n = 0;
-        toolarge = 1;
+        whole = 0;
     }
+    if (!whole) n = 0;
     core::freemol(curmol);
     // The atoms are made as the ATOMS lines give them: a count that no lines
     // follow costs no memory.
@@ -369,7 +422,7 @@ int rctxmol(const header &h, int e)
     nbond = 0;
     rings.clear();
     nring = 0;
-    seenatoms = seenbonds = seencoo = 0;
+    seenatoms = seenbonds = seencoo = bondblock = bondrows = 0;
     molset = 1;
     return whole;
 }
@@ -396,19 +449,23 @@ bool colint(const std::string &l, size_t from, size_t to, num &v)
 // The values of an ATOMS line. The writer puts them in fixed columns
 // ("%5d%5d%3d%5d%5d"), and row numbers of five digits run into the free
 // electrons before them; a line that is not such an image (a number of more
-// digits spans the columns) is read as free-format numbers.
-void atomvals(const std::string &l, num v[5])
+// digits spans the columns) is read as free-format numbers. Returns how
+// many values the line gives.
+int atomvals(const std::string &l, num v[5])
 {
     static constexpr size_t ends[5] = {5, 10, 13, 18, 23};
     bool fixed = true;
     for (size_t k = 0; k < 5 && fixed; ++k) fixed = colint(l, k == 0 ? 1 : ends[k - 1] + 1, ends[k], v[k]);
     for (size_t p = ends[4]; p < l.size() && fixed; ++p) fixed = isws(l[p]);
-    if (fixed) return;
+    if (fixed) return 5;
     scanner s(l);
+    int got = 0;
     for (int k = 0; k < 5; ++k) {
         v[k] = num{};
         if (!s.n(v[k])) break;
+        ++got;
     }
+    return got;
 }
 
 // Free electrons: a count, within the two columns the writer gives it.
@@ -420,81 +477,86 @@ constexpr long maxflags = 0xffffffffL;
 int rctxatom(const header &h, int e)
 {
     const int n = molatoms;
+    if (e) echoline(line);
     if (h.n2 != n) {
         tprintf("ERROR rctxatom(): MOLECULS and ATOMS differ\n");
         return 0;
     }
-    if (e) echoline(line);
-    // After a refused value the block is still read whole, so that its
-    // bonds find their atoms: the one message tells what is wrong.
-    bool refused = false;
     for (int i = 1; i <= n; ++i) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxatom", h.name, i - 1, n);
         if (e) echoline(data);
         num v[5];
-        atomvals(data, v);
-        if (!refused && (!atomvalue("rctxatom", i, "label", v[0], INT_MIN, INT_MAX) ||
-                         !atomvalue("rctxatom", i, "element code", v[1], INT_MIN, INT_MAX) ||
-                         !atomvalue("rctxatom", i, "free electrons", v[2], 0, maxfreeel)))
-            refused = true;
-        if (refused) v[0].v = v[1].v = v[2].v = 0;
+        const int got = atomvals(data, v);
+        if (got < 3) return badline("rctxatom", "ATOMS", i, "atom");
+        if (!atomvalue("rctxatom", i, "label", v[0], INT_MIN, INT_MAX) ||
+            !atomvalue("rctxatom", i, "element code", v[1], INT_MIN, INT_MAX) ||
+            !atomvalue("rctxatom", i, "free electrons", v[2], 0, maxfreeel))
+            return 0;
         if (i >= curmol->room()) curmol->atoms.resize(std::max(2 * curmol->atoms.size(), static_cast<size_t>(i) + 1));
         curmol->nat = std::max(curmol->nat, i);
         atom &a = curmol->at(i);
         a.la = static_cast<int>(v[0].v);
         a.sy = static_cast<int>(v[1].v);
         a.fe = static_cast<int>(v[2].v);
+        // The atom's lines in the BONDS block (0 0: none).
+        if (got == 5 && (v[3].v != 0 || v[4].v != 0)) bondrows = 1;
     }
     return 1;
 }
 
-// A record whose bonds cannot all be read is not usable: the atoms left
-// without their bonds would take charges from their free electrons.
-int bondfail()
-{
-    badvalue = 1;
-    return 0;
-}
-
+// Each bond is listed once from each of its atoms.
 int rctxbond(const header &h, int e)
 {
     if (e) echoline(line);
+    bondblock = 1;
+    own.assign(static_cast<size_t>(natoms()) + 1, 0);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) {
-            tprintf("ERROR rctxbond(): BONDS block ends after %d of its %d lines\n", k, h.n2);
-            return bondfail();
-        }
+        if (!numline(data)) return shortblock("rctxbond", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         int row = 0;
         num na, nb, no;
         if (!s.i(row) || !s.n(na) || !s.n(nb)) {
             tprintf("ERROR rctxbond(): Line %d of the BONDS block holds no bond\n", k + 1);
-            return bondfail();
+            return 0;
         }
         s.n(no);
         if (!inrange(na.v) || !inrange(nb.v)) {
             tprintf("ERROR rctxbond(): Bond %s-%s out of range\n", na.str().c_str(), nb.str().c_str());
-            return bondfail();
+            return 0;
         }
         const int a = static_cast<int>(na.v), b = static_cast<int>(nb.v);
         if (a == b) {
             tprintf("ERROR rctxbond(): Bond %d-%d bonds an atom to itself\n", a, b);
-            return bondfail();
+            return 0;
         }
         // A bond that an atom has no slot left for would be stored on one
         // side only.
         if (!core::bondroom(a, b)) {
             tprintf("ERROR rctxbond(): No room for bond %d-%d (at most %d neighbours)\n", a, b, maxnb);
-            return bondfail();
+            return 0;
         }
         if (!orderfits(no.v)) {
             tprintf("ERROR rctxbond(): Bond %d-%d has order %s (allowed %d..%d)\n", a, b, no.str().c_str(), minbondorder,
                     maxbondorder);
-            return bondfail();
+            return 0;
         }
         const int order = static_cast<int>(no.v);
+        for (int j = 0; j < maxnb; ++j)
+            if (curmol->at(a).nb[j] == b && curmol->at(a).bo[j] != order) {
+                tprintf("ERROR rctxbond(): Bond %d-%d given with orders %d and %d\n", a, b, curmol->at(a).bo[j], order);
+                return 0;
+            }
         core::setbond(a, b, order);
+        for (int j = 0; j < maxnb; ++j) {
+            if (curmol->at(a).nb[j] != b) continue;
+            unsigned char &o = own[static_cast<size_t>(a)];
+            if (o & (1u << j)) {
+                tprintf("ERROR rctxbond(): Bond %d-%d given twice (line %d of the BONDS block)\n", a, b, k + 1);
+                return 0;
+            }
+            o = static_cast<unsigned char>(o | (1u << j));
+        }
     }
     return 1;
 }
@@ -510,26 +572,28 @@ int unitval(scanner &s)
     return 0;
 }
 
-int rctxster(int e)
+// The header counts the lines of both lists and their two count lines.
+int rctxster(const header &h, int e)
 {
     if (e) echoline(line);
+    int want = 1, got = 0;
     for (int part = 0; part < 2; ++part) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxster", h.name, got, std::max(h.n2, want));
+        ++got;
         if (e) echoline(data);
         int n = 0;
         scanner c(data);
-        c.i(n);
+        if (!c.i(n) || n < 0) return badline("rctxster", "STEREO", got, "count");
+        want = got + n + (part == 0 ? 1 : 0);
         for (int k = 0; k < n; ++k) {
-            if (!numline(data)) return 0;
+            if (!numline(data)) return shortblock("rctxster", h.name, got, std::max(h.n2, want));
+            ++got;
             if (e) echoline(data);
             scanner s(data);
             num a, b;
             s.n(a);
             if (part == 0) {
-                if (!inrange(a.v)) {
-                    tprintf("ERROR rctxster(): Atom %s out of range\n", a.str().c_str());
-                    return 0;
-                }
+                if (!inrange(a.v)) return outofrange("rctxster", a);
                 if (const int v = unitval(s)) curmol->at(static_cast<int>(a.v)).st = v;
             } else {
                 s.n(b);
@@ -542,6 +606,10 @@ int rctxster(int e)
             }
         }
     }
+    if (got != h.n2) {
+        tprintf("ERROR rctxster(): STEREO block holds %d lines, its header counts %d\n", got, h.n2);
+        return 0;
+    }
     return 1;
 }
 
@@ -549,15 +617,12 @@ int rctxhgeo(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n1; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxhgeo", h.name, k, h.n1);
         if (e) echoline(data);
         scanner s(data);
         num na;
         s.n(na);
-        if (!inrange(na.v)) {
-            tprintf("ERROR rctxhgeo(): Atom %s out of range\n", na.str().c_str());
-            return 0;
-        }
+        if (!inrange(na.v)) return outofrange("rctxhgeo", na);
         const int a = static_cast<int>(na.v);
         num v[7];
         for (num &x : v)
@@ -577,61 +642,77 @@ int rctxhgeo(const header &h, int e)
     return 1;
 }
 
+// The atom of line k of a coordinate block, which gives every atom once.
+bool coordatom(const char *reader, const char *block, int k, const num &a, std::vector<char> &given)
+{
+    if (!inrange(a.v)) {
+        tprintf("ERROR %s(): Index %s refers to a nonexisting atom\n", reader, a.str().c_str());
+        return false;
+    }
+    char &g = given[static_cast<size_t>(a.v - 1)];
+    if (g) {
+        tprintf("ERROR %s(): Atom %ld given twice (line %d of the %s block)\n", reader, a.v, k, block);
+        return false;
+    }
+    g = 1;
+    return true;
+}
+
 // Never echoed: the writer writes the coordinates anew. The lines are kept
 // for the failure record.
 int rctxcoo(const header &h)
 {
-    coolines.push_back(line);
+    heldlines.push_back(line);
     const int n = natoms();
     if (h.n2 != n) {
         tprintf("ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n");
-        for (int k = 0; k < h.n2 && numline(data); ++k) coolines.push_back(data);
-        seencoo = 0;
         return 0;
     }
     xyz.assign(static_cast<size_t>(n), vec3{novalue, novalue, novalue});
+    std::vector<char> given(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
-        if (!numline(data)) return 0;
-        coolines.push_back(data);
+        if (!numline(data)) return shortblock("rctxcoo", h.name, i, n);
+        heldlines.push_back(data);
         scanner s(data);
         num a;
         vec3 p = {novalue, novalue, novalue};
-        if (s.n(a) && s.d(p[0]) && s.d(p[1])) s.d(p[2]);
-        if (!inrange(a.v)) {
-            tprintf("ERROR rctxcoo(): Index %s refers to a nonexisting atom\n", a.str().c_str());
-            continue;
-        }
+        if (!s.n(a) || !s.d(p[0]) || !s.d(p[1]) || !s.d(p[2])) return badline("rctxcoo", "3DCOORD", i + 1, "coordinates");
+        if (!coordatom("rctxcoo", "3DCOORD", i + 1, a, given)) return 0;
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
             tprintf("ERROR rctxcoo(): Coordinates of atom %ld are not finite numbers\n", a.v);
-            badvalue = 1;
+            return 0;
         }
         xyz[static_cast<size_t>(a.v - 1)] = p;
     }
     return 1;
 }
 
+// Two leading lines, then one line per atom.
 int rctxcoo2(const header &h, int e)
 {
     if (e) echoline(line);
-    xy.assign(static_cast<size_t>(natoms()), vec2{novalue, novalue});
+    const int n = natoms();
+    if (h.n2 - 2 != n) {
+        tprintf("ERROR rctxcoo2(): MOLECULS and 2DCOORD differ\n");
+        return 0;
+    }
+    xy.assign(static_cast<size_t>(n), vec2{novalue, novalue});
     for (int k = 0; k < 2; ++k) {
-        if (!textline(data)) return 0;
+        if (!textline(data)) return shortblock("rctxcoo2", h.name, k, h.n2);
         if (e) echoline(data);
     }
+    std::vector<char> given(static_cast<size_t>(n), 0);
     for (int k = 2; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxcoo2", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         num a;
         float x = 0.0f, y = 0.0f;
-        if (s.n(a, 0) && s.f(x)) s.f(y);
-        if (!inrange(a.v)) {
-            tprintf("ERROR rctxcoo2(): Index %s refers to a nonexisting atom\n", a.str().c_str());
-            continue;
-        }
+        if (!s.n(a, 0) || !s.f(x) || !s.f(y)) return badline("rctxcoo2", "2DCOORD", k + 1, "coordinates");
+        if (!coordatom("rctxcoo2", "2DCOORD", k + 1, a, given)) return 0;
         if (!std::isfinite(x) || !std::isfinite(y)) {
             tprintf("ERROR rctxcoo2(): Coordinates of atom %ld are not finite numbers\n", a.v);
-            badvalue = 1;
+            return 0;
         }
         xy[static_cast<size_t>(a.v - 1)] = vec2{x, y};
     }
@@ -643,16 +724,20 @@ int rctxcoo2(const header &h, int e)
 // like a line that holds none.
 int rctxint()
 {
-    if (!numline(data)) return 0;
+    const std::string block = "INTCOORD";
+    if (!numline(data)) return shortblock("rctxint", block, 0, 1);
     int nd = 0, na = 0, nt = 0;
     {
         scanner s(data);
-        if (s.i(nd) && s.i(na)) s.i(nt);
+        if (!s.i(nd) || !s.i(na) || !s.i(nt)) return badline("rctxint", "INTCOORD", 1, "counts");
     }
+    const int want = 1 + std::max(nd, 0) + std::max(na, 0) + std::max(nt, 0);
+    int got = 1;
     if (nd > 0) {
         predbl.clear();
         for (int k = 0; k < nd; ++k) {
-            if (!numline(data)) return 0;
+            if (!numline(data)) return shortblock("rctxint", block, got, want);
+            ++got;
             scanner s(data);
             int r = 0, a = 0, b = 0;
             float d = 0.0f;
@@ -662,7 +747,8 @@ int rctxint()
     if (na > 0) {
         predba.clear();
         for (int k = 0; k < na; ++k) {
-            if (!numline(data)) return 0;
+            if (!numline(data)) return shortblock("rctxint", block, got, want);
+            ++got;
             scanner s(data);
             int r = 0, a = 0, b = 0, c = 0;
             float v = 0.0f;
@@ -673,7 +759,8 @@ int rctxint()
     if (nt > 0) {
         predta.clear();
         for (int k = 0; k < nt; ++k) {
-            if (!numline(data)) return 0;
+            if (!numline(data)) return shortblock("rctxint", block, got, want);
+            ++got;
             scanner s(data);
             int r = 0, a = 0, b = 0, c = 0, d = 0;
             float v = 0.0f;
@@ -700,7 +787,7 @@ int rctxprop(const header &h, int e)
     proplist.emplace_front();
     propnode &p = proplist.front();
     for (int k = 0; k < h.n2; ++k) {
-        if (!textline(data)) return 0;
+        if (!textline(data)) return shortblock("rctxprop", h.name, k, h.n2);
         if (e) echoline(data);
         if (k == 0) cutfield(p.pname, sizeof p.pname, data);
         if (k == 1) cutfield(p.punit, sizeof p.punit, data);
@@ -708,49 +795,54 @@ int rctxprop(const header &h, int e)
         if (k == 3) p.ptype = proptype(data);
     }
     // The value block's header.
-    if (!next(data)) return 0;
     header v;
-    if (!parsehdr(data, v) || v.name == "END") {
-        pushback(data);
+    const bool got = next(data);
+    if (!got || !parsehdr(data, v) || v.name == "END") {
+        if (got) pushback(data);
+        const std::string name(p.pname, std::strcspn(p.pname, "\r\n"));
+        tprintf("ERROR rctxprop(): No value block after the %d description lines of ATOPROP %s\n", std::max(h.n2, 0),
+                name.c_str());
         return 0;
     }
     if (e) echoline(data);
     cutfield(p.pkey, sizeof p.pkey, v.name);
     int read = 0;
     for (; read < v.n2; ++read) {
-        if (!(p.ptype == 0 ? textline(data) : numline(data))) break;
+        if (!(p.ptype == 0 ? textline(data) : numline(data))) {
+            p.pcount = read;
+            return shortblock("rctxprop", v.name, read, v.n2);
+        }
         if (e) echoline(data);
         scanner s(data);
         if (p.ptype == 1) {
             num x;
-            s.n(x);
+            if (!s.n(x)) return badline("rctxprop", p.pkey, read + 1, "integer");
             if (!fitsint(x.v)) {
                 tprintf("ERROR rctxprop(): Value %d of %s is %s (allowed %d..%d)\n", read + 1, p.pkey, x.str().c_str(),
                         INT_MIN, INT_MAX);
-                badvalue = 1;
-                break;
+                return 0;
             }
             p.pint.push_back(static_cast<int>(x.v));
         } else if (p.ptype == 2) {
             double x = 0.0;
-            s.d(x);
+            if (!s.d(x)) return badline("rctxprop", p.pkey, read + 1, "number");
             p.preal.push_back(x);
         }
     }
     // The count says how many values the node holds.
     p.pcount = read;
-    return read == v.n2 ? 1 : 0;
+    return 1;
 }
 
-int rctxchg(int e)
+int rctxchg(const header &h, int e)
 {
     if (e) echoline(line);
     for (int i = 1; i <= natoms(); ++i) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxchg", h.name, i - 1, natoms());
         if (e) echoline(data);
         scanner s(data);
         num c;
-        if (!s.n(c)) continue;
+        if (!s.n(c)) return badline("rctxchg", "ACHARGE", i, "charge");
         if (!atomvalue("rctxchg", i, "charge", c, minformalcharge, maxformalcharge)) return 0;
         curmol->at(i).ch = static_cast<int>(c.v);
         chgblock = 1;
@@ -762,11 +854,12 @@ int rctxalab(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxalab", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         num a, v;
-        if (!s.n(a) || !s.n(v) || !inrange(a.v)) return 0;
+        if (!s.n(a) || !s.n(v)) return badline("rctxalab", "ALABEL", k + 1, "atom and flags");
+        if (!inrange(a.v)) return outofrange("rctxalab", a);
         if (!atomvalue("rctxalab", static_cast<int>(a.v), "flags", v, minflags, maxflags)) return 0;
         curmol->at(static_cast<int>(a.v)).alabel |= static_cast<int>(static_cast<unsigned long>(v.v) & 0xffff987fUL);
     }
@@ -777,15 +870,18 @@ int rctxblab(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxblab", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         num a, b, v;
-        if (!s.n(a) || !s.n(b) || !s.n(v) || !inrange(a.v) || !inrange(b.v)) return 0;
+        if (!s.n(a) || !s.n(b) || !s.n(v)) return badline("rctxblab", "BLABEL", k + 1, "bond and flags");
+        if (!inrange(a.v) || !inrange(b.v)) {
+            tprintf("ERROR rctxblab(): Bond %s-%s out of range\n", a.str().c_str(), b.str().c_str());
+            return 0;
+        }
         if (!v.in(minflags, maxflags)) {
             tprintf("ERROR rctxblab(): Bond %s-%s has flags %s (allowed %ld..%ld)\n", a.str().c_str(), b.str().c_str(), v.str().c_str(),
                     minflags, maxflags);
-            badvalue = 1;
             return 0;
         }
         core::setbflg(static_cast<int>(a.v), static_cast<int>(b.v),
@@ -805,12 +901,13 @@ int rctxanam(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxanam", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         num a;
         std::string w;
-        if (!s.n(a) || !s.word(w) || !inrange(a.v)) return 0;
+        if (!s.n(a) || !s.word(w)) return badline("rctxanam", "ANAME", k + 1, "atom and name");
+        if (!inrange(a.v)) return outofrange("rctxanam", a);
         char *dst = curmol->at(static_cast<int>(a.v)).aname;
         cutfield(dst, sizeof curmol->at(static_cast<int>(a.v)).aname, w);
     }
@@ -821,15 +918,15 @@ int rctxiso(const header &h, int e)
 {
     if (e) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!numline(data)) return 0;
+        if (!numline(data)) return shortblock("rctxiso", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         num a, iso;
-        if (!s.n(a) || !s.n(iso) || !inrange(a.v)) return 0;
+        if (!s.n(a) || !s.n(iso)) return badline("rctxiso", "ISOTOPE", k + 1, "atom and isotope");
+        if (!inrange(a.v)) return outofrange("rctxiso", a);
         if (!isotopefits(iso.v)) {
             tprintf("ERROR rctxiso(): Atom %ld has isotope %s (allowed %d..%d)\n", a.v, iso.str().c_str(), minisotope,
                     maxisotope);
-            badvalue = 1;
             return 0;
         }
         curmol->at(static_cast<int>(a.v)).isotope = static_cast<int>(iso.v);
@@ -837,27 +934,32 @@ int rctxiso(const header &h, int e)
     return 1;
 }
 
-// An unrecognised block: passed on whole under pass-through, else its lines
-// are met by the main phase and ignored.
+// An unrecognised block: passed on whole under pass-through, else read past.
 int rctxecho(const header &h)
 {
-    if (!origbuf) return 1;
-    echoline(line);
+    if (origbuf) echoline(line);
     for (int k = 0; k < h.n2; ++k) {
-        if (!textline(data)) return 0;
-        echoline(data);
+        if (!textline(data)) return shortblock("rctxecho", h.name, k, h.n2);
+        if (origbuf) echoline(data);
     }
     return 1;
 }
 
-// The rest of a record that is not read (more atoms than the reader sets
-// up), up to its END line: passed on as it stands under pass-through, where
-// the failure record ends it, else read past. Nothing of it is taken.
-void passrest()
+// The rest of a refused record, up to its END line or the start of the next
+// record (a HISTORY block, handed back): kept for the failure record under
+// pass-through, else read past. Nothing of it is taken.
+void skiprest(int keep)
 {
+    header h;
     while (next(line)) {
-        if (isend(line)) return;
-        if (origbuf) echoline(line);
+        if (parsehdr(line, h)) {
+            if (h.name == "END") return;
+            if (h.name == "HISTORY") {
+                pushback(line);
+                return;
+            }
+        }
+        if (keep) heldlines.push_back(line);
     }
 }
 
@@ -934,6 +1036,7 @@ void newrecord()
     if (linecall != ncalls) {
         linecall = ncalls;
         haspushed = 0;
+        lineno = 0;
     }
     modified = 0;
     identtxt[0] = '\0';
@@ -942,63 +1045,127 @@ void newrecord()
     xyz.clear();
     perception::freexl();
     freepredef();
-    coolines.clear();
-    seenatoms = seenbonds = seencoo = 0;
-    molset = 0;
+    heldlines.clear();
+    seenatoms = seenbonds = seencoo = bondblock = bondrows = 0;
+    molset = started = 0;
     echoster = echohgeo = echohist = 0;
-    chgblock = badvalue = toolarge = 0;
+    chgblock = 0;
+    seenblocks.clear();
     heldhist.clear();
 }
 
-// One header of the main phase.
-void mainblock(const header &h, int ctxpass)
+// The first block of its name in the record: a second one would give its
+// atoms, bonds or texts again.
+int firstof(const std::string &b)
+{
+    if (std::find(seenblocks.begin(), seenblocks.end(), b) == seenblocks.end()) {
+        seenblocks.push_back(b);
+        return 1;
+    }
+    tprintf("ERROR rctx3d(): Second %s block in the record in line %lu\n", b.c_str(), lineno);
+    if (origbuf) heldlines.push_back(line);
+    return 0;
+}
+
+// One header of the main phase; 0 when its block refuses the record. Every
+// property has an ATOPROP block of its own.
+int mainblock(const header &h)
 {
     const int e = origbuf;
     const std::string &b = h.name;
-    if (b == "HISTORY") {
-        rctxhist(h, ctxpass);
-    } else if (b == "NAME") {
-        rctxname(e);
-    } else if (b == "MOLECULS") {
-        rctxmol(h, e);
-    } else if (b == "INTCOORD") {
-        rctxint();
-    } else if (!molset) {
-        rctxecho(h);
-    } else if (b == "ATOMS") {
-        rctxatom(h, e);
+    if (b == "NAME") return firstof(b) && rctxname(h, e);
+    if (b == "MOLECULS") return firstof(b) && rctxmol(h, e);
+    if (b == "INTCOORD") return firstof(b) && rctxint();
+    if (!molset) return rctxecho(h);
+    if (b == "ATOMS") {
         seenatoms = 1;
-    } else if (b == "BONDS" && seenatoms) {
-        rctxbond(h, e);
-        seenbonds = 1;
-    } else if (b == "STEREO" && seenatoms) {
-        rctxster(e);
-        echoster = e;
-    } else if (b == "HIGEOM" && seenatoms) {
-        rctxhgeo(h, e);
-        echohgeo = e;
-    } else if (b == "3DCOORD" && seenatoms) {
-        seencoo = 1;
-        rctxcoo(h);
-    } else if (b == "ATOPROP") {
-        rctxprop(h, e);
-    } else if (b == "ACHARGE") {
-        rctxchg(e);
-    } else if (b == "2DCOORD") {
-        rctxcoo2(h, e);
-    } else if (b == "ALABEL") {
-        rctxalab(h, e);
-    } else if (b == "BLABEL") {
-        rctxblab(h, e);
-    } else if (b == "IMPLICIH") {
-        rctximph(e);
-    } else if (b == "ANAME") {
-        rctxanam(h, e);
-    } else if (b == "ISOTOPE") {
-        rctxiso(h, e);
-    } else {
-        rctxecho(h);
+        return firstof(b) && rctxatom(h, e);
     }
+    if (b == "BONDS" && seenatoms) {
+        seenbonds = 1;
+        return firstof(b) && rctxbond(h, e);
+    }
+    if (b == "STEREO" && seenatoms) {
+        echoster = e;
+        return firstof(b) && rctxster(h, e);
+    }
+    if (b == "HIGEOM" && seenatoms) {
+        echohgeo = e;
+        return firstof(b) && rctxhgeo(h, e);
+    }
+    if (b == "3DCOORD" && seenatoms) {
+        seencoo = 1;
+        return firstof(b) && rctxcoo(h);
+    }
+    if (b == "ATOPROP") return rctxprop(h, e);
+    if (b == "ACHARGE") return firstof(b) && rctxchg(h, e);
+    if (b == "2DCOORD") return firstof(b) && rctxcoo2(h, e);
+    if (b == "ALABEL") return firstof(b) && rctxalab(h, e);
+    if (b == "BLABEL") return firstof(b) && rctxblab(h, e);
+    if (b == "IMPLICIH") return firstof(b) && rctximph(e);
+    if (b == "ANAME") return firstof(b) && rctxanam(h, e);
+    if (b == "ISOTOPE") return firstof(b) && rctxiso(h, e);
+    return rctxecho(h);
+}
+
+// A line that is no block header where one must start.
+void stray(const std::string &after)
+{
+    tprintf("ERROR rctx3d(): Line %lu after the %s block belongs to no block\n", lineno, after.c_str());
+    if (origbuf) heldlines.push_back(line);
+}
+
+// What the record's counts and atom lines require and the record does not
+// give.
+int required()
+{
+    if (!molset) {
+        tprintf("ERROR rctx3d(): Record has no MOLECULS block\n");
+        return 0;
+    }
+    if (molatoms == 0) {
+        tprintf("ERROR rctx3d(): Record has no atoms\n");
+        return 0;
+    }
+    if (!seenatoms) {
+        tprintf("ERROR rctx3d(): Record has no ATOMS block for its %d atoms\n", molatoms);
+        return 0;
+    }
+    if (bondrows && !bondblock) {
+        tprintf("ERROR rctx3d(): ATOMS point at lines of a BONDS block the record does not have\n");
+        return 0;
+    }
+    return 1;
+}
+
+// The blocks of a record from its opening header (IDENT or MOLECULS) on: 1
+// at its END line, 0 when the record is refused; the rest of a refused
+// record is read past, up to the start of the next one.
+int readblocks(header &h)
+{
+    std::string last = h.name;
+    for (;;) {
+        if (!next(line)) {
+            tprintf("ERROR rctx3d(): Input ends inside the record, before its END line\n");
+            return 0;
+        }
+        if (!parsehdr(line, h)) break;
+        if (h.name == "END") return 1;
+        if (h.name == "HISTORY" || h.name == "IDENT" || (h.name == "MOLECULS" && molset)) {
+            // The next record: this one has lost its END line.
+            pushback(line);
+            tprintf("ERROR rctx3d(): No END line before the next record in line %lu\n", lineno + 1);
+            return 0;
+        }
+        if (!mainblock(h)) {
+            skiprest(origbuf);
+            return 0;
+        }
+        last = h.name;
+    }
+    stray(last);
+    skiprest(origbuf);
+    return 0;
 }
 
 }  // namespace
@@ -1034,7 +1201,7 @@ int ctxechoed(const char *block)
 
 void wctxfail()
 {
-    for (const std::string &l : coolines) echoline(l);
+    for (const std::string &l : heldlines) echoline(l);
     wctxhdr("END", 0, 0);
 }
 
@@ -1042,35 +1209,60 @@ int rctx3d(int process, int ctxpass)
 {
     newrecord();
     header h;
-    // Opening phase: up to the header that starts the record.
+    // Opening phase: up to the header that opens the connection table. A
+    // HISTORY block starts the record; lines outside a record are ignored.
+    std::string last;
     for (;;) {
-        if (!next(line)) return 0;
-        if (!parsehdr(line, h)) continue;
+        if (!next(line)) {
+            if (!started) return 0;
+            tprintf("ERROR rctx3d(): Input ends inside the record, before its END line\n");
+            return 1;
+        }
+        if (!parsehdr(line, h)) {
+            if (!started) continue;
+            stray(last);
+            skiprest(process && origbuf);
+            return 1;
+        }
         if (h.name == "IDENT" || h.name == "MOLECULS") break;
+        if (h.name == "END") {
+            if (!started) continue;  // a second END line closes nothing
+            required();
+            return 1;
+        }
+        if (h.name == "HISTORY") {
+            if (started) {
+                pushback(line);
+                tprintf("ERROR rctx3d(): No END line before the next record in line %lu\n", lineno + 1);
+                return 1;
+            }
+            started = 1;
+            last = h.name;
+            if (!process) break;
+            if (!rctxhist(h, ctxpass)) {
+                skiprest(origbuf);
+                return 1;
+            }
+            continue;
+        }
         if (!process) continue;
-        if (h.name == "HISTORY")
-            rctxhist(h, ctxpass);
-        else
-            rctxecho(h);
+        if (!rctxecho(h) && started) {
+            skiprest(origbuf);
+            return 1;
+        }
+        last = h.name;
     }
+    started = 1;
     if (!process) {
-        while (next(line))
-            if (isend(line)) break;
+        skiprest(0);
         return 1;
     }
-    if (h.name == "IDENT")
-        rctxid(origbuf);
+    seenblocks.push_back(h.name);
+    int whole = h.name == "IDENT" ? rctxid(h, origbuf) : rctxmol(h, origbuf);
+    if (!whole)
+        skiprest(origbuf);
     else
-        rctxmol(h, origbuf);
-    while (!toolarge && next(line)) {
-        if (!parsehdr(line, h)) continue;
-        if (h.name == "END") break;
-        mainblock(h, ctxpass);
-    }
-    if (toolarge) {
-        passrest();
-        badvalue = 1;
-    }
+        whole = readblocks(h) && required();
     if (!molset) {
         // The record set up no molecule of its own.
         core::freemol(inmol);
@@ -1080,10 +1272,10 @@ int rctx3d(int process, int ctxpass)
     if (seenatoms && !seenbonds && curmol->nat != 0) seenbonds = 1;
     std::memcpy(curmol->ident, identtxt, sizeof identtxt);
     std::memcpy(curmol->name, nametxt, sizeof nametxt);
-    if (!propcharges()) badvalue = 1;
+    if (whole && !propcharges()) whole = 0;
     core::freemol(inmol);
     inmol = core::dupmol(curmol);
-    if (badvalue) return 1;
+    if (!whole) return 1;
     if (core::blockfrag()) {
         tprintf("ERROR rctx3d(): Unblocked fragments\n");
         return 1;

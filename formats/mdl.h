@@ -38,7 +38,7 @@ struct mdlstore {
 inline mdlstore mdlrec;
 
 constexpr int mdlmaxpat = 50000;  // lines kept of a list read to a pattern
-constexpr int mdlnerr = 24;       // rows of the reader's error table
+constexpr int mdlnerr = 26;       // rows of the reader's error table
 constexpr int mdlnprop = 999;     // property-count field of the counts line
 
 // Error table of the reader: counts for the whole process.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "core/callstate.h"
@@ -55,6 +56,8 @@ mdlerrrow mdlerrtab[mdlnerr] = {
     {"Extra character after element symbol", 0, 0},
     {"Charge out of range", 0, 0},
     {"Isotope out of range", 0, 0},
+    {"Bond given twice", 0, 0},
+    {"More atom or bond lines than counted", 0, 0},
 };
 
 namespace {
@@ -73,8 +76,13 @@ char recname[81] = {};
 char regno[7] = {};
 
 // Line source.
-std::string pushed;    // a marker line handed back by the counted list it ended
-int haspushed = 0;
+// Lines handed back to be read again, the next one last: a marker line by
+// the counted list it ended, or the lines read ahead to find where a record
+// begins.
+std::vector<std::string> pushed;
+int mendseen = 0;      // the record's "M  END" line was read
+int cutshort = 0;      // the last list read by count ended at a record marker
+int morelines = 0;     // the counts line announces atom lists or stext entries
 std::string held;      // RD: the line that opens the next record
 int hasheld = 0;
 std::string scratch;   // the line being read
@@ -248,9 +256,9 @@ bool scanint(const char *&p, const char *end, long &v, std::string *text = nullp
 // One input line, however long (bgets hands longer lines over in pieces).
 bool getline(std::string &dst)
 {
-    if (haspushed) {
-        dst.swap(pushed);
-        haspushed = 0;
+    if (!pushed.empty()) {
+        dst.swap(pushed.back());
+        pushed.pop_back();
         ++mdllineno;
         return true;
     }
@@ -262,8 +270,7 @@ bool getline(std::string &dst)
 // Hands a line back to be read again.
 void pushback(std::string &line)
 {
-    pushed.swap(line);
-    haspushed = 1;
+    pushed.emplace_back().swap(line);
     --mdllineno;
 }
 
@@ -299,7 +306,7 @@ void newrecord(int rd)
     if (linecall != ncalls) {
         linecall = ncalls;
         mdllineno = 0;
-        haspushed = 0;
+        pushed.clear();
         hasheld = 0;
     }
     mdlrecno += 1;
@@ -310,10 +317,22 @@ void newrecord(int rd)
     dimcode = 0;
     xnz = ynz = znz = anyarom = 0;
     nbin = 0;
+    mendseen = 0;
+    morelines = 0;
     badvalue = 0;
     headterm = 0;
     recname[0] = '\0';
     regno[0] = '\0';
+}
+
+// The year of a two-digit year in the recent past: 20yy, unless that lies
+// after the current year.
+int fullyear(int yy)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return 2000 + yy > t.tm_year + 1900 ? 1900 + yy : 2000 + yy;
 }
 
 // The provenance line from header line 2.
@@ -345,10 +364,9 @@ void mkprov(const std::string &l2)
         p[49] = col(l2, 11);
         p[50] = col(l2, 12);
         p[51] = '.';
-        p[53] = '1';
-        p[54] = '9';
-        p[55] = col(l2, 15);
-        p[56] = col(l2, 16);
+        char year[8];
+        std::snprintf(year, sizeof year, "%04d", fullyear((col(l2, 15) - '0') * 10 + col(l2, 16) - '0'));
+        std::memcpy(p + 53, year, 4);
         p[58] = col(l2, 17);
         p[59] = col(l2, 18);
         p[60] = ':';
@@ -412,6 +430,50 @@ int lownb(int a, int b)
         if (x != 0 && x != b && (best == 0 || x < best)) best = x;
     }
     return best;
+}
+
+// A line outside a data item after "M  END" that can be no part of the
+// record: neither blank, nor a data item's head, nor an end line.
+bool opensrecord(const sdterm &term, const std::string &l)
+{
+    return !term.invalue && !blankfrom(l, 0) && l[0] != '>' && !term.wouldend(l);
+}
+
+// A counts line: atom and bond counts, then the version, or fields of
+// three columns only (a file of before the version field).
+bool iscounts(const std::string &l)
+{
+    int na = 0, nb = 0;
+    if (bodylen(l) < 6 || !fieldint(l, 1, 3, na) || !fieldint(l, 4, 6, nb) || nb < 0) return false;
+    const std::string_view v = std::string_view(l).substr(std::min<size_t>(34, l.size()), 5);
+    if (v == "V3000") return true;
+    if (na < 1) return false;
+    if (v == "V2000") return true;
+    const size_t end = std::min<size_t>(bodylen(l), 33);
+    int x = 0;
+    for (size_t c = 7; c + 2 <= end; c += 3)
+        if (!fieldint(l, c, c + 2, x)) return false;
+    return true;
+}
+
+// After "M  END", outside a data item, a line that is neither blank nor the
+// head of a data item nor an end line: 1 when it opens a molfile (a counts
+// line three lines on), 2 when the blank line before it does, 0 when
+// neither does. The end line of the record before it was lost; the lines
+// read ahead are handed back.
+int opensnext(bool blankbefore)
+{
+    std::string ahead[3];
+    int n = 0;
+    bool mark = false;  // an end line among them: no molfile begins before it
+    while (n < 3 && !mark && getline(ahead[n])) mark = sdmark(ahead[n++]);
+    int r = 0;
+    if (!mark && n == 3 && iscounts(ahead[2]))
+        r = 1;
+    else if (blankbefore && n >= 2 && !sdmark(ahead[0]) && !sdmark(ahead[1]) && iscounts(ahead[1]))
+        r = 2;
+    for (int k = n; k-- > 0;) pushback(ahead[k]);
+    return r;
 }
 
 // Header lines were missing: a record marker or the end of the input came
@@ -522,12 +584,15 @@ mdllist rmdllines(int n)
     if (n >= 0) {
         // A list read by count ends early at a record marker, which is read
         // again by the list that it ends.
+        cutshort = 0;
         while (l.count < n && getline(scratch)) {
             if (rdmode ? isrdkey(scratch) : sdmark(scratch)) {
                 pushback(scratch);
+                cutshort = 1;
                 break;
             }
             if (scratch.size() >= 80) rmdlerr(14);
+            if (ismend(scratch)) mendseen = 1;
             keep(false);
         }
         return l;
@@ -546,6 +611,28 @@ mdllist rmdllines(int n)
                 pushback(scratch);
                 break;
             }
+            if (!rdmode && !over && mendseen && opensrecord(term, scratch)) {
+                // The record ends before the line, or before the blank line
+                // kept before it, with the end line it lost.
+                const bool blank = l.count > 0 && blankfrom(recbuf.back(), 0);
+                const int r = opensnext(blank);
+                if (r != 0) {
+                    pushback(scratch);
+                    if (r == 2) {
+                        pushback(recbuf.back());
+                        spare.push_back(std::move(recbuf.back()));
+                        recbuf.pop_back();
+                        l.count -= 1;
+                    }
+                    tprintf("\nWARNING rmdl(): No end line \"$$$$\" before the next record (Record no. %lu in "
+                            "line %lu).\n",
+                            mdlrecno, mdllineno + 1);
+                    scratch.assign("$$$$\n");
+                    keep(true);
+                    break;
+                }
+            }
+            if (ismend(scratch)) mendseen = 1;
             const bool done = rdmode ? ismend(scratch) : term.ends(scratch);
             // The record's end is kept as the marker alone, which is what
             // the writer and the scan of the list take for it.
@@ -575,9 +662,24 @@ int sdfskip(int keep)
         mdlrec.trailing = rmdllines(-1);
         return 1;
     }
+    // A record passed over ends where the next one begins, as when read.
     sdterm term;
-    while (getline(scratch))
+    bool blank = false;
+    std::string before;  // the line before, when blank
+    while (getline(scratch)) {
+        if (mendseen && opensrecord(term, scratch)) {
+            const int r = opensnext(blank);
+            if (r != 0) {
+                pushback(scratch);
+                if (r == 2) pushback(before);
+                return 1;
+            }
+        }
+        if (ismend(scratch)) mendseen = 1;
         if (term.ends(scratch)) return 1;
+        blank = blankfrom(scratch, 0);
+        if (blank) before = scratch;
+    }
     rmdlsum();
     return 0;
 }
@@ -617,7 +719,7 @@ int rmdlhead()
 {
     mdlrec.header = rmdllines(3);
     const mdllist &h = mdlrec.header;
-    headterm = haspushed;
+    headterm = cutshort;
     if (h.count < 3) return 0;
     const std::string &l1 = h.line(0);
     const size_t n1 = std::min<size_t>(bodylen(l1), 80);
@@ -656,6 +758,7 @@ int mdlcounts()
     std::snprintf(curmol->name, namelen, "%s", recname);
     std::snprintf(curmol->ident, identlen, "%s", regno);
     nbin = nb;
+    morelines = numcols(l, 7, 9) != 0 || numcols(l, 16, 18) != 0;
     mdlrec.natin = na;
     if (std::strlen(provline) > 23 && l.size() > 38 && isdig(l[35]) && isdig(l[36]) && isdig(l[37]) &&
         isdig(l[38]))
@@ -667,6 +770,31 @@ namespace {
 
 constexpr int mdlechg = 22;  // rows of the error table
 constexpr int mdleiso = 23;
+constexpr int mdletwice = 24;
+constexpr int mdlelong = 25;
+
+// A line that begins with a number.
+bool numstart(const std::string &l)
+{
+    size_t p = 0;
+    while (p < l.size() && (l[p] == ' ' || l[p] == '\t')) ++p;
+    if (p < l.size() && (l[p] == '+' || l[p] == '-' || l[p] == '.')) ++p;
+    return p < l.size() && isdig(l[p]);
+}
+
+// The line after the last block of the connection table. One that begins
+// with a number belongs to nothing that may follow (property lines,
+// "M  END", data items and the end line begin otherwise): the block holds
+// more lines than its count. Atom lists and stext entries, which begin with
+// numbers, leave it unchecked.
+bool blockends()
+{
+    if (morelines || !getline(scratch)) return true;
+    const bool more = numstart(scratch);
+    if (more) rmdlerr(mdlelong);
+    pushback(scratch);
+    return !more;
+}
 
 // A charge or an isotope that no writer can hold (and that the CTX written
 // of it would have refused when read back) makes the record unusable; the
@@ -756,7 +884,7 @@ int rmdlatom()
         if (md != 0 && valuefits(mdleiso, i, "isotope", iso, isotopefits(iso), minisotope, maxisotope))
             a.isotope = static_cast<int>(iso);
     }
-    return 1;
+    return nbin > 0 || blockends();
 }
 
 int rmdlbond()
@@ -787,6 +915,11 @@ int rmdlbond()
             rmdlerr(8);
             return 0;
         }
+        // A bond given twice would be written twice and lose a bond line.
+        if (a != b && core::bndord(a, b) != 0) {
+            rmdlerr(mdletwice);
+            return 0;
+        }
         int ok = 0;
         if (t == 4) {
             ok = core::setbond(a, b, 1);
@@ -810,7 +943,7 @@ int rmdlbond()
         else if (t == 2 && s == 3)
             core::setbflg(a, b, beither);
     }
-    return 1;
+    return nbin == 0 || blockends();
 }
 
 void rmdlchg(const std::string &line)

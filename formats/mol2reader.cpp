@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/sybtab.h"
@@ -79,6 +80,13 @@ void holdback(std::string &l)
     held.swap(l);
     hasheld = true;
     --lineno;
+}
+
+// A line read as words: one of more words, or longer words, than the
+// tokens hold is reported and taken as empty.
+void wordlimits(std::string &l)
+{
+    if (!StringTokens(l.c_str(), " \t\r\n", toks, 3)) l.clear();
 }
 
 // The text of a comment line after its "#" and the blanks that follow.
@@ -246,6 +254,11 @@ int m2atoms(int n, const char *name, const char *chgtype)
     };
     static std::vector<row> rows;
     rows.clear();
+    // Atom ids already given: those of 1..n by place, others in a set.
+    static std::vector<char> idseen;
+    static std::unordered_set<int> idsfar;
+    idseen.assign(static_cast<size_t>(std::max(n, 0)) + 1, 0);
+    idsfar.clear();
     for (int s = 1; s <= n; ++s) {
         if (!nextline(line)) {
             tprintf("ERROR rsyb2(): Can't read atom in line %lu\n", lineno);
@@ -257,10 +270,17 @@ int m2atoms(int n, const char *name, const char *chgtype)
             holdback(line);
             return 0;
         }
+        wordlimits(line);
         row r;
         r.it = scanatom(line);
         if (r.it.n < 4) {
             tprintf("ERROR rsyb2(): Error parsing atom in line %lu\n", lineno);
+            return 0;
+        }
+        const int id = r.it.id;
+        const bool twice = id >= 1 && id <= n ? idseen[static_cast<size_t>(id)]++ != 0 : !idsfar.insert(id).second;
+        if (twice) {
+            tprintf("ERROR rsyb2(): Atom id %d given twice in line %lu\n", id, lineno);
             return 0;
         }
         r.name.assign(r.it.name);
@@ -356,6 +376,7 @@ int m2bonds(int n)
             holdback(line);
             return 0;
         }
+        wordlimits(line);
         sybscan sc(line);
         int id = 0, a = 0, b = 0;
         std::string_view type;
@@ -392,6 +413,11 @@ int m2bonds(int n)
             arom = true;
         } else if (code != 1 && code != syb::BAM) {
             ndummy += 1;
+        }
+        // A bond given twice would be written twice.
+        if (a != b && core::bndord(a, b) != 0) {
+            tprintf("ERROR rsyb2(): Bond %d-%d given twice in line %lu\n", a, b, lineno);
+            return 0;
         }
         if (a < 1 || a > curmol->nat || b < 1 || b > curmol->nat || !core::bondroom(a, b) ||
             !core::setbond(a, b, order)) {
@@ -517,6 +543,7 @@ bool m2nextln(std::string &l)
             holdback(l);
             return false;
         }
+        wordlimits(l);
         return true;
     }
 }
@@ -783,23 +810,43 @@ int rsyb2(int process, int)
     // A broken head spoils its molecule only: the lines up to the next
     // molecule are passed over by the next call.
     if (!m2head(name, chgtype, sizeof chgtype)) return 1;
-    bool atoms = false, bondsread = false;
+    bool atoms = false, bondsread = false, sawatoms = false, sawbonds = false;
+    // The block just read by its count, up to the next record or comment
+    // line: 1 atoms, 2 bonds. A line of it past the count is one more than
+    // counted; the lines after a comment (a record put out of use, as
+    // "# @<TRIPOS>...") are no block's.
+    int counted = 0;
     while (nextline(line)) {
         if (endsmol(line)) {
             holdback(line);
             break;
         }
-        if (line.empty() || line[0] != '@') continue;
+        if (line.empty() || line[0] != '@') {
+            if (!line.empty() && line[0] == '#') counted = 0;
+            if (counted != 0 && !sybblank(line)) {
+                tprintf("ERROR rsyb2(): More %s lines than counted in line %lu\n", counted == 1 ? "atom" : "bond",
+                        lineno);
+                tprintf(counted == 1 ? "ERROR rsyb2(): Can't read atoms\n" : "ERROR rsyb2(): Can't read bonds\n");
+                (counted == 1 ? atoms : bondsread) = false;
+                counted = 0;
+            }
+            continue;
+        }
+        counted = 0;
         if (istripos(line, "ATOM")) {
+            sawatoms = true;
             bondsread = false;
             atoms = m2atoms(natin, name, chgtype) != 0;
             if (!atoms) tprintf("ERROR rsyb2(): Can't read atoms\n");
+            counted = atoms ? 1 : 0;
         } else if (istripos(line, "BOND")) {
+            sawbonds = true;
             if (!atoms) {
                 tprintf("ERROR rsyb2(): Can't read bonds before atoms\n");
             } else {
                 bondsread = m2bonds(nbondin) != 0;
                 if (!bondsread) tprintf("ERROR rsyb2(): Can't read bonds\n");
+                counted = bondsread ? 2 : 0;
             }
         } else if (istripos(line, "SET")) {
             if (!atoms || !bondsread)
@@ -817,6 +864,19 @@ int rsyb2(int process, int)
             else
                 m2attrs();
         }
+    }
+    // A block that the counts require and the molecule does not have; a
+    // molecule counted without bonds needs no bond block.
+    if (!sawatoms) {
+        tprintf("ERROR rsyb2(): Missing atom block in line %lu\n", lineno);
+        return 1;
+    }
+    if (atoms && !sawbonds) {
+        if (nbondin > 0) {
+            tprintf("ERROR rsyb2(): Missing bond block in line %lu\n", lineno);
+            return 1;
+        }
+        bondsread = true;
     }
     if (!atoms || !bondsread) return 1;
     return m2finish();

@@ -308,14 +308,27 @@ void cifatom(const cifids &ids)
     }
 }
 
+// One row of the atom tree: the atom, the one it was reached from and the
+// one the walk goes on to (0 for none).
+struct treerow {
+    int cur, prev, next;
+};
+
 // The atom tree: chains along the first free slot, branches from the first
-// visited atom with an unvisited neighbour, then the bonds the walk did not
-// use as ring closures.
-void ciftree(const cifids &ids, const bondrows &br)
+// visited atom with an unvisited neighbour. The rows reach every atom of a
+// connected model only; used marks the bonds the walk went along, the
+// others close rings.
+struct atomtree {
+    std::vector<treerow> rows;
+    std::vector<char> used;
+};
+
+atomtree walktree(const bondrows &br)
 {
-    bprintf("%s\n", treeloop);
     const int n = curmol->nat;
-    std::vector<char> seen(static_cast<size_t>(n) + 1, 0), used(static_cast<size_t>(nbond), 0);
+    atomtree t;
+    t.used.assign(static_cast<size_t>(nbond), 0);
+    std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
     constexpr char fwd = 1, back = 2;
     // Visited atoms by position; one without unvisited neighbours never
     // gets one again and leaves the queue for good.
@@ -327,29 +340,26 @@ void ciftree(const cifids &ids, const bondrows &br)
         }
         return -1;
     };
-    int rows = 0, cur = 1, prev = 0;
+    int cur = 1, prev = 0;
     for (;;) {
         int written = 0;
         while (cur != 0) {
             int next = 0, nextrow = -1;
             for (int s = 0; s < maxnb && next == 0; ++s) {
                 const int b = curmol->at(cur).nb[s], row = br.atslot(cur, s);
-                if (b != 0 && !seen[static_cast<size_t>(b)] && row >= 0 && !(used[static_cast<size_t>(row)] & fwd)) {
+                if (b != 0 && !seen[static_cast<size_t>(b)] && row >= 0 && !(t.used[static_cast<size_t>(row)] & fwd)) {
                     next = b;
                     nextrow = row;
                 }
             }
-            rows += 1;
+            t.rows.push_back({cur, prev, next});
             written += 1;
-            const char *type = rows == 1 ? "START" : rows == n ? "END" : ".";
-            bprintf("%s   %s   %s   %s   %s\n", ids.comp.c_str(), ids.r(cur), prev != 0 ? ids.r(prev) : " n/a",
-                    next != 0 ? ids.r(next) : " .  ", type);
             seen[static_cast<size_t>(cur)] = 1;
             visited.push(cur);
-            if (nextrow >= 0) used[static_cast<size_t>(nextrow)] |= fwd;
+            if (nextrow >= 0) t.used[static_cast<size_t>(nextrow)] |= fwd;
             if (prev != 0) {
                 const int row = br.between(cur, prev);
-                if (row >= 0) used[static_cast<size_t>(row)] |= back;
+                if (row >= 0) t.used[static_cast<size_t>(row)] |= back;
             }
             prev = cur;
             cur = next;
@@ -360,21 +370,32 @@ void ciftree(const cifids &ids, const bondrows &br)
         prev = visited.top();
         cur = curmol->at(prev).nb[freeslot(prev)];
     }
-    if (rows == n) {
-        int closures = 0;
-        for (int k = 0; k < nbond; ++k) {
-            if (used[static_cast<size_t>(k)] != 0) continue;
-            const bondrow &b = bonds[static_cast<size_t>(k)];
-            bprintf("%s   %s   %s   %s   %s\n", ids.comp.c_str(), ids.r(b.a), ids.r(b.b), " .  ", "ADD");
-            closures += 1;
-        }
-        if (closures != nbond - n + 1) {
-            tprintf("ERROR wdic2(): Ring bond(s) in tree\n");
-            bprintf("# Ring bond(s) in tree\n");
-        }
-    } else {
-        tprintf("ERROR wdic2(): Not all atoms in tree--more than one fragment?\n");
-        bprintf("# Not all atoms in tree--more than one fragment?\n");
+    return t;
+}
+
+// The tree of a connected model: its rows from START to END, then the bonds
+// the walk did not use as ring closures.
+void ciftree(const cifids &ids, const atomtree &t)
+{
+    bprintf("%s\n", treeloop);
+    const int n = curmol->nat;
+    int rows = 0;
+    for (const treerow &r : t.rows) {
+        rows += 1;
+        const char *type = rows == 1 ? "START" : rows == n ? "END" : ".";
+        bprintf("%s   %s   %s   %s   %s\n", ids.comp.c_str(), ids.r(r.cur), r.prev != 0 ? ids.r(r.prev) : " n/a",
+                r.next != 0 ? ids.r(r.next) : " .  ", type);
+    }
+    int closures = 0;
+    for (int k = 0; k < nbond; ++k) {
+        if (t.used[static_cast<size_t>(k)] != 0) continue;
+        const bondrow &b = bonds[static_cast<size_t>(k)];
+        bprintf("%s   %s   %s   %s   %s\n", ids.comp.c_str(), ids.r(b.a), ids.r(b.b), " .  ", "ADD");
+        closures += 1;
+    }
+    if (closures != nbond - n + 1) {
+        tprintf("ERROR wdic2(): Ring bond(s) in tree\n");
+        bprintf("# Ring bond(s) in tree\n");
     }
 }
 
@@ -450,13 +471,22 @@ void wdic2(int)
     if (!has3d("wdic2") || !measurable("wdic2")) return;
     perception::perceive(curmol);
     const int ran = perception::dictyp();
+    const bondrows br;
+    const atomtree tree = walktree(br);
+    // A monomer's tree joins all of its atoms: one that left out every
+    // fragment after the first would be taken for the whole monomer.
+    if (tree.rows.size() < static_cast<size_t>(curmol->nat)) {
+        tprintf("ERROR wdic2(): Not all atoms in tree--more than one fragment?\n");
+        wrrefused = 1;
+        if (ran) freework();
+        return;
+    }
     cifentry += 1;
     const cifids ids = makeids();
-    const bondrows br;
     const planarity pl(br);
     cifhead(ids);
     cifatom(ids);
-    ciftree(ids, br);
+    ciftree(ids, tree);
     cifbond(ids);
     cifangl(ids);
     ciftor(ids);

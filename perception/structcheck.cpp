@@ -212,11 +212,14 @@ void newtypes()
 
 namespace {
 
-// A FlexX restriction the record violates ends the run.
+// A FlexX restriction the record violates ends the run, said on the
+// standard error stream and kept in the trace file when there is one (the
+// messages of a run may go to standard error too: said there, it would be
+// said twice).
 [[noreturn]] void violated(const char *reason)
 {
     std::fprintf(stderr, "ERROR restrict(): %s restriction violated. %s.\n", "FlexX", reason);
-    if (trace.fp != stderr) tprintf("ERROR restrict(): %s restriction violated. %s.\n", "FlexX", reason);
+    if (trace.fp != stderr) ftprintf("ERROR restrict(): %s restriction violated. %s.\n", "FlexX", reason);
     hxexit(1);
 }
 

@@ -645,6 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{{"-l", "-x10", "in.sdf", "more"}, "", ""}, ErrorCase{{"-q", "-x10", "in.sdf"}, "", ""},
                       ErrorCase{{"xl", "-x10", "in.sdf"}, "", ""}, ErrorCase{{"-", "-x10", "in.sdf"}, "", ""},
                       ErrorCase{{"-l", "-n", "in.sdf"}, "", ""}, ErrorCase{{"-l", "-n1x", "in.sdf"}, "", ""},
+                      ErrorCase{{"-l", "-n3x", "in.sdf"}, "", ""},
                       ErrorCase{{"-l", "-n+1", "in.sdf"}, "", ""}, ErrorCase{{"-s", "-n1x", "out.sdf"}, "", ""},
                       ErrorCase{{"-l", "-x10", "missing.sdf"}, "", ""},
                       // A directory opens, but cannot be read as a file.

@@ -150,4 +150,18 @@ TEST(HalvexStream, ByteOrderMarkAtTheStartIsSkipped)
     EXPECT_EQ(counts(later.msg), "2 record(s) read, 1 converted");
 }
 
+// A run that converts nothing reads nothing of its input: a shell loop that
+// reads a list line by line and runs halvex on each line goes on to the next
+// line, whatever the run was asked for.
+TEST(HalvexStream, RunThatConvertsNothingLeavesItsInputToTheNextReader)
+{
+    for (const char *options : {"-v", "--version", "-h", "-h d", "--help", "-m", "-q", "-d mc=x", "-i t=nosuch"}) {
+        std::string out, err;
+        const std::string loop = std::string("-v >/dev/null 2>&1; while read x; do ") + HALVEX_BINARY + " " + options +
+                                 " >/dev/null 2>&1; echo \"$x\" >> out; done < in";
+        hxtest::runcommand(loop, "first\nsecond\nthird\n", out, err);
+        EXPECT_EQ(out, "first\nsecond\nthird\n") << options;
+    }
+}
+
 }  // namespace

@@ -177,6 +177,13 @@ std::string fmtname(const ::testing::TestParamInfo<SweepCase> &p)
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
                          ::testing::Values(SweepCase{"smiles", ""}, SweepCase{"mol", " MOL "}), fmtname);
 
+INSTANTIATE_TEST_SUITE_P(Ctx, DamagedRecords, ::testing::Values(SweepCase{"ctx", "/HISTORY"}), fmtname);
+
+INSTANTIATE_TEST_SUITE_P(MdlSybyl, DamagedRecords,
+                         ::testing::Values(SweepCase{"sdf", ""}, SweepCase{"rdf", "$MFMT"},
+                                           SweepCase{"mol2", "@<TRIPOS>MOLECULE"}),
+                         fmtname);
+
 INSTANTIATE_TEST_SUITE_P(ModelFormats, DamagedRecords,
                          ::testing::Values(SweepCase{"mmod", ""}, SweepCase{"mae", "f_m_ct"}), fmtname);
 

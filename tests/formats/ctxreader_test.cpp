@@ -64,15 +64,15 @@ std::string nohist(const std::string &text)
 }
 
 // The records of a CTX text, each up to and including its END line. The
-// labels of the ATOMS lines are masked: they are the atom numbers of the
-// input that the record was written from, and reading gives each atom its
-// number in the record.
-std::vector<std::string> records(const std::string &text)
+// labels of the ATOMS lines are masked (unless the records are to be read
+// again): they are the atom numbers of the input that the record was written
+// from, and reading gives each atom its number in the record.
+std::vector<std::string> records(const std::string &text, bool mask = true)
 {
     std::vector<std::string> r(1);
     int atoms = 0;
     for (std::string l : lines(text)) {
-        if (atoms > 0 && l.size() > 5) {
+        if (atoms > 0 && l.size() > 5 && mask) {
             l.replace(0, 5, "    L");
             --atoms;
         } else {
@@ -473,6 +473,71 @@ TEST(CtxMarkers, TextsHoldingAnEndMarkerDoNotEndTheirRecord)
     EXPECT_EQ(lines(only[0])[0], "two\n");
 }
 
+// A damaged record (of two) is refused with a message that says what is
+// wrong and where; the record after it is read. Passed through, the refused
+// record goes on as read, with an END line. A record cut by the end of the
+// input is counted and refused as well.
+TEST(CtxFailure, ADamagedRecordIsRefusedAndTheNextOneRead)
+{
+    const hxtest::result a = hxtest::run("halvex -i t=smiles -o t=ctx", "CCO one\nCCN two\n");
+    const std::vector<std::string> all = lines(a.out);
+    const std::vector<std::string> recs = records(a.out, false);
+    ASSERT_EQ(recs.size(), 2u);
+    ASSERT_EQ(all[13], " /BONDS        4    4\n");  // line 14; 3DCOORD lines 21 to 23, END line 24
+    using edit = void (*)(std::vector<std::string> &);
+    const struct {
+        const char *what;
+        edit damage;
+        bool cut;
+        const char *message;
+    } cases[] = {
+        {"a 3DCOORD line deleted", [](auto &v) { v.erase(v.begin() + 21); }, false,
+         "ERROR rctxcoo(): 3DCOORD block ends after 2 of its 3 lines\n"},
+        {"atom 2 given twice in 3DCOORD", [](auto &v) { v[22] = v[21]; }, false,
+         "ERROR rctxcoo(): Atom 2 given twice (line 3 of the 3DCOORD block)\n"},
+        {"bond 1-2 given twice from atom 1", [](auto &v) { v[15] = v[14]; }, false,
+         "ERROR rctxbond(): Bond 1-2 given twice (line 2 of the BONDS block)\n"},
+        {"the BONDS header deleted", [](auto &v) { v.erase(v.begin() + 13); }, false,
+         "ERROR rctx3d(): Line 14 after the ATOMS block belongs to no block\n"},
+        {"the BONDS block left out", [](auto &v) { v.erase(v.begin() + 13, v.begin() + 18); }, false,
+         "ERROR rctx3d(): ATOMS point at lines of a BONDS block the record does not have\n"},
+        {"the ATOMS block left out", [](auto &v) { v.erase(v.begin() + 9, v.begin() + 13); }, false,
+         "ERROR rctx3d(): Record has no ATOMS block for its 3 atoms\n"},
+        {"the END line deleted", [](auto &v) { v.erase(v.begin() + 23); }, false,
+         "ERROR rctx3d(): No END line before the next record in line 24\n"},
+        {"the name deleted", [](auto &v) { v.erase(v.begin() + 6); }, false,
+         "ERROR rctxname(): NAME block ends after 0 of its 1 lines\n"},
+        {"cut inside ATOMS", [](auto &v) { v.resize(12); }, true,
+         "ERROR rctxatom(): ATOMS block ends after 2 of its 3 lines\n"},
+        {"cut after HISTORY", [](auto &v) { v.resize(3); }, true,
+         "ERROR rctx3d(): Input ends inside the record, before its END line\n"},
+        {"cut before END", [](auto &v) { v.resize(23); }, true,
+         "ERROR rctx3d(): Input ends inside the record, before its END line\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> v = lines(recs[0]);
+        c.damage(v);
+        std::string in;
+        for (const std::string &l : v) in += l;
+        if (!c.cut) in += recs[1];
+        const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx", in);
+        EXPECT_THAT(r.msg, HasSubstr(c.message));
+        EXPECT_THAT(r.msg, HasSubstr(c.cut ? "\n1 record(s) read, 0 converted\n" : "\n2 record(s) read, 1 converted\n"));
+        const std::vector<std::string> sd = sdrecords(r.out);
+        EXPECT_EQ(sd.size(), c.cut ? 0u : 1u);
+        if (!c.cut && sd.size() == 1) {
+            EXPECT_EQ(lines(sd[0])[0], "two\n");
+        }
+        const hxtest::result p = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", in);
+        const std::vector<std::string> out = records(p.out, false);
+        EXPECT_EQ(out.size(), c.cut ? 1u : 2u);
+        if (!c.cut && out.size() == 2) {
+            EXPECT_EQ(nohist(out[1]), nohist(recs[1]));
+        }
+    }
+}
+
 TEST(CtxFailure, AFailedRecordKeepsItsCoordinates)
 {
     const std::string rec =
@@ -505,8 +570,8 @@ TEST_F(CtxRead, RecordsAndResults)
     EXPECT_EQ(read(std::string(mol1) + " /3DCOORD      1    1\n   1  1.0 2.0 3.0\n /END 0 0\n"), 3);
     ASSERT_EQ(xyz.size(), 1u);
     EXPECT_EQ(xyz[0][2], 3.0);
-    // Count mismatch: no coordinates.
-    EXPECT_EQ(read(std::string(mol1) + " /3DCOORD      2    2\n   1  1.0 2.0 3.0\n   2 0 0 0\n /END 0 0\n"), 2);
+    // Count mismatch: the record is refused.
+    EXPECT_EQ(read(std::string(mol1) + " /3DCOORD      2    2\n   1  1.0 2.0 3.0\n   2 0 0 0\n /END 0 0\n"), 1);
     EXPECT_THAT(msg(), HasSubstr("ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n"));
     // Atoms of one fragment apart from each other.
     EXPECT_EQ(read(" /MOLECULS     1    1\n  1  1   3\n /ATOMS        3    3\n    1    6  4 0 0\n    2    6  4 0 0\n"
@@ -520,9 +585,9 @@ TEST_F(CtxRead, RecordsAndResults)
     EXPECT_EQ(curmol->at(1).sy, 0);
 }
 
-// A bad line of STEREO or HIGEOM stops its block, what was read before it
-// stays; a coordinate line naming no atom is passed over, a 3DCOORD block of
-// another size than the record is not taken.
+// A bad line of STEREO, HIGEOM or a coordinate block, or a 3DCOORD block of
+// another size than the record, refuses the record with a message; what was
+// read before it stays.
 TEST_F(CtxRead, BadLinesOfStereoAndCoordinateBlocks)
 {
     // C1-C2-O3.
@@ -535,41 +600,40 @@ TEST_F(CtxRead, BadLinesOfStereoAndCoordinateBlocks)
         const char *what;
         const char *blocks;
         const char *message;
-        int result;
         bool (*kept)();
     } cases[] = {
         {"a stereo atom out of range", " /STEREO       4    4\n   2\n   1  -1\n   5   1\n   0\n",
-         "ERROR rctxster(): Atom 5 out of range\n", 2, [] { return curmol->at(1).st == -1; }},
+         "ERROR rctxster(): Atom 5 out of range\n", [] { return curmol->at(1).st == -1; }},
         {"a stereo bond out of range", " /STEREO       4    4\n   0\n   2\n   1   2   -1\n   2   4   1\n",
-         "ERROR rctxster(): Bond 2-4 out of range\n", 2,
+         "ERROR rctxster(): Bond 2-4 out of range\n",
          [] { return curmol->at(1).nb[0] == 2 && (curmol->at(1).blabel[0] & bcis) != 0; }},
         {"a HIGEOM atom out of range",
          " /HIGEOM       2    2\n   2   1   1   3   0   0   0   0\n   7   1   0   0   0   0   0   0\n",
-         "ERROR rctxhgeo(): Atom 7 out of range\n", 2,
+         "ERROR rctxhgeo(): Atom 7 out of range\n",
          [] { return curmol->at(2).st == 1 && curmol->at(2).lig[0] == 1 && curmol->at(2).lig[1] == 3; }},
         {"a HIGEOM ligand not bonded to its centre", " /HIGEOM       1    1\n   1   1   2   3   0   0   0   0\n",
-         "ERROR rctxhgeo(): Atom 3 not bonded to center 1\n", 2,
+         "ERROR rctxhgeo(): Atom 3 not bonded to center 1\n",
          [] { return curmol->at(1).st == 1 && curmol->at(1).lig[0] == 2 && curmol->at(1).lig[1] == 0; }},
         {"a 3DCOORD block of two atoms", " /3DCOORD      2    2\n   1 0 0 0\n   2 1.5 0 0\n",
-         "ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n", 2, [] { return xyz.empty(); }},
+         "ERROR rctxcoo(): MOLECULS and 3DCOORD differ\n", [] { return xyz.empty(); }},
         {"a 3DCOORD line of atom 4", " /3DCOORD      3    3\n   1 0 0 0\n   4 1.5 0 0\n   3 2.5 0 0\n",
-         "ERROR rctxcoo(): Index 4 refers to a nonexisting atom\n", 3,
-         [] { return xyz.size() == 3 && xyz[1][0] == novalue && xyz[2][0] == 2.5; }},
+         "ERROR rctxcoo(): Index 4 refers to a nonexisting atom\n",
+         [] { return xyz.size() == 3 && xyz[0][0] == 0.0 && xyz[1][0] == novalue; }},
         {"a 2DCOORD line of atom 0", " /2DCOORD      5    5\nhead 1\nhead 2\n   1 0 0\n   0 1.5 0\n   3 2.5 0\n",
-         "ERROR rctxcoo2(): Index 0 refers to a nonexisting atom\n", 2,
-         [] { return xy.size() == 3 && xy[1][0] == novalue && xy[2][0] == 2.5; }},
+         "ERROR rctxcoo2(): Index 0 refers to a nonexisting atom\n",
+         [] { return xy.size() == 3 && xy[0][0] == 0.0 && xy[1][0] == novalue; }},
         // Atom numbers that no int holds are named as written.
         {"a stereo atom beyond any int", " /STEREO       4    4\n   2\n   1  -1\n   4294967297   1\n   0\n",
-         "ERROR rctxster(): Atom 4294967297 out of range\n", 2, [] { return curmol->at(1).st == -1; }},
+         "ERROR rctxster(): Atom 4294967297 out of range\n", [] { return curmol->at(1).st == -1; }},
         {"a HIGEOM ligand beyond any int", " /HIGEOM       1    1\n   1   1   2   4294967299   0   0   0   0\n",
-         "ERROR rctxhgeo(): Atom 4294967299 not bonded to center 1\n", 2,
+         "ERROR rctxhgeo(): Atom 4294967299 not bonded to center 1\n",
          [] { return curmol->at(1).st == 1 && curmol->at(1).lig[0] == 2 && curmol->at(1).lig[1] == 0; }},
         {"a 3DCOORD line of atom -4294967295", " /3DCOORD      3    3\n   1 0 0 0\n   -4294967295 1.5 0 0\n   3 2.5 0 0\n",
-         "ERROR rctxcoo(): Index -4294967295 refers to a nonexisting atom\n", 3,
-         [] { return xyz.size() == 3 && xyz[1][0] == novalue && xyz[2][0] == 2.5; }},
+         "ERROR rctxcoo(): Index -4294967295 refers to a nonexisting atom\n",
+         [] { return xyz.size() == 3 && xyz[0][0] == 0.0 && xyz[1][0] == novalue; }},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(read(chain + c.blocks + " /END          0    0\n"), c.result) << c.what;
+        EXPECT_EQ(read(chain + c.blocks + " /END          0    0\n"), 1) << c.what;
         EXPECT_EQ(msg(), c.message) << c.what;
         ASSERT_NE(curmol, nullptr) << c.what;
         EXPECT_TRUE(c.kept()) << c.what;
@@ -608,7 +672,8 @@ TEST_F(CtxRead, BlockContents)
         " /ATOPROP      1    4\nQINT\n[e]\nint values\nI\n /QINT  3 3\n1\n-2\n3\n"
         " /ATOPROP      1    4\nACHARGE\n[au]\nformal charge\nR\n /ACHARGE 9 9\n0\n0\n0\n1.9\n-1.7\n0\n0\n0\n0\n"
         " /ATOPROP      1    4\nTEXT\n[]\nskipped\nS\n /TEXT 2 2\nabc\ndef\n"
-        " /2DCOORD     10   10\nhead 1\nhead 2\n   010  1.5 2.5\n"
+        " /2DCOORD     11   11\nhead 1\nhead 2\n   1  0.5 0\n   2 0 0\n   3 0 0\n   4 0 0\n   5 0 0\n   6 0 0\n"
+        "   7 0 0\n   010  1.5 2.5\n   9 0 0\n"
         " /END          0    0\n";
     ASSERT_EQ(read(rec), 2);
     ASSERT_NE(curmol, nullptr);
@@ -626,7 +691,7 @@ TEST_F(CtxRead, BlockContents)
     EXPECT_NE(curmol->at(1).alabel & achgfe, 0);  // nodes other than the charges
     ASSERT_EQ(xy.size(), 9u);
     EXPECT_EQ(xy[7][0], 1.5);
-    EXPECT_EQ(xy[0][0], novalue);
+    EXPECT_EQ(xy[0][0], 0.5);
     std::vector<int> types;
     for (const propnode &p : proplist) types.push_back(p.ptype);
     EXPECT_EQ(types, (std::vector<int>{0, 2, 1}));
@@ -657,13 +722,17 @@ TEST(CtxPass, HistoryIsRenewedAndHeldToTwentyLines)
     std::string hist = " /HISTORY     25   25\n";
     for (int i = 1; i <= 25; ++i) hist += "old line " + std::to_string(i) + "\n";
     const hxtest::result r = hxtest::run("halvex -d no3d -i t=ctx -o t=ctx", hist + " /FOO          1    1\nbar\n");
+    // A record of nothing more is refused, and passed on as read.
+    EXPECT_THAT(r.msg, HasSubstr("ERROR rctx3d(): Input ends inside the record, before its END line\n"));
+    EXPECT_THAT(r.msg, HasSubstr("1 record(s) read, 0 converted"));
     const std::vector<std::string> l = lines(r.out);
-    ASSERT_EQ(l.size(), 23u);
+    ASSERT_EQ(l.size(), 24u);
     EXPECT_EQ(l[0], " /HISTORY     20   20\n");
     EXPECT_EQ(l[2], "old line 1\n");
     EXPECT_EQ(l[20], "old line 19\n");
     EXPECT_EQ(l[21], " /FOO          1    1\n");
     EXPECT_EQ(l[22], "bar\n");
+    EXPECT_EQ(l[23], " /END          0    0\n");
 }
 
 TEST(CtxPass, RecordsWrittenAfreshHaveOneHistory)
@@ -685,7 +754,7 @@ TEST(CtxPass, RecordsWrittenAfreshHaveOneHistory)
 TEST(CtxPass, AFailedRecordWrittenAfreshLeavesNothing)
 {
     const hxtest::result a = hxtest::run("halvex -i t=smiles -o t=ctx", "CCO one\nCCN two\nCCC three\n");
-    std::vector<std::string> recs = records(a.out);
+    std::vector<std::string> recs = records(a.out, false);
     ASSERT_EQ(recs.size(), 3u);
     const std::string two = recs[1];
     // An isotope no record may carry; a coordinate that the 3DCOORD columns

@@ -277,6 +277,11 @@ TEST(ReadersRefuse, ValuesAtTheLimitsAreTaken)
     EXPECT_THAT(r.msg, Not(HasSubstr("ERROR rmdl()")));
     EXPECT_THAT(r.out, HasSubstr(" /ISOTOPE      1    1\n  1 999\n"));
     EXPECT_THAT(r.out, HasSubstr("\n-15\n15\n"));
+    // An SD isotope of 0 says none: the atom keeps the mass its line gives.
+    r = hxtest::run("halvex -d no3d -o t=ctx", sdco("c", hxtest::atomline(0, 0, 0, "C", 0, 1), "M  ISO  1   1   0\n"));
+    EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR rmdl()")));
+    EXPECT_THAT(r.out, HasSubstr(" /ISOTOPE      1    1\n  1 13\n"));
 }
 
 // The writers on a molecule built in place: ethane, one value set out of

@@ -84,6 +84,14 @@ std::vector<badcase> badcases()
          hdr + "  2  3  0  0  0  0  0  0  0  0999 V2000\n" + c + c + bondline(1, 2, 1) + "M  END\n$$$$\n",
          "Can't read bond block"},
         {"bond atom out of range", sdrec("bad", {c, c}, {bondline(1, 9, 1)}), "Bond atoms out of range"},
+        {"bond given twice", sdrec("bad", {c, c, c}, {bondline(1, 2, 1), bondline(2, 1, 1)}), "Bond given twice"},
+        {"more bonds given than counted",
+         hdr + "  3  1  0  0  0  0  0  0  0  0999 V2000\n" + c + c + c + bondline(1, 2, 1) + bondline(2, 3, 1) +
+             "M  END\n$$$$\n",
+         "More atom or bond lines than counted"},
+        {"more atoms given than counted",
+         hdr + "  2  0  0  0  0  0  0  0  0  0999 V2000\n" + c + c + c + "M  END\n$$$$\n",
+         "More atom or bond lines than counted"},
         {"bond atom zero", sdrec("bad", {c, c}, {bondline(0, 2, 1)}), "Bond atoms out of range"},
         {"seventh bond", sdrec("bad", seven, sevenb), "Valence error reading a new bond"},
         {"unknown bond type", sdrec("bad", {c, c}, {bondline(1, 2, 5)}), "Unknown bond type (set 1)"},
@@ -149,6 +157,46 @@ TEST(MdlConvert, TextAfterTheEndMarkerStillEndsTheRecord)
         EXPECT_THAT(r.out, Not(HasSubstr("$$$$ \t x")));
         if (all) {
             EXPECT_THAT(r.out, HasSubstr("> <A>\n$$$$ is a value\n\n$$$$\n"));
+        }
+    }
+}
+
+// A record whose end line was lost ends where the next molfile begins, at
+// its name line (the blank one too), when it is no part of a data item.
+TEST(MdlConvert, ARecordWithoutItsEndLineEndsWhereTheNextOneBegins)
+{
+    auto unended = [](const std::string &r) { return r.substr(0, r.size() - 5); };
+    const std::string plain = sdrec("plain", {atomline(0, 0, 0, "C"), atomline(1, 0, 0, "O")}, {bondline(1, 2, 2)});
+    const struct {
+        std::string first, second;
+        const char *warning;  // the end of the warning; "" none: the two are one record
+    } cases[] = {
+        {ethanol("a"), ethanol("b"), " in line 14).\n"},
+        {ethanol("a"), ethanol(""), " in line 14).\n"},
+        {plain, ethanol("b"), " in line 9).\n"},
+        {plain, "\n" + plain.substr(plain.find('\n') + 1), " in line 9).\n"},
+        // Text that opens no molfile stays with the record.
+        {plain, "note\n  1  2\n\n$$$$\n", ""},
+        {plain, "note\n\n$$$$\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first + c.second);
+        const std::string in = unended(c.first) + c.second;
+        const bool split = c.warning[0] != '\0';
+        const hxtest::result r = hxtest::run("halvex -d no3d", in);
+        if (split) {
+            EXPECT_THAT(r.msg, HasSubstr("\nWARNING rmdl(): No end line \"$$$$\" before the next record (Record no. "));
+            EXPECT_THAT(r.msg, HasSubstr(c.warning));
+            EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+            expectpassthrough(c.first + c.second, r.out);
+            // Passed over, the record ends there too.
+            const hxtest::result skip = hxtest::run("halvex -d no3d -n f=2", in);
+            EXPECT_THAT(skip.msg, HasSubstr("\n2 record(s) read, 1 converted\n"));
+            expectpassthrough(c.second, skip.out);
+        } else {
+            EXPECT_THAT(r.msg, Not(HasSubstr("WARNING rmdl()")));
+            EXPECT_THAT(r.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
+            expectpassthrough(in, r.out);
         }
     }
 }

@@ -34,8 +34,28 @@ TEST(MdlReader, HeaderGivesDimensionProvenanceAndRegistryNumber)
     EXPECT_EQ(xyz.size(), 1u);
     EXPECT_STREQ(curmol->name, "caffeine");
     EXPECT_STREQ(curmol->ident, "12345");
-    EXPECT_STREQ(provline, "Prog1234    SDFile V2000           A..B      01. 01. 1904 12:30");
+    EXPECT_STREQ(provline, "Prog1234    SDFile V2000           A..B      01. 01. 2004 12:30");
     EXPECT_EQ(formats::rmdl(1, 0), 0);
+}
+
+// A two-digit year of the header is one of the recent past: 20yy, unless
+// that lies after the current year.
+TEST(MdlReader, TwoDigitYearsOfTheHeaderLieInThePast)
+{
+    const struct {
+        const char *stamp, *date;
+    } rows[] = {
+        {"1218260000", "18. 12. 2026 00:00"},
+        {"0101001200", "01. 01. 2000 12:00"},
+        {"0630992359", "30. 06. 1999 23:59"},
+        {"1231901234", "31. 12. 1990 12:34"},
+    };
+    for (const auto &c : rows) {
+        hxtest::direct d("x\n  Prog1234" + std::string(c.stamp) + "2D\n\n  1  0\n" + atomline(1, 0, 0, "C") +
+                         "M  END\n$$$$\n");
+        ASSERT_EQ(formats::rmdl(1, 0), 2);
+        EXPECT_EQ(std::string(provline).substr(45), c.date) << c.stamp;
+    }
 }
 
 TEST(MdlReader, ShortProgramLineGivesUnknownProvenance)

@@ -568,7 +568,17 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
         ringbonds.push_back({k, 5 + k, "1"});
     }
     const std::string aromatic = mol2rec("bad", ringatoms, ringbonds);
-    // The first record takes 25 lines.
+    // The record with the line that begins with the text doubled, or without it.
+    auto doubled = [&](const char *text) {
+        std::string r = good;
+        const size_t p = r.find(text), e = r.find('\n', p) + 1;
+        return r.insert(e, r.substr(p, e - p));
+    };
+    std::string nobondblock = good;
+    nobondblock.erase(nobondblock.find("@<TRIPOS>BOND\n"), 14);
+    const std::string head = good.substr(0, good.find("@<TRIPOS>ATOM"));
+    // The first record takes 25 lines; the atom lines of the bad one are
+    // lines 33-41, its bond lines 43-50.
     const badcase cases[] = {
         {shortatom, "ERROR rsyb2(): Error parsing atom in line 34\nERROR rsyb2(): Can't read atoms\n", true},
         {farbond, "ERROR rsyb2(): Valence problem reading bond 1-12 in line 43\nERROR rsyb2(): Can't read bonds\n",
@@ -587,6 +597,19 @@ TEST(Mol2Reader, MalformedRecordsAreReportedAndTheNextOneIsRead)
         {"@<TRIPOS>MOLECULE\nbad\n", "ERROR rsyb2(): Missing counts in line 27\n", false},
         {good.substr(0, good.find("     5     1")), "ERROR rsyb2(): Can't read bond in line 46\n", false},
         {good.substr(0, good.find("      5 H")), "ERROR rsyb2(): Can't read atom in line 36\n", false},
+        {doubled("      2 C2"), "ERROR rsyb2(): Atom id 2 given twice in line 35\nERROR rsyb2(): Can't read atoms\n",
+         true},
+        {doubled("      9 H6"),
+         "ERROR rsyb2(): More atom lines than counted in line 42\nERROR rsyb2(): Can't read atoms\n", true},
+        {doubled("     1     1     2"),
+         "ERROR rsyb2(): Bond 1-2 given twice in line 44\nERROR rsyb2(): Can't read bonds\n", true},
+        {doubled("     8     3     9"),
+         "ERROR rsyb2(): More bond lines than counted in line 51\nERROR rsyb2(): Can't read bonds\n", true},
+        {nobondblock, "ERROR rsyb2(): More atom lines than counted in line 42\nERROR rsyb2(): Can't read atoms\n",
+         true},
+        {head, "ERROR rsyb2(): Missing atom block in line 31\n", true},
+        {head, "ERROR rsyb2(): Missing atom block in line 31\n", false},
+        {good.substr(0, good.find("@<TRIPOS>BOND")), "ERROR rsyb2(): Missing bond block in line 41\n", false},
     };
     for (const badcase &c : cases) {
         const std::string in = ethanol("one") + c.record + (c.more ? ethanol("two") : "");
@@ -635,6 +658,67 @@ TEST(Mol2Reader, AnOverlongLineOfASetGivesMessagesAndTheCallGoesOn)
     const hxtest::result r2 = hxtest::run(tomdl, in);
     EXPECT_THAT(r2.msg, HasSubstr("ERROR StringTokens(): Token too long\n"));
     EXPECT_THAT(r2.msg, HasSubstr("ERROR rsyb2(): Too few tokens in set header in line 27\n"));
+}
+
+// Atom and bond lines are read as words too: one with more tokens, or a
+// longer token, than a line may hold is taken as empty, which spoils its
+// record.
+TEST(Mol2Reader, AtomAndBondLinesBeyondTheTokenLimitsAreTakenAsEmpty)
+{
+    const std::string good = ethanol("bad");
+    auto changed = [&](const char *line, size_t at, const std::string &text) {
+        std::string r = good;
+        const size_t p = r.find(line);
+        return r.insert(at == 0 ? r.find('\n', p) : p + at, text);
+    };
+    auto words = [](int n) {
+        std::string w;
+        for (int k = 0; k < n; ++k) w += " 0";
+        return w;
+    };
+    // The atom lines hold nine words.
+    const struct {
+        std::string record;
+        const char *message;  // "" the record is read
+    } cases[] = {
+        {changed("      2 C2", 0, words(1014)), ""},
+        {changed("      2 C2", 0, words(1015)),
+         "ERROR StringTokens(): Too many tokens\nERROR rsyb2(): Error parsing atom in line 34\n"
+         "ERROR rsyb2(): Can't read atoms\n"},
+        {changed("      2 C2", 0, words(5000)), "ERROR StringTokens(): Too many tokens\n"},
+        {changed("      2 C2", 9, std::string(1022, 'C')), ""},
+        {changed("      2 C2", 9, std::string(1023, 'C')),
+         "ERROR StringTokens(): Token too long\nERROR rsyb2(): Error parsing atom in line 34\n"},
+        {changed("     1     1     2", 0, words(5000)),
+         "ERROR StringTokens(): Too many tokens\nERROR rsyb2(): Error parsing bond in line 43\n"
+         "ERROR rsyb2(): Can't read bonds\n"},
+    };
+    for (const auto &c : cases) {
+        const bool read = c.message[0] == '\0';
+        const hxtest::result r = hxtest::run(tomdl, ethanol("one") + c.record + ethanol("two"));
+        if (read)
+            EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << c.record.size();
+        else
+            EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.record.size();
+        EXPECT_THAT(r.msg, HasSubstr(read ? "\n3 record(s) read, 3 converted\n" : "\n3 record(s) read, 2 converted\n"))
+            << c.record.size();
+        const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+        ASSERT_EQ(out.size(), read ? 3u : 2u) << r.msg;
+        EXPECT_EQ(out.back().name, "two");
+    }
+}
+
+// Counts without bonds need no bond block: a lone ion.
+TEST(Mol2Reader, AMoleculeCountedWithoutBondsNeedsNoBondBlock)
+{
+    std::string ion = mol2rec("ion", {{"NA", "Na"}}, {});
+    ion.erase(ion.find("@<TRIPOS>BOND\n"), 14);
+    const hxtest::result r = hxtest::run(tomdl, ion + ethanol("two"));
+    EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    EXPECT_THAT(r.msg, HasSubstr("\n2 record(s) read, 2 converted\n"));
+    const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].name, "ion");
 }
 
 TEST(Mol2Reader, MissingHeadLinesAreReportedAndCounted)

@@ -114,7 +114,26 @@ TEST(CifWriter, EnergyTypes)
 
 TEST(CifWriter, TreeRingClosuresAndFragments)
 {
-    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=cif,resnam=UNK", "C1CCCCC1 cyclohexane\nCC.O two\n");
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -o t=cif,resnam=UNK",
+                                         "CC.O two\nC1CCCCC1 cyclohexane\nCl.OC(=O)CCN salt\nCCO after\n");
+    // A record of several fragments has no tree that joins its atoms: it
+    // is refused and counts as failed, and the output goes on with the
+    // next record as if it had not been there.
+    size_t said = 0;
+    for (size_t at = 0; (at = r.msg.find("ERROR wdic2(): Not all atoms in tree--more than one fragment?\n", at)) !=
+                        std::string::npos;
+         ++at)
+        said += 1;
+    EXPECT_EQ(said, 2u) << r.msg;
+    EXPECT_EQ(hxtest::counts(r.msg), "4 record(s) read, 2 converted");
+    EXPECT_THAT(r.msg, HasSubstr("\n   2 halvex error(s)\n"));
+    EXPECT_EQ(r.out.find("global_\n"), 0u);
+    EXPECT_THAT(r.out, HasSubstr("\nUNK   UNK   'cyclohexane' non-polymer     6   6 .\n#\n# --- DESCRIPTION OF MONOMERS --- \n"
+                                 "#\ndata_comp_UNK\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ndata_comp_list_2\nloop_"));
+    EXPECT_THAT(r.out, HasSubstr("\nUNK   UNK   'after' non-polymer"));
+    for (const char *absent : {"'two'", "'salt'", "data_comp_list_3", "# Not all atoms"})
+        EXPECT_THAT(r.out, Not(HasSubstr(absent))) << absent;
     // Cyclohexane: six rows from START to END along the first free slots
     // (the ring closure of the SMILES comes first at atom 1), one ring
     // closure, no torsions (no planar bond).
@@ -124,11 +143,9 @@ TEST(CifWriter, TreeRingClosuresAndFragments)
     EXPECT_EQ(tree[5].back(), "END");
     EXPECT_EQ(tree[6], (std::vector<std::string>{"UNK", "'C1'", "'C2'", ".", "ADD"}));
     EXPECT_TRUE(loop(r.out, 1, "_chem_comp_tor.period").empty());
-    // Two fragments: the tree stops after the first, says so, and adds no closures.
-    EXPECT_THAT(r.msg, HasSubstr("ERROR wdic2(): Not all atoms in tree--more than one fragment?\n"));
     const auto tree2 = loop(r.out, 2, "_chem_comp_tree.connect_type");
-    EXPECT_EQ(tree2.size(), 2u);
-    EXPECT_THAT(r.out, HasSubstr("\n# Not all atoms in tree--more than one fragment?\nloop_\n_chem_comp_bond"));
+    ASSERT_EQ(tree2.size(), 3u);
+    EXPECT_EQ(tree2.back().back(), "END");
 }
 
 TEST(CifWriter, AtomIdsUniqueAndWithoutBlanks)

@@ -213,7 +213,7 @@ struct flexxcase {
 };
 
 // The FlexX restrictions end the run with exit code 1 and the reason, once
-// to the standard error stream and once among the messages.
+// on the standard error stream and once in the trace file.
 TEST(Restrict, FlexxViolationsEndTheRun)
 {
     const std::vector<flexxcase> cases = {
@@ -225,21 +225,36 @@ TEST(Restrict, FlexxViolationsEndTheRun)
         {"CC(C)C1CCCCC1 a\n", nullptr},
         {"C1CC1C1CC1 a\n", nullptr},  // three-membered rings may be joined
     };
+    const std::string mark = "[halvex.trc]\n";
     for (const flexxcase &c : cases) {
         std::string out, err;
-        // flexx chooses MOL2 for both sides: the SMILES reader and SD writer come after it.
-        const int code = hxtest::runcommand("-d flexx,no3d -i t=smiles -o t=sdf", c.input, out, err);
+        // flexx chooses MOL2 for both sides: the SMILES reader and SD writer
+        // come after it. The trace file follows the output.
+        const int code = hxtest::runcommand("-d flexx,no3d -i t=smiles -o t=sdf; rc=$?; echo '[halvex.trc]' >> out; "
+                                            "cat halvex.trc >> out; exit $rc",
+                                            c.input, out, err);
+        const size_t at = out.find(mark);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string trc = out.substr(at + mark.size());
         if (c.reason == nullptr) {
             EXPECT_EQ(code, 0) << c.input << err;
             EXPECT_EQ(err.find("restrict()"), std::string::npos) << err;
+            EXPECT_EQ(trc, "");
             continue;
         }
         EXPECT_EQ(code, 1) << c.input;
         const std::string line = std::string("ERROR restrict(): FlexX restriction violated. ") + c.reason + ".\n";
         const size_t first = err.find(line);
         ASSERT_NE(first, std::string::npos) << err;
-        EXPECT_NE(err.find(line, first + 1), std::string::npos) << "twice: " << err;
+        EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "twice: " << err;
+        EXPECT_EQ(trc, line);
     }
+    // Traced to the standard error stream, it is said there once.
+    std::string out, err;
+    EXPECT_EQ(hxtest::runcommand("-d flexx,no3d -i t=smiles -o t=sdf -t s", "CCCC a\n", out, err), 1);
+    const std::string line = "ERROR restrict(): FlexX restriction violated. At least one ring required.\n";
+    EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
+    EXPECT_NE(err.find(line), std::string::npos) << err;
 }
 
 }  // namespace
