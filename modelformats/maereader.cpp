@@ -212,21 +212,26 @@ bool opensrecord()
     return firstword(line).starts_with("f_m_ct");
 }
 
+// True after its error when the line read inside a record opens the next
+// one, which it is then held for.
+bool nextrecord()
+{
+    if (!opensrecord()) return false;
+    maeerr(enext_molecule);
+    held = true;
+    return true;
+}
+
 // The next line of the record being read that is neither a comment nor
 // blank; false after its error at the end of the input and at the line that
-// opens the next record (which is then held for it).
+// opens the next record.
 bool nextin()
 {
     if (!nextdata()) {
         maeerr(eend_of_input);
         return false;
     }
-    if (opensrecord()) {
-        maeerr(enext_molecule);
-        held = true;
-        return false;
-    }
-    return true;
+    return !nextrecord();
 }
 
 // The values of the line into vals: blank- or tab-delimited words, and texts
@@ -322,11 +327,7 @@ bool maetitle(std::string &title)
     title.clear();
     int nkeys = 0, at = 0;
     while (!endsblock()) {
-        if (opensrecord()) {
-            maeerr(enext_molecule);
-            held = true;
-            return false;
-        }
+        if (nextrecord()) return false;
         // A key is no value in quotes and no part of a block.
         if (opensblock() || closesblock() || firstword(line)[0] == '"') {
             maeerr(eno_title);
@@ -344,11 +345,7 @@ bool maetitle(std::string &title)
             maeerr(eno_title_line);
             return false;
         }
-        if (opensrecord()) {
-            maeerr(enext_molecule);
-            held = true;
-            return false;
-        }
+        if (nextrecord()) return false;
         if (endsblock() || opensblock() || closesblock()) {
             maeerr(eno_title_line);
             return false;
