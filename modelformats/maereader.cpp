@@ -594,7 +594,7 @@ int maect()
         if (!maetitle(title) || !nextin()) return 1;
     }
     bool atoms = false, bonds = false;
-    for (;; ) {
+    for (;;) {
         if (closesblock()) {
             if (!atoms) {
                 maeerr(eno_atoms);
