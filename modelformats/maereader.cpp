@@ -56,6 +56,18 @@ enum : int {
     eself_bond,
     ecoordinate,
     echarge,
+    eend_of_input,
+    eunexpected,
+    estructure_cols,
+    eno_atoms,
+    esecond_atoms,
+    esecond_bonds,
+    emore_bonds,
+    eless_bonds,
+    ebond_twice,
+    ebond_orders,
+    eone_end,
+    eno_bonds,
 };
 
 constexpr const char *maeerrtab[] = {
@@ -80,12 +92,26 @@ constexpr const char *maeerrtab[] = {
     "Atom(s) out of range",
     "Strange bond order",
     "Strange atomic number",
-    // Beyond these, what would otherwise break the record or the engine.
+    // Beyond these, what would otherwise break the record or the engine,
+    // or let a damaged record pass for another structure.
     "Too many bonds at an atom",
     "Atom bonded to itself",
     "Strange coordinate",
     "Strange formal charge",
+    "Unexpected end of input",
+    "Unexpected line",
+    "Structure column discrepancy",
+    "Missing atom block",
+    "Second atom block",
+    "Second bond block",
+    "More bonds than specified",
+    "Less bonds than specified",
+    "Bond given twice",
+    "Bond orders differ at its two atoms",
+    "Bond given from one of its atoms only",
+    "Missing bond block",
 };
+static_assert(std::size(maeerrtab) == eno_bonds + 1);
 
 // Key codes of the columns used (positions in maeatomkeys, maebondkeys).
 constexpr int kx = 2, ky = 3, kz = 4, katnum = 15, kcharge = 16;
@@ -96,6 +122,7 @@ constexpr int nbondkeys = static_cast<int>(std::size(maebondkeys));
 constexpr size_t maxtitle = namelen - 4;  // characters of a title kept
 constexpr int maxelement = 104;
 constexpr int reserveatoms = 4096;  // rows made ahead of the atom count at most
+constexpr int hydrogen = 1;
 
 unsigned long maeline = 0;  // lines read since the start of the process
 std::string line;           // the line being read
@@ -104,6 +131,9 @@ int heldcall = -1;          // the engine call whose input that line is from
 std::vector<std::string> vals;  // values of a row, vals[0..nvals-1]
 size_t nvals = 0;
 formats::tokrec tok;
+// Per atom and bond slot of the bond block being read: 1 when a row gave the
+// bond from this atom.
+std::vector<unsigned char> given;
 
 void maeerr(int code)
 {
@@ -148,11 +178,12 @@ bool maecomm(const std::string &s)
     return !w.empty() && w[0] == '#';
 }
 
-// The next line that is not a comment; false at the end of the input.
+// The next line that is neither a comment nor blank; false at the end of
+// the input.
 bool nextdata()
 {
     while (nextline())
-        if (!maecomm(line)) return true;
+        if (!maecomm(line) && !firstword(line).empty()) return true;
     return false;
 }
 
@@ -164,6 +195,43 @@ bool has(const char *text)
 bool endsblock()
 {
     return firstword(line) == ":::";
+}
+
+bool opensblock()
+{
+    return lastword(line) == "{";
+}
+
+bool closesblock()
+{
+    return firstword(line) == "}";
+}
+
+bool opensrecord()
+{
+    return firstword(line).starts_with("f_m_ct");
+}
+
+// True after its error when the line read inside a record opens the next
+// one, which it is then held for.
+bool nextrecord()
+{
+    if (!opensrecord()) return false;
+    maeerr(enext_molecule);
+    held = true;
+    return true;
+}
+
+// The next line of the record being read that is neither a comment nor
+// blank; false after its error at the end of the input and at the line that
+// opens the next record.
+bool nextin()
+{
+    if (!nextdata()) {
+        maeerr(eend_of_input);
+        return false;
+    }
+    return !nextrecord();
 }
 
 // The values of the line into vals: blank- or tab-delimited words, and texts
@@ -223,15 +291,19 @@ bool blockcount(int &n)
 
 // Reads a block's key lines up to ":::" (comment lines passed over): pos[code]
 // becomes the position (1, 2, ...) of each key of keys that the block lists,
-// 0 for one it does not list. Returns the number of keys; -1 at the end of
-// the input.
-int maekeys(const char *const *keys, int nkeys, int *pos)
+// 0 for one it does not list. Returns the number of keys; -1 after its error
+// (discrepancy for a line that opens or closes a block).
+int maekeys(const char *const *keys, int nkeys, int *pos, int discrepancy)
 {
     for (int k = 0; k < nkeys; ++k) pos[k] = 0;
     int count = 0;
     for (;;) {
-        if (!nextdata()) return -1;
+        if (!nextin()) return -1;
         if (endsblock()) return count;
+        if (opensblock() || closesblock()) {
+            maeerr(discrepancy);
+            return -1;
+        }
         ++count;
         const std::string_view w = firstword(line);
         for (int k = 0; k < nkeys; ++k)
@@ -239,25 +311,57 @@ int maekeys(const char *const *keys, int nkeys, int *pos)
     }
 }
 
+// The "}" that closes a block after the ":::" of its rows.
+bool blockclosed()
+{
+    if (!nextin()) return false;
+    if (closesblock()) return true;
+    maeerr(eunexpected);
+    return false;
+}
+
+// The keys of the structure block up to ":::" (line holds the first), then
+// as many values as keys; the title is the value of "s_m_title".
 bool maetitle(std::string &title)
 {
     title.clear();
-    do {
-        if (!nextline()) {
+    int nkeys = 0, at = 0;
+    while (!endsblock()) {
+        if (nextrecord()) return false;
+        // A key is no value in quotes and no part of a block.
+        if (opensblock() || closesblock() || firstword(line)[0] == '"') {
             maeerr(eno_title);
             return false;
         }
-    } while (maecomm(line) || !has(":::"));
-    if (!nextline()) {
-        maeerr(eno_title_line);
-        return false;
+        ++nkeys;
+        if (firstword(line) == "s_m_title") at = nkeys;
+        if (!nextdata()) {
+            maeerr(eno_title);
+            return false;
+        }
     }
-    maevalues(line);
-    if (nvals == 0) {
-        maeerr(eempty_title);
-        return false;
+    for (int got = 0; got < nkeys;) {
+        if (!nextline()) {
+            maeerr(eno_title_line);
+            return false;
+        }
+        if (nextrecord()) return false;
+        if (endsblock() || opensblock() || closesblock()) {
+            maeerr(eno_title_line);
+            return false;
+        }
+        maevalues(line);
+        if (nvals == 0) {
+            maeerr(eempty_title);
+            return false;
+        }
+        if (nvals > static_cast<size_t>(nkeys - got)) {
+            maeerr(estructure_cols);
+            return false;
+        }
+        for (size_t v = 0; v < nvals; ++v)
+            if (++got == at) title.assign(vals[v], 0, maxtitle);
     }
-    title.assign(vals[0], 0, maxtitle);
     // The writer puts a single blank for a record without a name.
     if (title.find_first_not_of(' ') == std::string::npos) title.clear();
     return true;
@@ -283,7 +387,7 @@ bool maeatoms()
     // The count only bounds the rows: the record grows with the rows there are.
     newrecord(std::min(n, reserveatoms));
     int pos[natomkeys];
-    const int nkeys = maekeys(maeatomkeys, natomkeys, pos);
+    const int nkeys = maekeys(maeatomkeys, natomkeys, pos, eatom_cols);
     if (nkeys < 0) return false;
     const bool nocoord = pos[kx] == 0 || pos[ky] == 0 || pos[kz] == 0;
     if (nocoord) maeerr(ecoord_cols);
@@ -295,7 +399,7 @@ bool maeatoms()
     mol &m = *curmol;
     m.nat = 0;
     for (;;) {
-        if (!nextdata()) return false;
+        if (!nextin()) return false;
         if (endsblock()) break;
         maevalues(line);
         if (nvals != static_cast<size_t>(nkeys) + 1) {
@@ -332,29 +436,88 @@ bool maeatoms()
         maeerr(eless_atoms);
         return false;
     }
+    return blockclosed();
+}
+
+// Row a-b of the bond block with its order; false after its error.
+bool maebond(int a, int b, int order)
+{
+    if (a == b) {
+        maeerr(eself_bond);
+        return false;
+    }
+    int k = slotof(curmol->at(a), b);
+    if (k >= 0) {
+        // Given from b before, or from a once more.
+        if (given[static_cast<size_t>(a * maxnb + k)]) {
+            maeerr(ebond_twice);
+            return false;
+        }
+        if (curmol->at(a).bo[k] != order) {
+            maeerr(ebond_orders);
+            return false;
+        }
+    } else {
+        if (!core::bondroom(a, b)) {
+            maeerr(efull_atom);
+            return false;
+        }
+        core::setbond(a, b, order);
+        k = slotof(curmol->at(a), b);
+    }
+    given[static_cast<size_t>(a * maxnb + k)] = 1;
+    return true;
+}
+
+// A block gives every bond either once or from both of its atoms: a bond
+// given from one atom where the others are given from both has lost a row.
+bool bondsgivenalike()
+{
+    const int nat = curmol->nat;
+    bool once = false, both = false;
+    for (int a = 1; a <= nat; ++a) {
+        const atom &x = curmol->at(a);
+        for (int k = 0; k < maxnb; ++k) {
+            const int b = x.nb[k];
+            if (b <= a) continue;
+            const int j = slotof(curmol->at(b), a);
+            const bool twice = given[static_cast<size_t>(a * maxnb + k)] && given[static_cast<size_t>(b * maxnb + j)];
+            (twice ? both : once) = true;
+        }
+    }
+    if (once && both) {
+        maeerr(eone_end);
+        return false;
+    }
     return true;
 }
 
 bool maebonds()
 {
-    // The count itself is not needed: the rows end at ":::".
-    if (!formats::StringTokens(line.c_str(), "[]", tok, 3) || tok.count < 2) {
+    int n = 0;
+    if (!blockcount(n)) {
         maeerr(ebond_count);
         return false;
     }
     int pos[nbondkeys];
-    const int nkeys = maekeys(maebondkeys, nbondkeys, pos);
+    const int nkeys = maekeys(maebondkeys, nbondkeys, pos, ebond_cols);
     if (nkeys < 0) return false;
     if (pos[kfrom] == 0 || pos[kto] == 0) maeerr(ebond_atom_cols);
     if (pos[korder] == 0) maeerr(eorder_col);
     if (pos[kfrom] == 0 || pos[kto] == 0 || pos[korder] == 0) return false;
     const int nat = curmol->nat;
+    given.assign(static_cast<size_t>(nat + 1) * maxnb, 0);
+    int rows = 0;
     for (;;) {
-        if (!nextdata()) return false;
-        if (endsblock()) return true;
+        if (!nextin()) return false;
+        if (endsblock()) break;
         maevalues(line);
         if (nvals != static_cast<size_t>(nkeys) + 1) {
             maeerr(ebond_cols);
+            return false;
+        }
+        if (++rows > n) {
+            maeerr(emore_bonds);
             return false;
         }
         int a = 0, b = 0, order = 0;
@@ -367,16 +530,42 @@ bool maebonds()
             maeerr(ebond_order);
             return false;
         }
-        if (a == b) {
-            maeerr(eself_bond);
-            return false;
-        }
-        if (!core::bondroom(a, b)) {
-            maeerr(efull_atom);
-            return false;
-        }
-        core::setbond(a, b, order);
+        if (!maebond(a, b, order)) return false;
     }
+    if (rows < n) {
+        maeerr(eless_bonds);
+        return false;
+    }
+    return bondsgivenalike() && blockclosed();
+}
+
+// Passes over a block the reader does not use, up to the "}" that closes it.
+bool skipblock()
+{
+    for (int depth = 1; depth > 0;) {
+        if (!nextin()) return false;
+        if (closesblock())
+            --depth;
+        else if (opensblock())
+            ++depth;
+    }
+    return true;
+}
+
+// A structure without a bond block is taken for one without bonds, unless
+// it holds a neutral hydrogen atom, which no structure holds unbonded (the
+// writers give every hydrogen its bond): its bond block has been lost. A
+// lone atom needs none.
+bool bondsnotneeded()
+{
+    const mol &m = *curmol;
+    if (m.nat > 1)
+        for (int a = 1; a <= m.nat; ++a)
+            if (m.at(a).sy == hydrogen && m.at(a).ch == 0) {
+                maeerr(eno_bonds);
+                return false;
+            }
+    return true;
 }
 
 int maefinish(const std::string &title)
@@ -394,21 +583,31 @@ int maefinish(const std::string &title)
     return 3;
 }
 
-// The rest of a record whose "f_m_ct" line has just been read.
+// The rest of a record whose "f_m_ct" line has just been read: the keys and
+// values of the structure, then its blocks up to the "}" that closes it.
 int maect()
 {
     std::string title;
-    bool atoms = false;
-    // Blocks opened and not yet closed: a structure without bonds may end
-    // its block without a bond block.
-    int depth = lastword(line) == "{" ? 1 : 0;
+    if (!nextin()) return 1;
+    // A structure may list no keys of its own.
+    if (!opensblock() && !closesblock()) {
+        if (!maetitle(title) || !nextin()) return 1;
+    }
+    bool atoms = false, bonds = false;
     for (;;) {
-        if (!nextdata()) return 0;  // an incomplete block is dropped
-        if (lastword(line) == "{") ++depth;
-        if (firstword(line) == "}" && --depth == 0 && atoms) return maefinish(title);
-        if (has("s_m_title")) {
-            if (!maetitle(title)) return 1;
-        } else if (has("m_atom[")) {
+        if (closesblock()) {
+            if (!atoms) {
+                maeerr(eno_atoms);
+                return 1;
+            }
+            if (!bonds && !bondsnotneeded()) return 1;
+            return maefinish(title);
+        }
+        if (has("m_atom[")) {
+            if (atoms) {
+                maeerr(esecond_atoms);
+                return 1;
+            }
             if (!maeatoms()) {
                 maeerr(eatom_block);
                 return 1;
@@ -419,17 +618,22 @@ int maect()
                 maeerr(epremature_bonds);
                 return 1;
             }
+            if (bonds) {
+                maeerr(esecond_bonds);
+                return 1;
+            }
             if (!maebonds()) {
                 maeerr(ebond_block);
                 return 1;
             }
-            return maefinish(title);
-        } else if (has("f_m_ct")) {
-            maeerr(enext_molecule);
-            // The next record starts at this line.
-            held = true;
+            bonds = true;
+        } else if (opensblock()) {
+            if (!skipblock()) return 1;
+        } else {
+            maeerr(eunexpected);
             return 1;
         }
+        if (!nextin()) return 1;
     }
 }
 
@@ -443,7 +647,7 @@ int rmae(int process, int)
     if (!held)
         do {
             if (!nextline()) return 0;
-        } while (maecomm(line) || !has("f_m_ct"));
+        } while (maecomm(line) || !opensrecord());
     held = false;
     if (!process) return 1;
     return maect();

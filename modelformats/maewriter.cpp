@@ -1,5 +1,6 @@
 // The Maestro writer: a file head once per process, then per record a
-// connection-table block with the title, an atom block and a bond block.
+// connection-table block with the title, an atom block and, for a structure
+// with bonds, a bond block.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,16 +66,21 @@ void wmae(int)
     int slots = 0;
     for (int i = 1; i <= n; ++i)
         for (int b : curmol->at(i).nb) slots += b != 0;
-    bprintf("  m_bond[%d] {\n", slots);
-    for (const char *key : maebondkeys) bprintf("    %s\n", key);
-    bprintf("    :::\n");
-    int index = 0;
-    for (int i = 1; i <= n; ++i) {
-        const atom &x = curmol->at(i);
-        for (int k = 0; k < maxnb; ++k)
-            if (x.nb[k] != 0) bprintf("    %3d %3d %3d %1d\n", ++index, i, x.nb[k], x.bo[k]);
+    // A structure without bonds has no bond block: other readers refuse a
+    // block without rows, and with it the whole file.
+    if (slots > 0) {
+        bprintf("  m_bond[%d] {\n", slots);
+        for (const char *key : maebondkeys) bprintf("    %s\n", key);
+        bprintf("    :::\n");
+        int index = 0;
+        for (int i = 1; i <= n; ++i) {
+            const atom &x = curmol->at(i);
+            for (int k = 0; k < maxnb; ++k)
+                if (x.nb[k] != 0) bprintf("    %3d %3d %3d %1d\n", ++index, i, x.nb[k], x.bo[k]);
+        }
+        bprintf("    :::\n  }\n");
     }
-    bprintf("    :::\n  }\n}\n");
+    bprintf("}\n");
 }
 
 }  // namespace hx::modelformats

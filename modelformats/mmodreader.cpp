@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/mmodtab.h"
+#include "core/callstate.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
 #include "core/elements.h"
@@ -39,12 +40,63 @@ struct atomline {
 
 std::string line;
 std::vector<atomline> rows;
+bool held = false;   // line holds a header line read where an atom line was due
+int heldcall = -1;   // the engine call whose input that line is from
 
-// Reads and drops k lines: 0 at the end of the input, else 1.
+// Columns from..from+width-1 of s hold an integer set to the right: blanks,
+// an optional minus, then digits up to the last column.
+bool rightint(const std::string &s, size_t from, size_t width)
+{
+    if (s.size() < from + width) return false;
+    size_t i = from;
+    const size_t end = from + width;
+    while (i < end && s[i] == ' ') ++i;
+    if (i < end && s[i] == '-') ++i;
+    if (i == end) return false;
+    for (; i < end; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// The shapes that tell the lines apart: a header line has a blank, the atom
+// count in columns 2-6 and a blank or its end in column 7; an atom line a
+// blank, the type in columns 2-4 and a blank. Neither is ever the other: a
+// count of up to two digits leaves columns 2-4 blank, a longer one fills
+// column 5, and in an atom line a blank follows the digits of columns 2-4.
+bool headershape(const std::string &s)
+{
+    return !s.empty() && s[0] == ' ' && rightint(s, 1, 5) &&
+           (s.size() == 6 || s[6] == ' ' || s[6] == '\n' || s[6] == '\r');
+}
+
+bool atomshape(const std::string &s)
+{
+    return !s.empty() && s[0] == ' ' && rightint(s, 1, 3) && s.size() > 4 && s[4] == ' ';
+}
+
+// Reads and drops k lines: 0 at the end of the input, else 1. A header line
+// among them ends the skip: it opens the next record and is held for it.
 int skiplines(int k)
 {
-    for (int i = 0; i < k; ++i)
+    for (int i = 0; i < k; ++i) {
         if (!bgetline(line)) return 0;
+        if (headershape(line)) {
+            held = true;
+            return 1;
+        }
+    }
+    return 1;
+}
+
+// Drops the rest of a record that cannot be used, up to the next header line
+// (held for the next record) or the end of the input; the record is unusable.
+int skiprecord()
+{
+    while (bgetline(line))
+        if (headershape(line)) {
+            held = true;
+            break;
+        }
     return 1;
 }
 
@@ -85,7 +137,8 @@ bool atomread(int p, int n, atomline &l)
                                         &colour, &q1, &q2, &resname, &l.name);
     // A line may end before its residue and atom names (as other programs
     // write them); one that gives the residue name must give the atom name.
-    if (items < coorditems || items == resnameitem || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+    if (!atomshape(line) || items < coorditems || items == resnameitem || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(z)) {
         tprintf("ERROR rmmod(): Format error at atom %d\n", p);
         return false;
     }
@@ -100,7 +153,47 @@ bool atomread(int p, int n, atomline &l)
             tprintf("ERROR rmmod(): Putting bond %d-%d with type %d\n", p, b, bo[k]);
             return false;
         }
+        for (int j = 0; j < k; ++j)
+            if (nb[j] == b) {
+                tprintf("ERROR rmmod(): Bond %d-%d given twice at atom %d\n", p, b, p);
+                return false;
+            }
     }
+    return true;
+}
+
+// Every atom line lists all the atoms bonded to it: bond p-b of atom line p
+// must be listed at b, with the same order. False after the message.
+bool bothends(int p, int k)
+{
+    const atomline &l = rows[static_cast<size_t>(p - 1)];
+    const int b = l.nb[k];
+    const atomline &o = rows[static_cast<size_t>(b - 1)];
+    for (int j = 0; j < maxnb; ++j)
+        if (o.nb[j] == p) {
+            if (o.bo[j] == l.bo[k]) return true;
+            tprintf("ERROR rmmod(): Bond %d-%d with type %d at atom %d and %d at atom %d\n", p, b, l.bo[k], p, o.bo[j], b);
+            return false;
+        }
+    tprintf("ERROR rmmod(): Bond %d-%d not given at atom %d\n", p, b, b);
+    return false;
+}
+
+// In a record with coordinates no two atoms stand at one place: two
+// neighbouring atom lines that do are one line given twice. (A record
+// without coordinates has every atom at the origin.) False after the
+// message.
+bool apart(int n)
+{
+    const vec3 origin{0, 0, 0};
+    bool placed = false;
+    for (const atomline &l : rows) placed = placed || l.c != origin;
+    if (placed)
+        for (int p = 2; p <= n; ++p)
+            if (rows[static_cast<size_t>(p - 1)].c == rows[static_cast<size_t>(p - 2)].c) {
+                tprintf("ERROR rmmod(): Atoms %d and %d at the same place\n", p - 1, p);
+                return false;
+            }
     return true;
 }
 
@@ -108,7 +201,17 @@ bool atomread(int p, int n, atomline &l)
 
 int rmmod(int process, int)
 {
-    if (!bgetline(line)) return 0;
+    // A line held at the end of an earlier engine call is not of this input.
+    if (heldcall != ncalls) held = false;
+    heldcall = ncalls;
+    if (!held && !bgetline(line)) return 0;
+    held = false;
+    if (atomshape(line)) {
+        // Atom lines where a header line belongs: their record lost its
+        // header, or the record before held more atom lines than its count.
+        if (process) tprintf("ERROR rmmod(): Atom line without a header line\n");
+        return skiprecord();
+    }
     int n = 0;
     std::string title;
     if (formats::colscanf(line.c_str(), headformat, &n, &title) < 1) {
@@ -122,15 +225,26 @@ int rmmod(int process, int)
     xy.clear();
     if (n < 0) {
         tprintf("ERROR rmmod(): Atom count %d out of range\n", n);
-        return 1;
+        return skiprecord();
     }
     // The lines are read before the record is made, so that nothing is sized
     // by a count that the lines do not fill.
     rows.clear();
     for (int p = 1; p <= n; ++p) {
-        if (!bgetline(line)) return 0;
-        if (!atomread(p, n, rows.emplace_back())) return skiplines(n - p);
+        if (!bgetline(line)) {
+            tprintf("ERROR rmmod(): End of input at atom %d of %d\n", p, n);
+            return 1;
+        }
+        if (headershape(line)) {
+            // The record has fewer atom lines than its count; this line
+            // opens the next one.
+            held = true;
+            tprintf("ERROR rmmod(): Header line at atom %d of %d\n", p, n);
+            return 1;
+        }
+        if (!atomread(p, n, rows.emplace_back())) return skiprecord();
     }
+    if (!apart(n)) return 1;
     mol &m = *curmol;
     m.atoms.resize(static_cast<size_t>(n) + 1);
     m.nat = n;
@@ -154,6 +268,7 @@ int rmmod(int process, int)
                 tprintf("ERROR rmmod(): Putting bond %d-%d with type %d\n", p, b, l.bo[k]);
                 return 1;
             }
+            if (!bothends(p, k)) return 1;
             core::setbond(p, b, l.bo[k]);
             core::setnbval(p, b, l.bo[k]);
         }

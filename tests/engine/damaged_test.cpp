@@ -184,4 +184,7 @@ INSTANTIATE_TEST_SUITE_P(MdlSybyl, DamagedRecords,
                                            SweepCase{"mol2", "@<TRIPOS>MOLECULE"}),
                          fmtname);
 
+INSTANTIATE_TEST_SUITE_P(ModelFormats, DamagedRecords,
+                         ::testing::Values(SweepCase{"mmod", ""}, SweepCase{"mae", "f_m_ct"}), fmtname);
+
 }  // namespace

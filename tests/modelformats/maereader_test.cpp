@@ -1,8 +1,8 @@
 // The Maestro reader: records by their keyed columns, the numbered errors of
-// broken blocks (each followed by the next record, still read, or met by the
-// end of the input after a good record), strings in
-// quotes with escapes, structures without a bond block, counts that cannot
-// size anything, and the files Open Babel writes.
+// broken blocks and of lines lost or given twice (each followed by the next
+// record, still read, or met by the end of the input after a good record),
+// strings in quotes with escapes, structures without a bond block, counts
+// that cannot size anything, properties and blocks passed over.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -89,8 +89,18 @@ TEST(MaeReader, BrokenBlocksGiveTheirErrorsAndTheNextRecordIsRead)
     // The bond block and the end of the structure block; what follows the
     // title key; what follows the title's ":::".
     const std::string bondblock = water.substr(water.find("  m_bond[2] {"));
+    const std::string bondsonly = bondblock.substr(0, bondblock.size() - 2);  // without the "}" of the structure
     const std::string titlekeyon = water.substr(water.find("  :::\n"));
     const std::string titlevalueon = water.substr(water.find("  \"water one\""));
+    const std::string atomsclose = water.substr(water.find("  }\n  m_bond"));
+    const std::string atomson = water.substr(water.find("  m_atom[3] {"));
+    const std::string bondrows = "    :::\n    1 1 2 1\n    2 1 3 1\n";
+    const std::string onefromboth =
+        replaced(replaced(bondsonly, "m_bond[2]", "m_bond[3]"), bondrows, "    :::\n    1 1 2 1\n    2 2 1 1\n    3 1 3 1\n");
+    const std::string twobondblocks = bondsonly + bondsonly;
+    const std::string titlekeyson = water.substr(water.find("  s_m_title"));
+    const std::string bondson = atomsclose.substr(4);
+    const std::string twoatomblocks = atomson.substr(0, atomson.find("  m_bond")) + atomson;
     const ErrorCase cases[] = {
         {"no formal charge column", "    i_m_formal_charge\n", "",
          "ERROR rmae() in line 12: Missing formal charge column.\nERROR rmae() in line 12: Can't read atom block.\n"},
@@ -141,7 +151,38 @@ TEST(MaeReader, BrokenBlocksGiveTheirErrorsAndTheNextRecordIsRead)
          "ERROR rmae() in line 26: Strange bond order.\nERROR rmae() in line 26: Can't read bond block.\n"},
         {"an atom bonded to itself", "    2 1 3 1\n", "    2 3 3 1\n",
          "ERROR rmae() in line 26: Atom bonded to itself.\nERROR rmae() in line 26: Can't read bond block.\n"},
+        {"no bond block", bondsonly.c_str(), "", "ERROR rmae() in line 19: Missing bond block.\n"},
+        {"the bond block's first line lost", "  m_bond[2] {\n", "", "ERROR rmae() in line 20: Unexpected line.\n"},
+        {"a bond row short of the count", "m_bond[2]", "m_bond[3]",
+         "ERROR rmae() in line 27: Less bonds than specified.\nERROR rmae() in line 27: Can't read bond block.\n"},
+        {"a bond row beyond the count", "m_bond[2]", "m_bond[1]",
+         "ERROR rmae() in line 26: More bonds than specified.\nERROR rmae() in line 26: Can't read bond block.\n"},
+        {"a bond given twice", bondrows.c_str(), "    :::\n    1 1 2 1\n    2 1 2 1\n",
+         "ERROR rmae() in line 26: Bond given twice.\nERROR rmae() in line 26: Can't read bond block.\n"},
+        {"a bond with two orders", bondrows.c_str(), "    :::\n    1 1 2 1\n    2 2 1 2\n",
+         "ERROR rmae() in line 26: Bond orders differ at its two atoms.\nERROR rmae() in line 26: Can't read bond block.\n"},
+        {"a bond given from one atom where another is given from both", bondsonly.c_str(), onefromboth.c_str(),
+         "ERROR rmae() in line 28: Bond given from one of its atoms only.\nERROR rmae() in line 28: Can't read bond block.\n"},
+        {"the atom block's \"}\" lost", atomsclose.c_str(), bondson.c_str(),
+         "ERROR rmae() in line 18: Unexpected line.\nERROR rmae() in line 18: Can't read atom block.\n"},
+        {"a second bond block", bondsonly.c_str(), twobondblocks.c_str(), "ERROR rmae() in line 29: Second bond block.\n"},
+        {"a second atom block", atomson.c_str(), twoatomblocks.c_str(), "ERROR rmae() in line 19: Second atom block.\n"},
+        {"no atom block", atomson.c_str(), "}\n", "ERROR rmae() in line 5: Missing atom block.\n"},
+        {"the title's value twice", "  \"water one\"\n", "  \"water one\"\n  \"water one\"\n",
+         "ERROR rmae() in line 5: Unexpected line.\n"},
+        {"the title's key lost", "  s_m_title\n", "", "ERROR rmae() in line 3: Unexpected line.\n"},
+        {"the title's \":::\" twice", "  :::\n", "  :::\n  :::\n", "ERROR rmae() in line 4: Can't read title line.\n"},
+        {"more values than keys", "  \"water one\"\n", "  \"water one\" 7\n",
+         "ERROR rmae() in line 4: Structure column discrepancy.\n"},
         // The good record's 29 lines come first.
+        {"the input ends after the structure's first line", titlekeyson.c_str(), "",
+         "ERROR rmae() in line 30: Unexpected end of input.\n", true},
+        {"the input ends after the title", atomson.c_str(), "", "ERROR rmae() in line 33: Unexpected end of input.\n",
+         true},
+        {"the input ends before the atom block's \"}\"", atomsclose.c_str(), "",
+         "ERROR rmae() in line 46: Unexpected end of input.\nERROR rmae() in line 46: Can't read atom block.\n", true},
+        {"the input ends before the structure's \"}\"", "  }\n}\n", "  }\n",
+         "ERROR rmae() in line 57: Unexpected end of input.\n", true},
         {"the input ends before the title's values", titlekeyon.c_str(), "", "ERROR rmae() in line 31: No title.\n",
          true},
         {"the input ends at the title's values", titlevalueon.c_str(), "",
@@ -197,11 +238,42 @@ TEST(MaeReader, AStructureWithoutBondsMayLeaveOutTheBondBlock)
     const std::string ion = "f_m_ct {\n  s_m_title\n  :::\n  sodium\n  m_atom[1] {\n    r_m_x_coord\n    r_m_y_coord\n"
                             "    r_m_z_coord\n    i_m_atomic_number\n    i_m_formal_charge\n    :::\n"
                             "    1 1.000000 0.000000 0.000000 11 1\n    :::\n  }\n}\n";
-    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mae", ion + water);
-    EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 2 converted");
+    // Two ions; the same with the empty bond block that Open Babel (and
+    // this program before) writes; a proton among them.
+    const std::string salt = replaced(replaced(replaced(ion, "sodium", "salt"), "m_atom[1]", "m_atom[2]"), "11 1\n",
+                                      "11 1\n    2 6.000000 0.000000 0.000000 17 -1\n");
+    const std::string emptybonds =
+        replaced(replaced(salt, "salt", "empty"), "  }\n}\n", "  }\n  m_bond[0] {\n    i_m_from\n    i_m_to\n    i_m_order\n"
+                                                            "    :::\n    :::\n  }\n}\n");
+    const std::string proton = replaced(replaced(salt, "salt", "acid"), " 11 1\n", " 1 1\n");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mae", ion + water + salt + emptybonds + proton);
+    EXPECT_EQ(hxtest::counts(r.msg), "5 record(s) read, 5 converted");
     EXPECT_EQ(maeerrors(r.msg), "");
     EXPECT_THAT(r.out, HasSubstr("sodium\n"));
     EXPECT_THAT(r.out, HasSubstr("M  CHG  1   1   1\n"));
+    EXPECT_THAT(r.out, HasSubstr("M  CHG  2   1   1   2  -1\n"));
+    // A neutral hydrogen is bonded in every structure: without a bond block
+    // the block has been lost.
+    const std::string hydrogens = replaced(replaced(water, "water one", "lost"), water.substr(water.find("  m_bond[2] {")), "}\n");
+    const hxtest::result lost = command("-d no3d -i t=mae", hydrogens + water);
+    EXPECT_EQ(maeerrors(lost.msg), "ERROR rmae() in line 19: Missing bond block.\n");
+    EXPECT_EQ(hxtest::counts(lost.msg), "2 record(s) read, 1 converted");
+}
+
+TEST(MaeReader, OtherPropertiesAndBlocksArePassedOver)
+{
+    // The title after another property of the structure; a block the reader
+    // has no use for, with one inside it, after the bonds.
+    std::string text = replaced(water, "  s_m_title\n  :::\n  \"water one\"\n",
+                                "  s_m_entry_id\n  s_m_title\n  r_m_energy\n  :::\n  7\n  \"water one\"\n  -1.5\n");
+    text = replaced(text, "  }\n}\n", "  }\n  m_depend[1] {\n    i_m_depend_dependency\n    :::\n    1 10\n    :::\n"
+                                      "    inner {\n      s_m_x\n      :::\n      y\n    }\n  }\n}\n");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mae", text + water);
+    EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 2 converted");
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].name, "water one");
+    EXPECT_EQ(recs[0].bonds.size(), 2u);
 }
 
 TEST(MaeReader, RecordsOutsideTheRangeAreSkipped)

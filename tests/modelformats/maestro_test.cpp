@@ -115,6 +115,18 @@ TEST(MaeWriter, HeadOnceThenBlocks)
     EXPECT_THAT(again.out, StartsWith("f_m_ct {\n"));
 }
 
+TEST(MaeWriter, AStructureWithoutBondsHasNoBondBlock)
+{
+    const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=mae", "[Na+].[Cl-] salt\nO water\n");
+    const std::string salt = r.out.substr(0, r.out.find("f_m_ct", r.out.find("\"salt\"")));
+    EXPECT_THAT(salt, Not(HasSubstr("m_bond")));
+    EXPECT_THAT(salt, HasSubstr("\"CL2 \" \" \"  17 -1 \"\"\n    :::\n  }\n}\n"));
+    EXPECT_THAT(r.out, HasSubstr("  m_bond[4] {\n"));
+    const hxtest::result back = hxtest::run("halvex -d no3d -i t=mae", r.out);
+    EXPECT_EQ(hxtest::counts(back.msg), "2 record(s) read, 2 converted");
+    EXPECT_THAT(back.out, HasSubstr("M  CHG  2   1   1   2  -1\n"));
+}
+
 TEST(MaeWriter, QuotesAndBackslashesInStringsAreEscaped)
 {
     const hxtest::result r = hxtest::run("halvex -d no3d -o t=mae", hxtest::ethanol3d("say \"hi\" \\ bye"));
@@ -157,9 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Sets, ModelPeers,
                          ::testing::Values(PeerCase{"mae", "halvex -d no3d", "modelformats/data/mmff_sample.sdf"},
                                            PeerCase{"mmod", "halvex -d no3d", "modelformats/data/mmff_sample.sdf"},
                                            PeerCase{"mae", "halvex -i t=smiles -d wh", "driver/data/acyclic.smi"},
-                                           PeerCase{"mmod", "halvex -i t=smiles -d wh", "driver/data/acyclic.smi"}),
+                                           PeerCase{"mmod", "halvex -i t=smiles -d wh", "driver/data/acyclic.smi"},
+                                           // Ions and loose atoms among structures with bonds.
+                                           PeerCase{"mae", "halvex -i t=smiles", "modelformats/data/bondless.smi"}),
                          [](const ::testing::TestParamInfo<PeerCase> &info) {
-                             return std::string(info.param.format) + (info.index < 2 ? "Mmff" : "Models");
+                             return std::string(info.param.format) +
+                                    (info.index < 2 ? "Mmff" : info.index < 4 ? "Models" : "WithoutBonds");
                          });
 
 }  // namespace

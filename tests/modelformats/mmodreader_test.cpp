@@ -1,6 +1,7 @@
 // The MacroModel reader: atoms by their types, bonds from both ends as one,
-// the errors that make a record unusable (with the next record still read)
-// and the header line that ends the input, lines without their name fields,
+// the errors that make a record unusable (with the next record still read,
+// also where lines are missing or left over, and a record cut by the end of
+// the input counted) and the header line that ends the input, lines without their name fields,
 // counts that cannot size anything, and the Maestro and MacroModel files
 // Open Babel writes.
 #include <gmock/gmock.h>
@@ -26,6 +27,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // One atom line as the writer puts it: the type, six partner and order
 // pairs, the coordinates, the fields the reader passes over and the name.
@@ -75,16 +77,21 @@ struct ErrorCase {
     const char *what;
     std::string record;
     const char *message;
-    // The error ends the input: the record follows a good one, and the
-    // record after it is not read.
-    bool ends = false;
+    // Where the broken record stands: before the next good one; after a
+    // good one with the error ending the input, so that the record after it
+    // is not read; or last, after a good one.
+    enum { before, ends, last } at = before;
+    // Records counted read: the lines a broken record leaves behind may make
+    // one more.
+    int read = 2;
 };
 
 TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
 {
     const std::string head = header(6, "broken");
-    const std::string rest = atomline(41, {{1, 1}}, -0.36, " H3") + atomline(41, {{1, 1}}, -0.37, " H4") +
-                             atomline(41, {{1, 1}}, -0.38, " H5") + atomline(42, {{2, 1}}, 1.75, " H6");
+    const std::string h3 = atomline(41, {{1, 1}}, -0.36, " H3");
+    const std::string rest = h3 + atomline(41, {{1, 1}}, -0.37, " H4") + atomline(41, {{1, 1}}, -0.38, " H5") +
+                             atomline(42, {{2, 1}}, 1.75, " H6");
     const std::string carbon = atomline(3, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, 0.0, " C1");
     const std::string oxygen = atomline(16, {{1, 1}, {6, 1}}, 1.43, " O2");
     std::string shortname = oxygen;
@@ -101,19 +108,54 @@ TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
         {"an atom bonded to itself", head + carbon + atomline(16, {{1, 1}, {2, 1}}, 1.43, " O2") + rest,
          "ERROR rmmod(): Putting bond 2-2 with type 1\n"},
         {"a negative count", header(-6, "broken"), "ERROR rmmod(): Atom count -6 out of range\n"},
-        {"an empty header line", "\n", "\nERROR rmmod(): Header line format error. Can't recover\n", true},
-        {"a header line of one blank", " \n", "\nERROR rmmod(): Header line format error. Can't recover\n", true},
+        {"an empty header line", "\n", "\nERROR rmmod(): Header line format error. Can't recover\n", ErrorCase::ends},
+        {"a header line of one blank", " \n", "\nERROR rmmod(): Header line format error. Can't recover\n",
+         ErrorCase::ends},
+        {"a negative count before its atom lines", header(-6, "broken") + carbon + oxygen + rest,
+         "ERROR rmmod(): Atom count -6 out of range\n"},
+        {"an atom line short of the count", head + carbon + oxygen + rest.substr(h3.size()),
+         "ERROR rmmod(): Header line at atom 6 of 6\n"},
+        {"no atom line", head, "ERROR rmmod(): Header line at atom 1 of 6\n"},
+        {"the header line lost", carbon + oxygen + rest, "ERROR rmmod(): Atom line without a header line\n"},
+        // The line that the count leaves over makes a record of its own.
+        {"an atom line given twice", head + carbon + oxygen + h3 + rest,
+         "ERROR rmmod(): Atoms 3 and 4 at the same place\n", ErrorCase::before, 3},
+        {"a bond given from one of its atoms only", head + carbon + atomline(16, {{1, 1}, {6, 1}, {4, 1}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Bond 2-4 not given at atom 4\n"},
+        {"a bond with two orders", head + carbon + atomline(16, {{1, 2}, {6, 1}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Bond 1-2 with type 1 at atom 1 and 2 at atom 2\n"},
+        {"a bond given twice at one atom", head + carbon + atomline(16, {{1, 1}, {6, 1}, {1, 1}}, 1.43, " O2") + rest,
+         "ERROR rmmod(): Bond 2-1 given twice at atom 2\n"},
+        {"the input ends after the header line", head, "ERROR rmmod(): End of input at atom 1 of 6\n", ErrorCase::last},
+        {"the input ends inside the atom lines", head + carbon + oxygen + h3,
+         "ERROR rmmod(): End of input at atom 4 of 6\n", ErrorCase::last},
     };
     for (const ErrorCase &c : cases) {
-        const std::string input = c.ends ? methanol("first") + c.record + methanol("next") : c.record + methanol("next");
+        const std::string input = c.at == ErrorCase::ends   ? methanol("first") + c.record + methanol("next")
+                                  : c.at == ErrorCase::last ? methanol("next") + c.record
+                                                            : c.record + methanol("next");
         const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", input);
         EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(hxtest::counts(r.msg), c.ends ? "1 record(s) read, 1 converted" : "2 record(s) read, 1 converted")
+        EXPECT_EQ(hxtest::counts(r.msg), c.at == ErrorCase::ends ? "1 record(s) read, 1 converted"
+                                                                 : std::to_string(c.read) + " record(s) read, 1 converted")
             << c.what;
         const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
-        ASSERT_EQ(recs.size(), 1u) << c.what;
-        EXPECT_EQ(recs[0].name, c.ends ? "first" : "next") << c.what;
+        EXPECT_EQ(recs.size(), 1u) << c.what;
+        if (!recs.empty()) {
+            EXPECT_EQ(recs[0].name, c.at == ErrorCase::ends ? "first" : "next") << c.what;
+        }
     }
+}
+
+TEST(MmodReader, ARecordWithoutCoordinatesMayHaveItsAtomsAtOnePlace)
+{
+    // Lines as other programs write a structure that has no coordinates.
+    std::string text = methanol("flat");
+    for (const char *x : {"   -0.360000", "   -0.370000", "   -0.380000", "    1.430000", "    1.750000", "    0.250000",
+                          "   -0.500000"})
+        for (size_t at = text.find(x); at != std::string::npos; at = text.find(x, at)) text.replace(at, 12, "    0.000000");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", text);
+    EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted") << r.msg;
 }
 
 TEST(MmodReader, ABondThatAnAtomHasNoSlotForMakesTheRecordUnusable)
@@ -141,6 +183,20 @@ TEST(MmodReader, UnknownTypesAndLinesWithoutNames)
     EXPECT_EQ(recs[0].bonds.size(), 5u);
 }
 
+TEST(MmodReader, IonsComeBackAsTheirTypesHoldThem)
+{
+    // No type holds a metal ion: the dummy type; none a halide: the
+    // halogen's neutral type.
+    const hxtest::result model = hxtest::run("halvex -i t=smiles -d wh -o t=mmod", "[Na+].[Cl-] salt\n");
+    const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", model.out);
+    const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
+    ASSERT_EQ(recs.size(), 1u) << r.msg;
+    ASSERT_EQ(recs[0].atoms.size(), 2u);
+    EXPECT_EQ(recs[0].atoms[0].el, "Du");
+    EXPECT_EQ(recs[0].atoms[1].el, "Cl");
+    EXPECT_THAT(r.out, Not(HasSubstr("M  CHG")));
+}
+
 TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
 {
     const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod -n f=2", methanol("first") + methanol("second") + methanol("third"));
@@ -148,6 +204,15 @@ TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].name, "second");
     EXPECT_EQ(recs[1].name, "third");
+    // A record passed over that lacks an atom line ends at the header line
+    // of the next.
+    std::string first = methanol("first");
+    first.erase(first.rfind(" H6"));
+    first.erase(first.rfind('\n') + 1);
+    const hxtest::result shortfirst = hxtest::run("halvex -d no3d -i t=mmod -n f=2", first + methanol("second"));
+    const std::vector<hxtest::sdrecord> got = hxtest::sdrecords(shortfirst.out);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "second");
 }
 
 TEST(MmodReader, KeptNamesReachPdbAndTheElementColumnsTellTheElements)

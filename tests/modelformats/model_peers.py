@@ -10,7 +10,10 @@ pdb is read by RDKit, gemmi and Open Babel; mae by RDKit and Open Babel;
 mmod by Open Babel. Prints one line per problem and a last line "<n>
 checked, <k> problems"; exits 1 when there are problems. A peer that is not
 installed is left out with a line saying so; with none left, nothing is
-checked and it exits 2."""
+checked and it exits 2. The peers' Maestro readers may read no structure
+without bonds: RDKit may give none for it (said in a line, not a problem),
+and Open Babel, which fails the whole file on one, is given the file
+without them."""
 import os
 import shutil
 import subprocess
@@ -66,6 +69,12 @@ OBUNKNOWN = {31, 38, 51, 61}
 
 def mmodunsure(record):
     return {i for i, line in enumerate(record.splitlines()[1:]) if int(line[:4]) in OBUNKNOWN}
+
+
+def maeparts(text):
+    """The head of a Maestro file and its f_m_ct blocks."""
+    parts = text.split('f_m_ct {')
+    return parts[0], ['f_m_ct {' + p for p in parts[1:]]
 
 
 def rdkitpdb(block):
@@ -140,15 +149,32 @@ def main():
         # -ab: the bonds of the CONECT lines only, none added for close atoms.
         obopts, obkeys, obtext = ['-ab'], ('bonds',), blocks
     elif fmt == 'mae':
-        mols = list(Chem.MaeMolSupplier(path, removeHs=False, sanitize=False))
-        peers['RDKit'] = ([None if m is None else summary(m) for m in mols], 0.00051, ('bonds', 'orders', 'charges'))
-        obopts, obkeys, obtext = [], ('bonds', 'orders', 'charges'), [text]
+        try:
+            mols = [None if m is None else summary(m) for m in Chem.MaeMolSupplier(path, removeHs=False, sanitize=False)]
+        except RuntimeError as e:
+            problems.append(f'RDKit cannot read the file: {e}'.strip())
+            mols = None
+        peers['RDKit'] = (mols, 0.00051, ('bonds', 'orders', 'charges'))
+        head, blocks = maeparts(text)
+        obrefs = [k for k, r in enumerate(refs) if r['bonds']]
+        if len(blocks) == len(refs) and len(obrefs) < len(refs):
+            print(f'Open Babel: {len(refs) - len(obrefs)} structures without bonds left out')
+        else:
+            obrefs = list(range(len(refs)))
+        obopts, obkeys = [], ('bonds', 'orders', 'charges')
+        obtext = [head + ''.join(blocks[k] for k in obrefs)] if len(obrefs) < len(refs) else [text]
     else:
         # Open Babel reads the first record of a MacroModel file only.
         obopts, obkeys, obtext = [], ('bonds', 'orders'), mmodrecords(text)
         unsure = [mmodunsure(r) for r in obtext]
     if shutil.which('obabel'):
         got = obabel(fmt, obtext, obopts)
+        if fmt == 'mae' and len(got) == len(obrefs) < len(refs):
+            # Its records stand for those of obrefs alone.
+            full = [None] * len(refs)
+            for k, m in zip(obrefs, got):
+                full[k] = m
+            got = full
         peers['Open Babel'] = (got, 0.00051 if fmt != 'pdb' else 0.0011, obkeys)
     else:
         print('Open Babel not installed: left out')
@@ -156,11 +182,16 @@ def main():
         print(f'no peer installed that reads {fmt}: nothing checked')
         sys.exit(2)
     for who, (mols, tolerance, keys) in peers.items():
+        if mols is None:
+            continue
         if len(mols) != len(refs):
             problems.append(f'{who} read {len(mols)} records against {len(refs)} SD records')
             continue
         for k, (ref, got) in enumerate(zip(refs, mols), 1):
-            if got is None:
+            if got is None and fmt == 'mae' and not ref['bonds']:
+                if who == 'RDKit':
+                    print(f'record {k}: RDKit reads no structure without bonds: left out')
+            elif got is None:
                 problems.append(f'record {k}: {who} cannot read it')
             else:
                 compare(ref, got, k, who, problems, tolerance, keys,

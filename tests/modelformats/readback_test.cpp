@@ -183,8 +183,8 @@ TEST_P(ReadBack, FilesWrittenHereKeepEverythingThroughTheirOwnFormat)
     EXPECT_EQ(hxtest::run(again, once.out).out, once.out);
 }
 
-// The MMFF records past 42 are single metal and halide ions, which the
-// MacroModel types cannot tell apart from dummy atoms; the records holding
+// The MMFF records past 42 hold single metal ions, which the MacroModel
+// types cannot tell apart from dummy atoms; the records holding
 // charges the types carry come from SMILES models.
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReadBack,
