@@ -174,17 +174,11 @@ std::string fmtname(const ::testing::TestParamInfo<SweepCase> &p)
     return p.param.fmt;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecords,
-                         ::testing::Values(SweepCase{"smiles", ""}, SweepCase{"mol", " MOL "}), fmtname);
-
-INSTANTIATE_TEST_SUITE_P(Ctx, DamagedRecords, ::testing::Values(SweepCase{"ctx", "/HISTORY"}), fmtname);
-
-INSTANTIATE_TEST_SUITE_P(MdlSybyl, DamagedRecords,
-                         ::testing::Values(SweepCase{"sdf", ""}, SweepCase{"rdf", "$MFMT"},
-                                           SweepCase{"mol2", "@<TRIPOS>MOLECULE"}),
+INSTANTIATE_TEST_SUITE_P(Readers, DamagedRecords,
+                         ::testing::Values(SweepCase{"sdf", ""}, SweepCase{"rdf", "$MFMT"}, SweepCase{"smiles", ""},
+                                           SweepCase{"mol2", "@<TRIPOS>MOLECULE"}, SweepCase{"mol", " MOL "},
+                                           SweepCase{"ctx", "/HISTORY"}, SweepCase{"mmod", ""},
+                                           SweepCase{"mae", "f_m_ct"}),
                          fmtname);
-
-INSTANTIATE_TEST_SUITE_P(ModelFormats, DamagedRecords,
-                         ::testing::Values(SweepCase{"mmod", ""}, SweepCase{"mae", "f_m_ct"}), fmtname);
 
 }  // namespace
