@@ -13,30 +13,18 @@ Without SD files the 3D sets of ../shared/bench are used. Prints per file the
 records, how many halvex read and wrote, and the counts of agreement; with
 -v the records that differ.
 """
-import gzip
 import os
 import subprocess
-import sys
 import tempfile
 
 from rdkit import Chem, RDLogger
 
+import sdsets
+from sdsets import sdrecords, sdtext
+
 RDLogger.DisableLog("rdApp.*")
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BENCH = os.path.normpath(os.path.join(HERE, "..", "..", "shared", "bench"))
 SETS = ["MMFF94_dative.sdf.gz", "platinum.1000.sdf.gz", "mols.1000.sdf.gz"]
-
-
-def sdtext(path):
-    opener = gzip.open if path.endswith(".gz") else open
-    with opener(path, "rt") as f:
-        return f.read()
-
-
-def sdrecords(text):
-    recs = text.split("$$$$\n")
-    return [r + "$$$$\n" for r in recs if r.strip()]
 
 
 def key(mol):
@@ -133,14 +121,5 @@ def compare(hx, sdpath, verbose):
     return differ
 
 
-def main():
-    args = [a for a in sys.argv[1:] if a != "-v"]
-    verbose = "-v" in sys.argv[1:]
-    hx = os.path.realpath(args[0]) if args else os.path.join(HERE, "..", "build", "halvex")
-    files = args[1:] or [os.path.join(BENCH, s) for s in SETS]
-    for f in files:
-        compare(hx, f, verbose)
-
-
 if __name__ == "__main__":
-    main()
+    sdsets.main(compare, SETS)

@@ -37,9 +37,9 @@ extern const colgroup colgroups[ncolgroups];
 namespace syb {
 constexpr int C3 = 1, C2 = 2, CAR = 3, C1 = 4, N3 = 5, N2 = 6, N1 = 7, O3 = 8, O2 = 9, S3 = 10,
               NAR = 11, P3 = 12, H = 13, BR = 14, CL = 15, F = 16, I = 17, S2 = 18, NPL3 = 19,
-              LP = 20, DU = 26, SI = 27, NAM = 28, SO = 29, SO2 = 30, N4 = 31, OCO2 = 32,
-              CCAT = 33, R = 100, CANY = 101, OANY = 102, NANY = 103, SANY = 104, ANY = 105,
-              ANY3 = 106, ANY2 = 107, X = 108, HALO = 109;
+              LP = 20, NA = 21, K = 22, CA = 23, LI = 24, AL = 25, DU = 26, SI = 27, NAM = 28,
+              SO = 29, SO2 = 30, N4 = 31, OCO2 = 32, CCAT = 33, R = 100, CANY = 101, OANY = 102,
+              NANY = 103, SANY = 104, ANY = 105, ANY3 = 106, ANY2 = 107, X = 108, HALO = 109;
 // Bond type codes.
 constexpr int BANY = 0, B1 = 1, B2 = 2, B3 = 3, BAM = 4, BAR = 5, BDU = 8, BUN = 9, BNC = 10;
 }  // namespace syb

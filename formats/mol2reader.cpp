@@ -768,7 +768,9 @@ int m2finish()
     }
     sybooneg();
     sybnneg();
+    sybsepar();
     sybperceive();
+    sybions();
     // The user name and time of the head may together overrun the line: cut at its room.
     copytext(provline, provlinelen, std::string("SYBYL      MOL2                    ") + username + "   " + modtime);
     if (sybdudisc && ndummy != 0) {

@@ -281,6 +281,7 @@ int molfinish()
     sybso4();
     sybooneg();
     sybnneg();
+    sybsepar();
     if (sybtermon) sybterm();
     sybperceive();
     if (anyarom) {
@@ -293,6 +294,7 @@ int molfinish()
         }
         sybperceive();
     }
+    sybions();
     std::snprintf(provline, provlinelen, "SYBYL      MOL");
     if (!sybplaus()) tprintf("WARNING rsyb(): Improper atom and bond types\n");
     return 3;

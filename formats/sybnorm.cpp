@@ -1,11 +1,13 @@
 #include "formats/sybnorm.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/sybtab.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
 #include "core/elements.h"
+#include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
@@ -256,9 +258,24 @@ void sybcoo()
         }
         if (n < 2) continue;
         // b the C=O, a the O-: the first two oxygens, unless the input
-        // states which is which.
-        const int b = pick(o, n, 0, 0), a = pick(o, n, -1, b);
+        // states which is which; of three (carbonate), b the one that has
+        // its double bond already.
+        int b = pick(o, n, 0, 0);
+        for (int k = 0; k < n && n > 2 && !fixedas(b, 0); ++k)
+            if (core::bndord(i, o[k]) == 2 && !sybfixed(o[k])) {
+                b = o[k];
+                break;
+            }
+        const int a = pick(o, n, -1, b);
         if (b == 0 || a == 0) continue;
+        // The third oxygen of a carbonate keeps one single bond, which
+        // makes it an anion as its type says.
+        for (int k = 0; k < n; ++k) {
+            if (o[k] == a || o[k] == b) continue;
+            core::setbond(i, o[k], 1);
+            unbarom(i, o[k]);
+            unarom(o[k]);
+        }
         core::setbond(i, b, 2);
         setcf(b, 0, 4);
         core::setbond(i, a, 1);
@@ -313,9 +330,9 @@ void sybso4()
 {
     for (int i = 1; i <= nat(); ++i) {
         if (at(i).sy != sulphur || nconn(i) <= 3 || !takes(i, 0)) continue;
-        int o[3] = {0, 0, 0};
+        int o[4] = {0, 0, 0, 0};
         int n = 0;
-        for (int k = 0; k < maxnb && n < 3; ++k) {
+        for (int k = 0; k < maxnb && n < 4; ++k) {
             const int x = at(i).nb[k];
             if (x > 0 && isterm(x, oxygen) && at(i).bo[k] == 1) o[n++] = x;
         }
@@ -329,8 +346,11 @@ void sybso4()
                 break;
             }
         int c = 0, b = 0;
-        for (int x : o)
-            if (x != a) (c == 0 ? c : b) = x;
+        for (int k = 0; k < 3; ++k)
+            if (o[k] != a) (c == 0 ? c : b) = o[k];
+        // A fourth oxygen over an ar bond (sulfate written with O.co2) is
+        // the second anion: left aromatic it would spoil the record.
+        const int d = o[3] != 0 && (core::getbflg(i, o[3]) & barom) && takes(o[3], -1) ? o[3] : 0;
         if (!takes(a, -1) || !takes(c, 0) || !takes(b, 0)) continue;
         core::setbond(i, c, 2);
         setcf(c, 0, 4);
@@ -338,13 +358,123 @@ void sybso4()
         setcf(b, 0, 4);
         core::setbond(i, a, 1);
         setcf(a, -1, 6);
+        if (d != 0) setcf(d, -1, 6);
         setcf(i, 0, 0);
-        for (int x : o) {
-            unbarom(i, x);
-            unarom(x);
+        for (int k = 0; k < 3; ++k) {
+            unbarom(i, o[k]);
+            unarom(o[k]);
+        }
+        if (d != 0) {
+            unbarom(i, d);
+            unarom(d);
         }
         unarom(i);
     }
+}
+
+namespace {
+
+// The lowest and highest valences of an element whose atoms take more
+// bonds than the lowest (in steps of two); {0, 0} for the others.
+// Phosphorus has its own step.
+struct valences {
+    int low, high;
+};
+
+valences hypervalence(int el)
+{
+    switch (el) {
+    case 16:
+    case 34:
+    case 52: return {2, 6};
+    case 17:
+    case 35:
+    case 53: return {1, 7};
+    case 33: return {3, 5};
+    default: return {0, 0};
+    }
+}
+
+}  // namespace
+
+void sybsepar()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const valences v = hypervalence(at(i).sy);
+        if (v.low == 0 || at(i).ch != 0 || sybfixed(i)) continue;
+        // The positive centre of S(2+)(O-)(O-), Cl(3+)(O-)4 or I(2+)(O-)(O-),
+        // whose types carry no charge: each of its anions on a single bond
+        // stands for a double bond of the uncharged form, as far as the
+        // centre's valence allows one (a sulfonate S(=O)(=O)O- has none).
+        int nanion = 0;
+        bool arom = false;
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = at(i).nb[k];
+            if (x <= 0) continue;
+            if (at(i).blabel[k] & barom) arom = true;
+            if (at(i).bo[k] == 1 && at(x).ch < 0) nanion += 1;
+        }
+        const int sum = core::valsum(i);
+        if (arom || sum < v.low) continue;
+        int c = std::min(nanion, v.high - sum);
+        if ((sum + c - v.low) % 2 != 0) c -= 1;
+        if (c <= 0) continue;
+        setcf(i, c, 0);
+        at(i).ra = 0;
+    }
+}
+
+namespace {
+
+// The charge of a lone atom of the element as an ion; 0 for no ion.
+int ioncharge(int el)
+{
+    switch (el) {
+    case 3:
+    case 11:
+    case 19:
+    case 37:
+    case 55: return 1;
+    case 4:
+    case 12:
+    case 20:
+    case 38:
+    case 56: return 2;
+    case 13: return 3;
+    case 9:
+    case 17:
+    case 35:
+    case 53: return -1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void sybions()
+{
+    if (curmol == nullptr || sybcsd) return;
+    // The types of these elements carry no charge: a lone sodium would take
+    // a hydrogen, a lone chlorine would be hydrogen chloride. A lone metal
+    // is the cation always; a lone halogen is the halide where the record
+    // gives its hydrogens as atoms (it holds one, or no other atom takes
+    // implicit ones), as then no hydrogen of it was left out.
+    bool hatoms = false, implicit = false;
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &x = at(i);
+        if (x.sy == 1) hatoms = true;
+        if (x.ha > 0 && (nconn(i) != 0 || ioncharge(x.sy) == 0)) implicit = true;
+    }
+    bool changed = false;
+    for (int i = 1; i <= nat(); ++i) {
+        const int c = ioncharge(at(i).sy);
+        if (c == 0 || nconn(i) != 0 || at(i).ch != 0 || sybfixed(i)) continue;
+        if (c < 0 && implicit && !hatoms) continue;
+        at(i).ch = c;
+        at(i).ra = 0;
+        changed = true;
+    }
+    if (changed) sybperceive();
 }
 
 void sybooneg()

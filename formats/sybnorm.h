@@ -17,6 +17,8 @@ void sybpo4();     // phosphates
 void sybso4();     // sulfates, sulfonates
 void sybooneg();   // terminal singly bonded oxygens (and S.3) that must be anions
 void sybnneg();    // two-connected singly bonded nitrogens that must be anions
+void sybsepar();   // positive centres of charge-separated groups (S(2+)(O-)(O-))
+void sybions();    // lone metal and halogen atoms that are ions
 void sybterm();    // terminal aromatic chains of three atoms
 int sybplaus();    // 1 when every atom type fits its connections, 0 after a warning
 

@@ -170,7 +170,9 @@ bool isoxyanion(int a, int centre, int n3)
     eachnb(a, [&](int n, int) {
         if (c == 0 && elem(n) == centre) c = n;
     });
-    if (c == 0) return false;
+    // A centre with a charge of its own holds a charge-separated group
+    // (O[P+](C)(C)[O-]): ar bonds there would give a reader a double bond.
+    if (c == 0 || curmol->at(c).ch != 0) return false;
     int k = 0, q = 0;
     eachnb(c, [&](int n, int) {
         if (elem(n) == elO && core::nheavy(n) == 1) {
@@ -342,6 +344,13 @@ int sybatyp(int a)
     switch (x.sy) {
     case 0: return syb::DU;
     case 1: return syb::H;
+    // The metals the table has types for: written as Du, their records
+    // would be lost to the readers.
+    case 3: return syb::LI;
+    case 11: return syb::NA;
+    case 13: return syb::AL;
+    case 19: return syb::K;
+    case 20: return syb::CA;
     case 9: return syb::F;
     case 14: return syb::SI;
     case 15: return syb::P3;

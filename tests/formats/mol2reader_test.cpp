@@ -284,14 +284,15 @@ TEST(Mol2Reader, StatedChargesDecideTheGroupsOfTheNormalisation)
 
 TEST(Mol2Reader, MalformedAtomAttributesAreReportedAndLeftOut)
 {
-    // Water and a sodium ion; the tail starts in line 15.
-    const std::string rec = mol2rec("w", {{"O1", "O.3"}, {"H1", "H"}, {"H2", "H"}, {"NA", "Na"}},
+    // Water and a nitrogen, which the stated charge makes ammonium (a lone
+    // metal or halogen is an ion without it); the tail starts in line 15.
+    const std::string rec = mol2rec("w", {{"O1", "O.3"}, {"H1", "H"}, {"H2", "H"}, {"N1", "N.3"}},
                                     {{1, 2, "1"}, {1, 3, "1"}});
-    const std::string head = "@<TRIPOS>UNITY_ATOM_ATTR\n", sodium = "4 1\ncharge 1\n";
+    const std::string head = "@<TRIPOS>UNITY_ATOM_ATTR\n", ammonium = "4 1\ncharge 1\n";
     std::string early = rec;
-    early.insert(early.find("@<TRIPOS>ATOM"), head + sodium);
+    early.insert(early.find("@<TRIPOS>ATOM"), head + ammonium);
     std::string ids = rec;
-    for (const char *a : {"      1 O1", "      2 H1", "      3 H2", "      4 NA"}) {
+    for (const char *a : {"      1 O1", "      2 H1", "      3 H2", "      4 N1"}) {
         const size_t p = ids.find(a);
         ids.replace(p, 7, "     " + std::to_string(10 * (a[6] - '0')) + " ");
     }
@@ -300,25 +301,25 @@ TEST(Mol2Reader, MalformedAtomAttributesAreReportedAndLeftOut)
         const char *message;  // "" none
         const char *charges;
     } cases[] = {
-        {rec + head + sodium, "", "4:1"},
-        {rec + head + "1 1\ncharge -1.5\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
-        {rec + head + "1 1\ncharge 99\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
-        {rec + head + "1 1\ncharge\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
-        {rec + head + "1 1\ncharge +-1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + ammonium, "", "4:1"},
+        {rec + head + "1 1\ncharge -1.5\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge 99\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 1\ncharge +-1\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
         {rec + head + "4 1\ncharge +1\n", "", "4:1"},
         // One message for a block whose head is lost; reading goes on at the next head.
-        {rec + head + "x 1\ncharge -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
-        {rec + head + "1 -1\n" + sodium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
-        {rec + head + "12 1\ncharge -1\n" + sodium, "ERROR rsyb2(): Atom attributes of unknown atom 12 in line 16\n",
+        {rec + head + "x 1\ncharge -1\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "1 -1\n" + ammonium, "ERROR rsyb2(): Error parsing atom attributes in line 16\n", "4:1"},
+        {rec + head + "12 1\ncharge -1\n" + ammonium, "ERROR rsyb2(): Atom attributes of unknown atom 12 in line 16\n",
          "4:1"},
-        {rec + head + sodium + "1 2\ncharge -1\n@<TRIPOS>SUBSTRUCTURE\n",
+        {rec + head + ammonium + "1 2\ncharge -1\n@<TRIPOS>SUBSTRUCTURE\n",
          "ERROR rsyb2(): Error parsing atom attributes in line 18\n", "4:1"},
-        {rec + head + sodium + "1 3\ncharge -1\n", "ERROR rsyb2(): Error parsing atom attributes in line 18\n", "4:1"},
+        {rec + head + ammonium + "1 3\ncharge -1\n", "ERROR rsyb2(): Error parsing atom attributes in line 18\n", "4:1"},
         {rec + head + "4 1\n# a comment\ncharge 1\n", "ERROR rsyb2(): Error parsing atom attributes in line 16\n", ""},
         // Other attributes are passed over; the name is case-blind.
         {rec + head + "4 2\ncolor 3\nCHARGE 1\n", "", "4:1"},
-        {rec + "@<TRIPOS>UNITY_ATOM_ATTR_X\n" + sodium, "", ""},
-        {rec + "# @<TRIPOS>UNITY_ATOM_ATTR\n" + sodium, "", ""},
+        {rec + "@<TRIPOS>UNITY_ATOM_ATTR_X\n" + ammonium, "", ""},
+        {rec + "# @<TRIPOS>UNITY_ATOM_ATTR\n" + ammonium, "", ""},
         {early, "ERROR rsyb2(): Can't read atom attributes before atoms\n", ""},
         // Ids are the atom ids of the ATOM record.
         {ids + head + "40 1\ncharge 1\n", "", "4:1"},
@@ -338,7 +339,7 @@ TEST(Mol2Reader, MalformedAtomAttributesAreReportedAndLeftOut)
         EXPECT_EQ(out[1].charges(), "") << c.in;
     }
     // Only the molecule the record belongs to takes its charges.
-    const hxtest::result two = hxtest::run(tomdl, rec + head + sodium + rec + head + "1 1\ncharge -1\n");
+    const hxtest::result two = hxtest::run(tomdl, rec + head + ammonium + rec + head + "1 1\ncharge -1\n");
     const std::vector<hxtest::sdmol> out = hxtest::sdmols(two.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].charges(), "4:1");

@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       typecase{"CC(N)=[NH2+]", 1, 0, 1, 0, 1, "C.3 C.2 N.pl3 N.2", "1 1 2"},
                       typecase{"COP(=O)([O-])[O-]", 1, 0, 1, 0, 0, "C.3 O.3 P.3 O.co2 O.co2 O.co2", "1 1 ar ar ar"},
                       typecase{"COP(=O)([O-])[O-]", 0, 1, 0, 0, 0, "C.3 O.3 P.3 O.2 O.3 O.3", "1 1 2 1 1"},
-                      typecase{"C[Fe]C", 1, 0, 1, 0, 0, "C.3 Any C.3", "1 1"}));
+                      typecase{"C[Fe]C", 1, 0, 1, 0, 0, "C.3 Any C.3", "1 1"},
+                      typecase{"[Li+].[Na+].[K+].[Ca+2].[Al+3]", 1, 0, 1, 0, 0, "Li Na K Ca Al", ""},
+                      // The oxygens of a charge-separated group keep their single bonds.
+                      typecase{"O[P+](C)(C)[O-]", 1, 0, 1, 0, 0, "O.3 P.3 C.3 C.3 O.3", "1 1 1 1"},
+                      typecase{"O[S+2]([O-])([O-])O", 1, 0, 1, 0, 0, "O.3 S.o2 O.3 O.3 O.3", "1 1 1 1"}));
 
 // With the 3D test on, a nitrogen close to the plane of its three neighbours
 // is planar, one farther away pyramidal.
