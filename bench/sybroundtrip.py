@@ -7,8 +7,7 @@ written with "-o t=mol2" and "-o t=mol", and read back with
 the same heavy atoms, the same bonds between them, the
 same number of hydrogens on each heavy atom and the same total charge;
 bond orders and the atoms that carry the charges of a group may differ (the
-SYBYL types cannot say which of equivalent atoms carries a charge, and
-charge-separated groups are written in their uncharged form).
+SYBYL types cannot say which of equivalent atoms carries a charge).
 
     bench/sybroundtrip.py [-v] [halvex binary (default build/halvex)] [SD files...]
 
