@@ -238,6 +238,9 @@ void flexxcarbon(atom &a)
     a.ch = a.fe = a.ra = a.ha = 0;
 }
 
+// Atom ids up to this are checked for repeats in a table by place.
+constexpr int idsbyplace = 65536;
+
 // Atoms of the molecule: the atom lines are read before the record is made,
 // so that a count larger than the input never takes room.
 int m2atoms(int n, const char *name, const char *chgtype)
@@ -254,10 +257,11 @@ int m2atoms(int n, const char *name, const char *chgtype)
     };
     static std::vector<row> rows;
     rows.clear();
-    // Atom ids already given: those of 1..n by place, others in a set.
+    // Atom ids already given: the small ones by place, others in a set. The
+    // table is not sized by the count, which may be far more than the lines.
     static std::vector<char> idseen;
     static std::unordered_set<int> idsfar;
-    idseen.assign(static_cast<size_t>(std::max(n, 0)) + 1, 0);
+    idseen.assign(static_cast<size_t>(std::clamp(n, 0, idsbyplace)) + 1, 0);
     idsfar.clear();
     for (int s = 1; s <= n; ++s) {
         if (!nextline(line)) {
@@ -278,7 +282,8 @@ int m2atoms(int n, const char *name, const char *chgtype)
             return 0;
         }
         const int id = r.it.id;
-        const bool twice = id >= 1 && id <= n ? idseen[static_cast<size_t>(id)]++ != 0 : !idsfar.insert(id).second;
+        const bool near = id >= 1 && static_cast<size_t>(id) < idseen.size();
+        const bool twice = near ? idseen[static_cast<size_t>(id)]++ != 0 : !idsfar.insert(id).second;
         if (twice) {
             tprintf("ERROR rsyb2(): Atom id %d given twice in line %lu\n", id, lineno);
             return 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -180,5 +181,38 @@ INSTANTIATE_TEST_SUITE_P(Readers, DamagedRecords,
                                            SweepCase{"ctx", "/HISTORY"}, SweepCase{"mmod", ""},
                                            SweepCase{"mae", "f_m_ct"}),
                          fmtname);
+
+// A count far beyond the lines of its block takes no room before the lines
+// are there: the record is refused with a message in a process whose address
+// space could not hold what the count asks for, and the next one is read.
+TEST(DamagedCounts, SizeNothingBeforeTheirLinesAreRead)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's run-time needs more address space than the limit leaves";
+#endif
+    struct hugecount {
+        const char *fmt, *count, *huge, *said;
+    };
+    const hugecount cases[] = {
+        {"mol2", "\n  17   17    0    0    0\n", "\n 1848422550   17    0    0    0\n", "ERROR rsyb2(): Can't read atoms"},
+        {"mol", "  17 MOL ", "1848422550 MOL ", "ERROR rsyb(): Too few atom lines"},
+        {"ctx", " /ATOMS       17   17", " /ATOMS  1848422550 1848422550", "ERROR rctxatom(): "},
+        {"mae", "m_atom[17]", "m_atom[1848422550]", "ERROR rmae() in line "},
+    };
+    for (const hugecount &c : cases) {
+        std::string text = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + c.fmt,
+                                       std::string(damaged) + after).out;
+        const size_t at = text.find(c.count);
+        ASSERT_NE(at, std::string::npos) << c.fmt << text;
+        text.replace(at, std::strlen(c.count), c.huge);
+        std::string out, err;
+        const std::string args = std::string("-v >/dev/null 2>&1; ulimit -v 400000; ") + HALVEX_BINARY + " -i t=" +
+                                 c.fmt + " -d no3d < in > out 2> err";
+        EXPECT_EQ(hxtest::runcommand(args, text, out, err), 0) << c.fmt << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.fmt << err;
+        EXPECT_NE(err.find("\n2 record(s) read, 1 converted\n"), std::string::npos) << c.fmt << err;
+        EXPECT_NE(out.find("ethanol\n"), std::string::npos) << c.fmt << out;
+    }
+}
 
 }  // namespace
