@@ -584,7 +584,9 @@ int rctxster(const header &h, int e)
         int n = 0;
         scanner c(data);
         if (!c.i(n) || n < 0) return badline("rctxster", "STEREO", got, "count");
-        want = got + n + (part == 0 ? 1 : 0);
+        // A count no block can hold is reported as the block's length, not added up past an int.
+        want = static_cast<int>(std::min<long long>(INT_MAX,
+                                                    static_cast<long long>(got) + n + (part == 0 ? 1 : 0)));
         for (int k = 0; k < n; ++k) {
             if (!numline(data)) return shortblock("rctxster", h.name, got, std::max(h.n2, want));
             ++got;

@@ -507,6 +507,9 @@ TEST(CtxFailure, ADamagedRecordIsRefusedAndTheNextOneRead)
          "ERROR rctx3d(): No END line before the next record in line 24\n"},
         {"the name deleted", [](auto &v) { v.erase(v.begin() + 6); }, false,
          "ERROR rctxname(): NAME block ends after 0 of its 1 lines\n"},
+        {"a STEREO count no int can add to", [](auto &v) {
+             v.insert(v.begin() + 23, {" /STEREO       2    2\n", " 2147483647\n"}); }, false,
+         "ERROR rctxster(): STEREO block ends after 1 of its 2147483647 lines\n"},
         {"cut inside ATOMS", [](auto &v) { v.resize(12); }, true,
          "ERROR rctxatom(): ATOMS block ends after 2 of its 3 lines\n"},
         {"cut after HISTORY", [](auto &v) { v.resize(3); }, true,
