@@ -694,7 +694,7 @@ int rctxcoo2(const header &h, int e)
 {
     if (e) echoline(line);
     const int n = natoms();
-    if (h.n2 - 2 != n) {
+    if (static_cast<long long>(h.n2) - 2 != n) {
         tprintf("ERROR rctxcoo2(): MOLECULS and 2DCOORD differ\n");
         return 0;
     }
@@ -733,7 +733,9 @@ int rctxint()
         scanner s(data);
         if (!s.i(nd) || !s.i(na) || !s.i(nt)) return badline("rctxint", "INTCOORD", 1, "counts");
     }
-    const int want = 1 + std::max(nd, 0) + std::max(na, 0) + std::max(nt, 0);
+    // The length the counts give, for the message of a block that ends early.
+    const int want = static_cast<int>(std::min<long long>(
+        INT_MAX, 1LL + std::max(nd, 0) + std::max(na, 0) + std::max(nt, 0)));
     int got = 1;
     if (nd > 0) {
         predbl.clear();

@@ -510,6 +510,9 @@ TEST(CtxFailure, ADamagedRecordIsRefusedAndTheNextOneRead)
         {"a STEREO count no int can add to", [](auto &v) {
              v.insert(v.begin() + 23, {" /STEREO       2    2\n", " 2147483647\n"}); }, false,
          "ERROR rctxster(): STEREO block ends after 1 of its 2147483647 lines\n"},
+        {"INTCOORD counts no int can add up", [](auto &v) {
+             v.insert(v.begin() + 23, {" /INTCOORD     1    1\n", " 2 2147483647 0\n"}); }, false,
+         "ERROR rctxint(): INTCOORD block ends after 1 of its 2147483647 lines\n"},
         {"cut inside ATOMS", [](auto &v) { v.resize(12); }, true,
          "ERROR rctxatom(): ATOMS block ends after 2 of its 3 lines\n"},
         {"cut after HISTORY", [](auto &v) { v.resize(3); }, true,
