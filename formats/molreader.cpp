@@ -207,14 +207,24 @@ void setatom(int i, const atomrow &r)
     xyz[static_cast<size_t>(i - 1)] = vec3{r.x, r.y, r.z};
 }
 
-// One bond line; false when the bond cannot be stored on its atoms.
+// One bond line; false after its message when the bond cannot be stored
+// on its atoms.
 bool sybbond(const std::string &l)
 {
     int a = 0, b = 0, type = 0;
     fieldint(cols(l, 5, 8), a);
     fieldint(cols(l, 9, 12), b);
     fieldint(cols(l, 22, 25), type);
-    if (a < 1 || a > curmol->nat || b < 1 || b > curmol->nat) return true;
+    // A bond line of an atom the record does not have (one cut short among
+    // them), or one given twice, would lose a bond of the record.
+    if (a < 1 || a > curmol->nat || b < 1 || b > curmol->nat) {
+        tprintf("ERROR rsyb(): Bond %d-%d out of range in line %lu\n", a, b, lineno);
+        return false;
+    }
+    if (a != b && core::bndord(a, b) != 0) {
+        tprintf("ERROR rsyb(): Bond %d-%d given twice in line %lu\n", a, b, lineno);
+        return false;
+    }
     int order = 1;
     if (type >= 1 && type <= 3) {
         order = type;

@@ -161,6 +161,11 @@ TEST(MolReader, ABrokenRecordIsReportedCountedAndTheNextOneIsRead)
         {nofeatures, "ERROR rsyb(): Missing feature record at the end of the input\n", false},
         {with("   0 MOL\n", "   3 MOL\n"), "ERROR rsyb(): Too few feature lines in the record of line 40\n", false},
         {with("   9 MOL", "9999 MOL"), "ERROR rsyb(): Too few atom lines in the record of line 21\n", false},
+        // Bond lines of atoms the record does not have (one cut short) and a
+        // bond given twice: a bond would be lost.
+        {with("   2   2   3            1\n", "   2   2\n"), "ERROR rsyb(): Bond 2-0 out of range in line 33\n", true},
+        {with("   2   2   3", "   2   2  12"), "ERROR rsyb(): Bond 2-12 out of range in line 33\n", true},
+        {with("   2   2   3", "   2   2   1"), "ERROR rsyb(): Bond 2-1 given twice in line 33\n", true},
         {aromatic, "ERROR rsyb(): Can't convert aromatic system\nWARNING rsyb2(): Discarding record due to aroerr\n",
          true},
     };
