@@ -83,9 +83,12 @@ void holdback(std::string &l)
 }
 
 // A line read as words: one of more words, or longer words, than the
-// tokens hold is reported and taken as empty.
+// tokens hold is reported and taken as empty. A line no longer than one
+// token may be holds neither, and is not split a second time.
+static_assert(2 * (maxtokens - 1) > maxtoklen, "a line of maxtoklen characters holds fewer than maxtokens words");
 void wordlimits(std::string &l)
 {
+    if (l.size() <= static_cast<size_t>(maxtoklen)) return;
     if (!StringTokens(l.c_str(), " \t\r\n", toks, 3)) l.clear();
 }
 
