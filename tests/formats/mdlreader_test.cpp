@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
+#include <cstdio>
 #include <string>
 
 #include "core/ctquery.h"
@@ -42,17 +44,24 @@ TEST(MdlReader, HeaderGivesDimensionProvenanceAndRegistryNumber)
 // that lies after the current year.
 TEST(MdlReader, TwoDigitYearsOfTheHeaderLieInThePast)
 {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    const int year = t.tm_year + 1900;
+    auto yy = [](int y) {
+        char b[8];
+        std::snprintf(b, sizeof b, "%02d", y % 100);
+        return std::string(b);
+    };
     const struct {
-        const char *stamp, *date;
+        std::string stamp, date;
     } rows[] = {
-        {"1218260000", "18. 12. 2026 00:00"},
+        {"1218" + yy(year) + "0000", "18. 12. " + std::to_string(year) + " 00:00"},
+        {"0630" + yy(year + 1) + "2359", "30. 06. " + std::to_string(year + 1 - 100) + " 23:59"},
         {"0101001200", "01. 01. 2000 12:00"},
-        {"0630992359", "30. 06. 1999 23:59"},
-        {"1231901234", "31. 12. 1990 12:34"},
     };
     for (const auto &c : rows) {
-        hxtest::direct d("x\n  Prog1234" + std::string(c.stamp) + "2D\n\n  1  0\n" + atomline(1, 0, 0, "C") +
-                         "M  END\n$$$$\n");
+        hxtest::direct d("x\n  Prog1234" + c.stamp + "2D\n\n  1  0\n" + atomline(1, 0, 0, "C") + "M  END\n$$$$\n");
         ASSERT_EQ(formats::rmdl(1, 0), 2);
         EXPECT_EQ(std::string(provline).substr(45), c.date) << c.stamp;
     }
