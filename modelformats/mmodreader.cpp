@@ -206,6 +206,9 @@ int rmmod(int process, int)
     heldcall = ncalls;
     if (!held && !bgetline(line)) return 0;
     held = false;
+    // Blank lines where a header line is due hold no record.
+    while (line.find_first_not_of(" \t\r\n") == std::string::npos)
+        if (!bgetline(line)) return 0;
     if (atomshape(line)) {
         // Atom lines where a header line belongs: their record lost its
         // header, or the record before held more atom lines than its count.
@@ -215,15 +218,17 @@ int rmmod(int process, int)
     int n = 0;
     std::string title;
     if (formats::colscanf(line.c_str(), headformat, &n, &title) < 1) {
-        tprintf("\nERROR rmmod(): Header line format error. Can't recover\n");
-        return 0;
+        // Header and atom lines are told apart by their shape, so the next
+        // record is found by its header line.
+        if (process) tprintf("ERROR rmmod(): Header line format error\n");
+        return skiprecord();
     }
     if (!process) return skiplines(n);
     core::freecur();
     curmol = core::newmol(0);
     xyz.clear();
     xy.clear();
-    if (n < 0) {
+    if (n < 1) {
         tprintf("ERROR rmmod(): Atom count %d out of range\n", n);
         return skiprecord();
     }

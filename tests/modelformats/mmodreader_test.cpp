@@ -77,10 +77,9 @@ struct ErrorCase {
     const char *what;
     std::string record;
     const char *message;
-    // Where the broken record stands: before the next good one; after a
-    // good one with the error ending the input, so that the record after it
-    // is not read; or last, after a good one.
-    enum { before, ends, last } at = before;
+    // Where the broken record stands: before the next good one, or last,
+    // after a good one.
+    enum { before, last } at = before;
     // Records counted read: the lines a broken record leaves behind may make
     // one more.
     int read = 2;
@@ -108,9 +107,13 @@ TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
         {"an atom bonded to itself", head + carbon + atomline(16, {{1, 1}, {2, 1}}, 1.43, " O2") + rest,
          "ERROR rmmod(): Putting bond 2-2 with type 1\n"},
         {"a negative count", header(-6, "broken"), "ERROR rmmod(): Atom count -6 out of range\n"},
-        {"an empty header line", "\n", "\nERROR rmmod(): Header line format error. Can't recover\n", ErrorCase::ends},
-        {"a header line of one blank", " \n", "\nERROR rmmod(): Header line format error. Can't recover\n",
-         ErrorCase::ends},
+        {"a header line that is none", "no header\n", "ERROR rmmod(): Atom count 0 out of range\n"},
+        {"a header line that is none before atom lines", "no header\n" + carbon + oxygen + rest,
+         "ERROR rmmod(): Atom count 0 out of range\n"},
+        {"a header line cut to its first column", "x\n", "ERROR rmmod(): Header line format error\n"},
+        // A header line cut to its first blank: the blank line holds no record.
+        {"a header line of one blank", " \n" + carbon + oxygen + rest,
+         "ERROR rmmod(): Atom line without a header line\n"},
         {"a negative count before its atom lines", header(-6, "broken") + carbon + oxygen + rest,
          "ERROR rmmod(): Atom count -6 out of range\n"},
         {"an atom line short of the count", head + carbon + oxygen + rest.substr(h3.size()),
@@ -131,20 +134,24 @@ TEST(MmodReader, UnusableRecordsAreSkippedToTheirEnd)
          "ERROR rmmod(): End of input at atom 4 of 6\n", ErrorCase::last},
     };
     for (const ErrorCase &c : cases) {
-        const std::string input = c.at == ErrorCase::ends   ? methanol("first") + c.record + methanol("next")
-                                  : c.at == ErrorCase::last ? methanol("next") + c.record
-                                                            : c.record + methanol("next");
+        const std::string input = c.at == ErrorCase::last ? methanol("next") + c.record : c.record + methanol("next");
         const hxtest::result r = hxtest::run("halvex -d no3d -i t=mmod", input);
         EXPECT_THAT(r.msg, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(hxtest::counts(r.msg), c.at == ErrorCase::ends ? "1 record(s) read, 1 converted"
-                                                                 : std::to_string(c.read) + " record(s) read, 1 converted")
-            << c.what;
+        EXPECT_EQ(hxtest::counts(r.msg), std::to_string(c.read) + " record(s) read, 1 converted") << c.what;
         const std::vector<hxtest::sdrecord> recs = hxtest::sdrecords(r.out);
         EXPECT_EQ(recs.size(), 1u) << c.what;
         if (!recs.empty()) {
-            EXPECT_EQ(recs[0].name, c.at == ErrorCase::ends ? "first" : "next") << c.what;
+            EXPECT_EQ(recs[0].name, "next") << c.what;
         }
     }
+}
+
+TEST(MmodReader, BlankLinesBetweenRecordsArePassedOver)
+{
+    const hxtest::result r =
+        hxtest::run("halvex -d no3d -i t=mmod", "\n" + methanol("first") + "\n \n" + methanol("next") + "\n");
+    EXPECT_EQ(hxtest::counts(r.msg), "2 record(s) read, 2 converted") << r.msg;
+    EXPECT_EQ(r.msg.find("ERROR"), std::string::npos) << r.msg;
 }
 
 TEST(MmodReader, ARecordWithoutCoordinatesMayHaveItsAtomsAtOnePlace)
