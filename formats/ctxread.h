@@ -44,8 +44,8 @@ int ctxechoed(const char *block);
 // A record that is not written drops it.
 void ctxhistout();
 
-// Failure record under pass-through: the blocks the reader did not pass on
-// (the 3D coordinates as read), then END.
+// Failure record under pass-through: the lines the reader did not pass on
+// (the 3D coordinates as read, the rest of a refused record), then END.
 void wctxfail();
 
 }  // namespace hx::formats

@@ -78,14 +78,11 @@ int echoster = 0, echohgeo = 0, echohist = 0;
 int chgblock = 0;     // a lone ACHARGE block gave the charges
 std::vector<std::string> seenblocks;  // blocks read that a record holds once
 int started = 0;      // the record has started (its HISTORY, IDENT or MOLECULS)
-int bondblock = 0;    // the record has a BONDS block
 std::string heldhist; // renewed HISTORY of a record written afresh, until it is written
 // The record's lines that pass-through has not passed on (the 3DCOORD block,
 // the rest of a refused record), for the failure record.
 std::vector<std::string> heldlines;
 int bondrows = 0;     // some ATOMS line points at lines of the BONDS block
-// Per atom, the neighbour slots that its own BONDS lines filled.
-std::vector<unsigned char> own;
 
 bool isws(char c)
 {
@@ -329,30 +326,29 @@ bool atomvalue(const char *reader, int a, const char *what, const num &x, long l
 int rctxhist(const header &h, int on)
 {
     const int n = h.n2 > 0 ? h.n2 : 0;
-    if (!on) {
-        for (int k = 0; k < n; ++k)
-            if (!textline(data)) return shortblock("rctxhist", h.name, k, n);
-        return 1;
+    std::string block;
+    if (on) {
+        echohist = 1;
+        const int m = n < 20 ? n + 1 : 20;
+        char stamp[histlinelen];
+        histline(stamp);
+        char head[64];
+        std::snprintf(head, sizeof head, " /%-8s %5d%5d\n", "HISTORY", m, m);
+        block = head;
+        block += stamp;
+        block += '\n';
     }
-    echohist = 1;
-    const int m = n < 20 ? n + 1 : 20;
-    char stamp[histlinelen];
-    histline(stamp);
-    char head[64];
-    std::snprintf(head, sizeof head, " /%-8s %5d%5d\n", "HISTORY", m, m);
-    std::string block = head;
-    block += stamp;
-    block += '\n';
     int whole = 1;
     for (int k = 0; k < n; ++k) {
         if (!textline(data)) {
             whole = shortblock("rctxhist", h.name, k, n);
             break;
         }
-        if (k >= histkeep) continue;
+        if (!on || k >= histkeep) continue;
         block += data;
         if (data.empty() || data.back() != '\n') block += '\n';
     }
+    if (!on) return whole;
     if (origbuf)
         bputtext(block.c_str(), static_cast<int>(block.size()));
     else
@@ -415,14 +411,10 @@ int rctxmol(const header &h, int e)
     curmol->nfrag = static_cast<int>(first.size());
     curmol->ffirst = first;
     curmol->flast = last;
-    // Nothing read for an earlier molecule of the record fits this one.
-    xyz.clear();
-    xy.clear();
     bonds.clear();
     nbond = 0;
     rings.clear();
     nring = 0;
-    seenatoms = seenbonds = seencoo = bondblock = bondrows = 0;
     molset = 1;
     return whole;
 }
@@ -508,18 +500,14 @@ int rctxatom(const header &h, int e)
 int rctxbond(const header &h, int e)
 {
     if (e) echoline(line);
-    bondblock = 1;
-    own.assign(static_cast<size_t>(natoms()) + 1, 0);
+    std::vector<unsigned char> own(static_cast<size_t>(natoms()) + 1, 0);
     for (int k = 0; k < h.n2; ++k) {
         if (!numline(data)) return shortblock("rctxbond", h.name, k, h.n2);
         if (e) echoline(data);
         scanner s(data);
         int row = 0;
         num na, nb, no;
-        if (!s.i(row) || !s.n(na) || !s.n(nb)) {
-            tprintf("ERROR rctxbond(): Line %d of the BONDS block holds no bond\n", k + 1);
-            return 0;
-        }
+        if (!s.i(row) || !s.n(na) || !s.n(nb)) return badline("rctxbond", "BONDS", k + 1, "bond");
         s.n(no);
         if (!inrange(na.v) || !inrange(nb.v)) {
             tprintf("ERROR rctxbond(): Bond %s-%s out of range\n", na.str().c_str(), nb.str().c_str());
@@ -542,21 +530,19 @@ int rctxbond(const header &h, int e)
             return 0;
         }
         const int order = static_cast<int>(no.v);
-        for (int j = 0; j < maxnb; ++j)
-            if (curmol->at(a).nb[j] == b && curmol->at(a).bo[j] != order) {
-                tprintf("ERROR rctxbond(): Bond %d-%d given with orders %d and %d\n", a, b, curmol->at(a).bo[j], order);
-                return 0;
-            }
-        core::setbond(a, b, order);
-        for (int j = 0; j < maxnb; ++j) {
-            if (curmol->at(a).nb[j] != b) continue;
-            unsigned char &o = own[static_cast<size_t>(a)];
-            if (o & (1u << j)) {
-                tprintf("ERROR rctxbond(): Bond %d-%d given twice (line %d of the BONDS block)\n", a, b, k + 1);
-                return 0;
-            }
-            o = static_cast<unsigned char>(o | (1u << j));
+        const atom &x = curmol->at(a);
+        if (const int j = slotof(x, b); j >= 0 && x.bo[j] != order) {
+            tprintf("ERROR rctxbond(): Bond %d-%d given with orders %d and %d\n", a, b, x.bo[j], order);
+            return 0;
         }
+        core::setbond(a, b, order);
+        const unsigned bit = 1u << slotof(x, b);
+        unsigned char &o = own[static_cast<size_t>(a)];
+        if (o & bit) {
+            tprintf("ERROR rctxbond(): Bond %d-%d given twice (line %d of the BONDS block)\n", a, b, k + 1);
+            return 0;
+        }
+        o = static_cast<unsigned char>(o | bit);
     }
     return 1;
 }
@@ -585,8 +571,7 @@ int rctxster(const header &h, int e)
         scanner c(data);
         if (!c.i(n) || n < 0) return badline("rctxster", "STEREO", got, "count");
         // A count no block can hold is reported as the block's length, not added up past an int.
-        want = static_cast<int>(std::min<long long>(INT_MAX,
-                                                    static_cast<long long>(got) + n + (part == 0 ? 1 : 0)));
+        want = clampint(static_cast<long>(got) + n + (part == 0 ? 1 : 0));
         for (int k = 0; k < n; ++k) {
             if (!numline(data)) return shortblock("rctxster", h.name, got, std::max(h.n2, want));
             ++got;
@@ -734,8 +719,7 @@ int rctxint()
         if (!s.i(nd) || !s.i(na) || !s.i(nt)) return badline("rctxint", "INTCOORD", 1, "counts");
     }
     // The length the counts give, for the message of a block that ends early.
-    const int want = static_cast<int>(std::min<long long>(
-        INT_MAX, 1LL + std::max(nd, 0) + std::max(na, 0) + std::max(nt, 0)));
+    const int want = clampint(1L + std::max(nd, 0) + std::max(na, 0) + std::max(nt, 0));
     int got = 1;
     if (nd > 0) {
         predbl.clear();
@@ -812,10 +796,7 @@ int rctxprop(const header &h, int e)
     cutfield(p.pkey, sizeof p.pkey, v.name);
     int read = 0;
     for (; read < v.n2; ++read) {
-        if (!(p.ptype == 0 ? textline(data) : numline(data))) {
-            p.pcount = read;
-            return shortblock("rctxprop", v.name, read, v.n2);
-        }
+        if (!(p.ptype == 0 ? textline(data) : numline(data))) return shortblock("rctxprop", v.name, read, v.n2);
         if (e) echoline(data);
         scanner s(data);
         if (p.ptype == 1) {
@@ -1050,7 +1031,7 @@ void newrecord()
     perception::freexl();
     freepredef();
     heldlines.clear();
-    seenatoms = seenbonds = seencoo = bondblock = bondrows = 0;
+    seenatoms = seenbonds = seencoo = bondrows = 0;
     molset = started = 0;
     echoster = echohgeo = echohist = 0;
     chgblock = 0;
@@ -1078,7 +1059,7 @@ int mainblock(const header &h)
     const int e = origbuf;
     const std::string &b = h.name;
     if (b == "NAME") return firstof(b) && rctxname(h, e);
-    if (b == "MOLECULS") return firstof(b) && rctxmol(h, e);
+    if (b == "MOLECULS") return rctxmol(h, e);
     if (b == "INTCOORD") return firstof(b) && rctxint();
     if (!molset) return rctxecho(h);
     if (b == "ATOMS") {
@@ -1135,11 +1116,24 @@ int required()
         tprintf("ERROR rctx3d(): Record has no ATOMS block for its %d atoms\n", molatoms);
         return 0;
     }
-    if (bondrows && !bondblock) {
+    if (bondrows && !seenbonds) {
         tprintf("ERROR rctx3d(): ATOMS point at lines of a BONDS block the record does not have\n");
         return 0;
     }
     return 1;
+}
+
+// The record ends without its END line: the input ends inside it.
+void cutrecord()
+{
+    tprintf("ERROR rctx3d(): Input ends inside the record, before its END line\n");
+}
+
+// The record ends without its END line: the line read opens the next one.
+void lostend()
+{
+    pushback(line);
+    tprintf("ERROR rctx3d(): No END line before the next record in line %lu\n", lineno + 1);
 }
 
 // The blocks of a record from its opening header (IDENT or MOLECULS) on: 1
@@ -1150,15 +1144,14 @@ int readblocks(header &h)
     std::string last = h.name;
     for (;;) {
         if (!next(line)) {
-            tprintf("ERROR rctx3d(): Input ends inside the record, before its END line\n");
+            cutrecord();
             return 0;
         }
         if (!parsehdr(line, h)) break;
         if (h.name == "END") return 1;
         if (h.name == "HISTORY" || h.name == "IDENT" || (h.name == "MOLECULS" && molset)) {
             // The next record: this one has lost its END line.
-            pushback(line);
-            tprintf("ERROR rctx3d(): No END line before the next record in line %lu\n", lineno + 1);
+            lostend();
             return 0;
         }
         if (!mainblock(h)) {
@@ -1219,7 +1212,7 @@ int rctx3d(int process, int ctxpass)
     for (;;) {
         if (!next(line)) {
             if (!started) return 0;
-            tprintf("ERROR rctx3d(): Input ends inside the record, before its END line\n");
+            cutrecord();
             return 1;
         }
         if (!parsehdr(line, h)) {
@@ -1236,8 +1229,7 @@ int rctx3d(int process, int ctxpass)
         }
         if (h.name == "HISTORY") {
             if (started) {
-                pushback(line);
-                tprintf("ERROR rctx3d(): No END line before the next record in line %lu\n", lineno + 1);
+                lostend();
                 return 1;
             }
             started = 1;
@@ -1261,7 +1253,6 @@ int rctx3d(int process, int ctxpass)
         skiprest(0);
         return 1;
     }
-    seenblocks.push_back(h.name);
     int whole = h.name == "IDENT" ? rctxid(h, origbuf) : rctxmol(h, origbuf);
     if (!whole)
         skiprest(origbuf);
