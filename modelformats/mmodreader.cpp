@@ -3,6 +3,7 @@
 // slots, its coordinates and its name. Types become elements, charges and
 // hydrogen counts through the MacroModel type table.
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,30 +75,24 @@ bool atomshape(const std::string &s)
     return !s.empty() && s[0] == ' ' && rightint(s, 1, 3) && s.size() > 4 && s[4] == ' ';
 }
 
-// Reads and drops k lines: 0 at the end of the input, else 1. A header line
-// among them ends the skip: it opens the next record and is held for it.
-int skiplines(int k)
+// Reads and drops up to k lines of a record; a header line among them ends
+// the skip: it opens the next record and is held for it. The record counts
+// as read, also when the input ends inside it.
+int skiplines(long k)
 {
-    for (int i = 0; i < k; ++i) {
-        if (!bgetline(line)) return 0;
-        if (headershape(line)) {
-            held = true;
-            return 1;
-        }
-    }
-    return 1;
-}
-
-// Drops the rest of a record that cannot be used, up to the next header line
-// (held for the next record) or the end of the input; the record is unusable.
-int skiprecord()
-{
-    while (bgetline(line))
+    for (long i = 0; i < k && bgetline(line); ++i)
         if (headershape(line)) {
             held = true;
             break;
         }
     return 1;
+}
+
+// Drops the rest of a record that cannot be used, up to the next header line
+// or the end of the input; the record is unusable.
+int skiprecord()
+{
+    return skiplines(LONG_MAX);
 }
 
 // The table row of a type: element, charge and hydrogen count of the atom.
@@ -223,7 +218,8 @@ int rmmod(int process, int)
         if (process) tprintf("ERROR rmmod(): Header line format error\n");
         return skiprecord();
     }
-    if (!process) return skiplines(n);
+    // A record passed over ends where a record read would end.
+    if (!process) return n < 1 ? skiprecord() : skiplines(n);
     core::freecur();
     curmol = core::newmol(0);
     xyz.clear();

@@ -1,7 +1,7 @@
 // The MacroModel reader: atoms by their types, bonds from both ends as one,
 // the errors that make a record unusable (with the next record still read,
 // also where lines are missing or left over, and a record cut by the end of
-// the input counted) and the header line that ends the input, lines without their name fields,
+// the input counted), lines without their name fields,
 // counts that cannot size anything, and the Maestro and MacroModel files
 // Open Babel writes.
 #include <gmock/gmock.h>
@@ -220,6 +220,15 @@ TEST(MmodReader, RecordsOutsideTheRangeSkipExactlyTheirAtomLines)
     const std::vector<hxtest::sdrecord> got = hxtest::sdrecords(shortfirst.out);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].name, "second");
+    // A record passed over ends where it would end if it were read: one that
+    // counts no atom at the next header line, one cut by the end of the
+    // input at the end.
+    const std::string atoms = methanol("none").substr(methanol("none").find('\n') + 1);
+    for (const std::string &in : {header(0, "none") + atoms + methanol("first") + methanol("second"), methanol("first") + first}) {
+        const std::string all = hxtest::counts(hxtest::run("halvex -d no3d -i t=mmod", in).msg);
+        const std::string passed = hxtest::counts(hxtest::run("halvex -d no3d -i t=mmod -n f=9", in).msg);
+        EXPECT_EQ(passed.substr(0, passed.find(',')), all.substr(0, all.find(','))) << in;
+    }
 }
 
 TEST(MmodReader, KeptNamesReachPdbAndTheElementColumnsTellTheElements)
