@@ -172,18 +172,14 @@ std::string_view lastword(const std::string &s)
     return std::string_view(s).substr(a, b - a);
 }
 
-bool maecomm(const std::string &s)
-{
-    const std::string_view w = firstword(s);
-    return !w.empty() && w[0] == '#';
-}
-
 // The next line that is neither a comment nor blank; false at the end of
 // the input.
 bool nextdata()
 {
-    while (nextline())
-        if (!maecomm(line) && !firstword(line).empty()) return true;
+    while (nextline()) {
+        const std::string_view w = firstword(line);
+        if (!w.empty() && w[0] != '#') return true;
+    }
     return false;
 }
 
@@ -439,8 +435,9 @@ bool maeatoms()
     return blockclosed();
 }
 
-// Row a-b of the bond block with its order; false after its error.
-bool maebond(int a, int b, int order)
+// Row a-b of the bond block with its order, counting the bonds it adds in
+// added; false after its error.
+bool maebond(int a, int b, int order, int &added)
 {
     if (a == b) {
         maeerr(eself_bond);
@@ -464,31 +461,9 @@ bool maebond(int a, int b, int order)
         }
         core::setbond(a, b, order);
         k = slotof(curmol->at(a), b);
+        ++added;
     }
     given[static_cast<size_t>(a * maxnb + k)] = 1;
-    return true;
-}
-
-// A block gives every bond either once or from both of its atoms: a bond
-// given from one atom where the others are given from both has lost a row.
-bool bondsgivenalike()
-{
-    const int nat = curmol->nat;
-    bool once = false, both = false;
-    for (int a = 1; a <= nat; ++a) {
-        const atom &x = curmol->at(a);
-        for (int k = 0; k < maxnb; ++k) {
-            const int b = x.nb[k];
-            if (b <= a) continue;
-            const int j = slotof(curmol->at(b), a);
-            const bool twice = given[static_cast<size_t>(a * maxnb + k)] && given[static_cast<size_t>(b * maxnb + j)];
-            (twice ? both : once) = true;
-        }
-    }
-    if (once && both) {
-        maeerr(eone_end);
-        return false;
-    }
     return true;
 }
 
@@ -507,7 +482,7 @@ bool maebonds()
     if (pos[kfrom] == 0 || pos[kto] == 0 || pos[korder] == 0) return false;
     const int nat = curmol->nat;
     given.assign(static_cast<size_t>(nat + 1) * maxnb, 0);
-    int rows = 0;
+    int rows = 0, added = 0;
     for (;;) {
         if (!nextin()) return false;
         if (endsblock()) break;
@@ -530,13 +505,20 @@ bool maebonds()
             maeerr(ebond_order);
             return false;
         }
-        if (!maebond(a, b, order)) return false;
+        if (!maebond(a, b, order, added)) return false;
     }
     if (rows < n) {
         maeerr(eless_bonds);
         return false;
     }
-    return bondsgivenalike() && blockclosed();
+    // A block gives every bond either once or from both of its atoms (no
+    // bond twice from one atom): a bond given from one atom where others are
+    // given from both has lost a row.
+    if (rows > added && rows < 2 * added) {
+        maeerr(eone_end);
+        return false;
+    }
+    return blockclosed();
 }
 
 // Passes over a block the reader does not use, up to the "}" that closes it.
@@ -647,7 +629,7 @@ int rmae(int process, int)
     if (!held)
         do {
             if (!nextline()) return 0;
-        } while (maecomm(line) || !opensrecord());
+        } while (!opensrecord());
     held = false;
     if (!process) return 1;
     return maect();
