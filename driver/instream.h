@@ -28,8 +28,8 @@ bool isinputpath(const char *name);
 // still read; their count is said where the input ends.
 char *ingets(char *buf);
 
-// Closes the input; 1, after a message, when a read failed after the first
-// block (the run has converted what came before it), else 0.
+// Closes the input; 1, after a message, when a read of the input failed
+// (the run has converted what came before it), else 0.
 int closein();
 
 }  // namespace hx::driver

@@ -157,19 +157,18 @@ def main():
         peers['RDKit'] = (mols, 0.00051, ('bonds', 'orders', 'charges'))
         head, blocks = maeparts(text)
         obrefs = [k for k, r in enumerate(refs) if r['bonds']]
-        if len(blocks) == len(refs) and len(obrefs) < len(refs):
+        leftout = len(blocks) == len(refs) and len(obrefs) < len(refs)
+        if leftout:
             print(f'Open Babel: {len(refs) - len(obrefs)} structures without bonds left out')
-        else:
-            obrefs = list(range(len(refs)))
         obopts, obkeys = [], ('bonds', 'orders', 'charges')
-        obtext = [head + ''.join(blocks[k] for k in obrefs)] if len(obrefs) < len(refs) else [text]
+        obtext = [head + ''.join(blocks[k] for k in obrefs)] if leftout else [text]
     else:
         # Open Babel reads the first record of a MacroModel file only.
         obopts, obkeys, obtext = [], ('bonds', 'orders'), mmodrecords(text)
         unsure = [mmodunsure(r) for r in obtext]
     if shutil.which('obabel'):
         got = obabel(fmt, obtext, obopts)
-        if fmt == 'mae' and len(got) == len(obrefs) < len(refs):
+        if fmt == 'mae' and leftout and len(got) == len(obrefs):
             # Its records stand for those of obrefs alone.
             full = [None] * len(refs)
             for k, m in zip(obrefs, got):
