@@ -82,7 +82,6 @@ char regno[7] = {};
 std::vector<std::string> pushed;
 int mendseen = 0;      // the record's "M  END" line was read
 int cutshort = 0;      // the last list read by count ended at a record marker
-int morelines = 0;     // the counts line announces atom lists or stext entries
 std::string held;      // RD: the line that opens the next record
 int hasheld = 0;
 std::string scratch;   // the line being read
@@ -318,7 +317,6 @@ void newrecord(int rd)
     xnz = ynz = znz = anyarom = 0;
     nbin = 0;
     mendseen = 0;
-    morelines = 0;
     badvalue = 0;
     headterm = 0;
     recname[0] = '\0';
@@ -476,6 +474,18 @@ int opensnext(bool blankbefore)
     return r;
 }
 
+// After "M  END", whether the line read opens the next record, whose end
+// line was lost: 1, or 2 when the line before it (if given), a blank one,
+// does; 0 when neither does. The lines of the next record are handed back.
+int nextopens(const sdterm &term, std::string *before)
+{
+    if (!mendseen || !opensrecord(term, scratch)) return 0;
+    const int r = opensnext(before != nullptr && blankfrom(*before, 0));
+    if (r != 0) pushback(scratch);
+    if (r == 2) pushback(*before);
+    return r;
+}
+
 // Header lines were missing: a record marker or the end of the input came
 // first. 1 when the lines read are more than blank lines at the end.
 bool headbroken()
@@ -611,26 +621,20 @@ mdllist rmdllines(int n)
                 pushback(scratch);
                 break;
             }
-            if (!rdmode && !over && mendseen && opensrecord(term, scratch)) {
-                // The record ends before the line, or before the blank line
-                // kept before it, with the end line it lost.
-                const bool blank = l.count > 0 && blankfrom(recbuf.back(), 0);
-                const int r = opensnext(blank);
-                if (r != 0) {
-                    pushback(scratch);
-                    if (r == 2) {
-                        pushback(recbuf.back());
-                        spare.push_back(std::move(recbuf.back()));
-                        recbuf.pop_back();
-                        l.count -= 1;
-                    }
-                    tprintf("\nWARNING rmdl(): No end line \"$$$$\" before the next record (Record no. %lu in "
-                            "line %lu).\n",
-                            mdlrecno, mdllineno + 1);
-                    scratch.assign("$$$$\n");
-                    keep(true);
-                    break;
+            // The record ends before the line, or before the blank line kept
+            // before it, with the end line it lost.
+            if (const int r = rdmode || over ? 0 : nextopens(term, l.count > 0 ? &recbuf.back() : nullptr); r != 0) {
+                if (r == 2) {
+                    spare.push_back(std::move(recbuf.back()));
+                    recbuf.pop_back();
+                    l.count -= 1;
                 }
+                tprintf("\nWARNING rmdl(): No end line \"$$$$\" before the next record (Record no. %lu in "
+                        "line %lu).\n",
+                        mdlrecno, mdllineno + 1);
+                scratch.assign("$$$$\n");
+                keep(true);
+                break;
             }
             if (ismend(scratch)) mendseen = 1;
             const bool done = rdmode ? ismend(scratch) : term.ends(scratch);
@@ -667,14 +671,7 @@ int sdfskip(int keep)
     bool blank = false;
     std::string before;  // the line before, when blank
     while (getline(scratch)) {
-        if (mendseen && opensrecord(term, scratch)) {
-            const int r = opensnext(blank);
-            if (r != 0) {
-                pushback(scratch);
-                if (r == 2) pushback(before);
-                return 1;
-            }
-        }
+        if (nextopens(term, blank ? &before : nullptr) != 0) return 1;
         if (ismend(scratch)) mendseen = 1;
         if (term.ends(scratch)) return 1;
         blank = blankfrom(scratch, 0);
@@ -758,7 +755,6 @@ int mdlcounts()
     std::snprintf(curmol->name, namelen, "%s", recname);
     std::snprintf(curmol->ident, identlen, "%s", regno);
     nbin = nb;
-    morelines = numcols(l, 7, 9) != 0 || numcols(l, 16, 18) != 0;
     mdlrec.natin = na;
     if (std::strlen(provline) > 23 && l.size() > 38 && isdig(l[35]) && isdig(l[36]) && isdig(l[37]) &&
         isdig(l[38]))
@@ -789,7 +785,8 @@ bool numstart(const std::string &l)
 // numbers, leave it unchecked.
 bool blockends()
 {
-    if (morelines || !getline(scratch)) return true;
+    const std::string &c = mdlrec.counts.line(0);
+    if (numcols(c, 7, 9) != 0 || numcols(c, 16, 18) != 0 || !getline(scratch)) return true;
     const bool more = numstart(scratch);
     if (more) rmdlerr(mdlelong);
     pushback(scratch);
@@ -916,7 +913,7 @@ int rmdlbond()
             return 0;
         }
         // A bond given twice would be written twice and lose a bond line.
-        if (a != b && core::bndord(a, b) != 0) {
+        if (core::bndord(a, b) != 0) {
             rmdlerr(mdletwice);
             return 0;
         }

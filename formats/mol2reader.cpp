@@ -187,12 +187,10 @@ atomitems scanatom(const std::string &l)
         if (got == -1) r.n = 0;
         return got == 1;
     };
-    if (!real(r.x)) return r;
-    r.n = 3;
-    if (!real(r.y)) return r;
-    r.n = 4;
-    if (!real(r.z)) return r;
-    r.n = 5;
+    for (double *v : {&r.x, &r.y, &r.z}) {
+        if (!real(*v)) return r;
+        r.n += 1;
+    }
     if (!s.word(r.type)) return r;
     r.n = 6;
     int sub = 0;  // skipped: any number will do
@@ -423,7 +421,7 @@ int m2bonds(int n)
             ndummy += 1;
         }
         // A bond given twice would be written twice.
-        if (a != b && core::bndord(a, b) != 0) {
+        if (core::bndord(a, b) != 0) {
             tprintf("ERROR rsyb2(): Bond %d-%d given twice in line %lu\n", a, b, lineno);
             return 0;
         }

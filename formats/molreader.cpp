@@ -221,7 +221,7 @@ bool sybbond(const std::string &l)
         tprintf("ERROR rsyb(): Bond %d-%d out of range in line %lu\n", a, b, lineno);
         return false;
     }
-    if (a != b && core::bndord(a, b) != 0) {
+    if (core::bndord(a, b) != 0) {
         tprintf("ERROR rsyb(): Bond %d-%d given twice in line %lu\n", a, b, lineno);
         return false;
     }

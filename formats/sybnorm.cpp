@@ -261,31 +261,28 @@ void sybcoo()
         // states which is which; of three (carbonate), b the one that has
         // its double bond already.
         int b = pick(o, n, 0, 0);
-        for (int k = 0; k < n && n > 2 && !fixedas(b, 0); ++k)
-            if (core::bndord(i, o[k]) == 2 && !sybfixed(o[k])) {
-                b = o[k];
-                break;
-            }
+        if (n > 2 && !fixedas(b, 0))
+            for (int k = 0; k < n; ++k)
+                if (core::bndord(i, o[k]) == 2 && !sybfixed(o[k])) {
+                    b = o[k];
+                    break;
+                }
         const int a = pick(o, n, -1, b);
         if (b == 0 || a == 0) continue;
         // The third oxygen of a carbonate keeps one single bond, which
         // makes it an anion as its type says.
-        for (int k = 0; k < n; ++k) {
-            if (o[k] == a || o[k] == b) continue;
-            core::setbond(i, o[k], 1);
-            unbarom(i, o[k]);
-            unarom(o[k]);
-        }
+        for (int k = 0; k < n; ++k)
+            if (o[k] != a && o[k] != b) core::setbond(i, o[k], 1);
         core::setbond(i, b, 2);
         setcf(b, 0, 4);
         core::setbond(i, a, 1);
         setcf(a, -1, 6);
         setcf(i, 0, 0);
-        unbarom(i, b);
-        unbarom(i, a);
+        for (int k = 0; k < n; ++k) {
+            unbarom(i, o[k]);
+            unarom(o[k]);
+        }
         unarom(i);
-        unarom(b);
-        unarom(a);
     }
 }
 
@@ -360,13 +357,9 @@ void sybso4()
         setcf(a, -1, 6);
         if (d != 0) setcf(d, -1, 6);
         setcf(i, 0, 0);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < (d != 0 ? 4 : 3); ++k) {
             unbarom(i, o[k]);
             unarom(o[k]);
-        }
-        if (d != 0) {
-            unbarom(i, d);
-            unarom(d);
         }
         unarom(i);
     }
