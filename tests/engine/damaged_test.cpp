@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/formats/mdl_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -30,19 +31,6 @@ std::ostream &operator<<(std::ostream &os, const SweepCase &c)
 // of its record carries something the molecule needs. Ethanol follows it.
 const char *const damaged = "O=C([O-])[C@@H]1CCC[NH2+]1 proline\n";
 const char *const after = "CCO ethanol\n";
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> v;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size() - 1;
-        v.push_back(text.substr(at, nl + 1 - at));
-        at = nl + 1;
-    }
-    return v;
-}
 
 std::string join(const std::vector<std::string> &v, size_t from, size_t to)
 {
@@ -104,9 +92,9 @@ TEST_P(DamagedRecords, AreRefusedOrComeOutWholeAndTheNextRecordIsRead)
         both = hxtest::runraw(make, std::string(damaged) + after).out;
         second = hxtest::run(make, after).out;
     }
-    const std::vector<std::string> all = lines(both);
-    ASSERT_GT(all.size(), lines(second).size());
-    const size_t n = all.size() - lines(second).size();
+    const std::vector<std::string> all = hxtest::lines(both);
+    ASSERT_GT(all.size(), hxtest::lines(second).size());
+    const size_t n = all.size() - hxtest::lines(second).size();
     const std::string rest = join(all, n, all.size());
     ASSERT_EQ(hxtest::maskstamps(rest), second) << both;
     size_t opens = 0;

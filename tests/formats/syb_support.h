@@ -2,10 +2,12 @@
 // the engine wrote, for the tests of the SYBYL readers.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,12 +86,14 @@ inline std::string molrec(const std::string &name, const std::vector<std::string
     return r;
 }
 
-// The structure of one SD record: element symbols and charges by atom
-// (from 1), bond orders by atom pair (lower number first).
+// The structure of one SD record: element symbols, charges and places (in
+// thousandths of an angstrom) by atom (from 1), bond orders by atom pair
+// (lower number first).
 struct sdmol {
     std::string name;
     std::vector<std::string> sym{""};
     std::vector<int> chg{0};
+    std::vector<std::tuple<long, long, long>> at{{0, 0, 0}};
     std::map<std::pair<int, int>, int> bo;
 
     int order(int a, int b) const
@@ -133,6 +137,8 @@ inline std::vector<sdmol> sdmols(const std::string &text)
             m.sym.push_back(s);
             const int c = std::atoi(a.substr(36, 3).c_str());
             m.chg.push_back(c == 0 ? 0 : 4 - c);
+            auto milli = [&](size_t col) { return std::lround(std::atof(a.substr(col, 10).c_str()) * 1000.0); };
+            m.at.emplace_back(milli(0), milli(10), milli(20));
         }
         for (int j = 0; j < nb && 4 + na + j < static_cast<int>(l.size()); ++j) {
             const std::string &x = l[static_cast<size_t>(4 + na + j)];

@@ -3,7 +3,7 @@
 // comes out with the atoms, bonds, hydrogens on each atom and total charge
 // it had. Bond orders and the atoms that carry the charges of a delocalised
 // group may differ: the SYBYL types cannot say which of equivalent atoms
-// carries a charge, and a charge-separated group is written uncharged.
+// carries a charge.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/formats/syb_support.h"
 #include "tests/support/engine_run.h"
 
 namespace {
@@ -43,66 +44,27 @@ std::ostream &operator<<(std::ostream &os, const rtrec &r)
     return os << ", " << r.bonds.size() << " bonds";
 }
 
-long milli(const std::string &s)
-{
-    return std::lround(std::atof(s.c_str()) * 1000.0);
-}
-
 // The records of an SD text by name.
 std::map<std::string, rtrec> rtrecs(const std::string &text)
 {
     std::map<std::string, rtrec> out;
-    size_t p = 0;
-    for (size_t e; (e = text.find("$$$$\n", p)) != std::string::npos; p = e + 5) {
-        std::vector<std::string> l;
-        for (size_t q = p; q < e;) {
-            const size_t n = text.find('\n', q);
-            l.push_back(text.substr(q, n - q));
-            q = n + 1;
-        }
-        if (l.size() < 4) continue;
-        const size_t na = static_cast<size_t>(std::atoi(l[3].substr(0, 3).c_str()));
-        const size_t nb = static_cast<size_t>(std::atoi(l[3].substr(3, 3).c_str()));
-        if (l.size() < 4 + na + nb) continue;
+    for (const hxtest::sdmol &m : hxtest::sdmols(text)) {
         rtrec r;
-        std::vector<place> at;
-        std::vector<std::string> sym;
-        std::vector<int> chg;
-        for (size_t i = 0; i < na; ++i) {
-            const std::string &a = l[4 + i];
-            at.emplace_back(milli(a.substr(0, 10)), milli(a.substr(10, 10)), milli(a.substr(20, 10)));
-            std::string s = a.substr(31, 3);
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            sym.push_back(s);
-            const int c = std::atoi(a.substr(36, 3).c_str());
-            chg.push_back(c == 0 ? 0 : 4 - c);
-            if (s != "H") r.atoms[at.back()] = {s, 0};
+        const size_t na = m.sym.size();
+        for (size_t i = 1; i < na; ++i)
+            if (m.sym[i] != "H") r.atoms[m.at[i]] = {m.sym[i], 0};
+        for (const auto &[ab, order] : m.bo) {
+            const size_t a = static_cast<size_t>(ab.first), b = static_cast<size_t>(ab.second);
+            if (a < 1 || b >= na) continue;
+            if (m.sym[a] != "H" && m.sym[b] != "H")
+                r.bonds.insert(std::minmax(m.at[a], m.at[b]));
+            else if (m.sym[a] != "H")
+                r.atoms[m.at[a]].second += 1;
+            else if (m.sym[b] != "H")
+                r.atoms[m.at[b]].second += 1;
         }
-        for (size_t j = 0; j < nb; ++j) {
-            const std::string &x = l[4 + na + j];
-            const size_t a = static_cast<size_t>(std::atoi(x.substr(0, 3).c_str()) - 1);
-            const size_t b = static_cast<size_t>(std::atoi(x.substr(3, 3).c_str()) - 1);
-            if (a >= na || b >= na) continue;
-            if (sym[a] != "H" && sym[b] != "H")
-                r.bonds.insert(std::minmax(at[a], at[b]));
-            else if (sym[a] != "H")
-                r.atoms[at[a]].second += 1;
-            else if (sym[b] != "H")
-                r.atoms[at[b]].second += 1;
-        }
-        bool chgline = false;
-        for (size_t k = 4 + na + nb; k < l.size(); ++k) {
-            if (l[k].rfind("M  CHG", 0) != 0) continue;
-            if (!chgline) chg.assign(na, 0);
-            chgline = true;
-            const int n = std::atoi(l[k].substr(6, 3).c_str());
-            for (size_t t = 0; t < static_cast<size_t>(n); ++t) {
-                const size_t a = static_cast<size_t>(std::atoi(l[k].substr(9 + 8 * t, 4).c_str()) - 1);
-                if (a < na) chg[a] = std::atoi(l[k].substr(13 + 8 * t, 4).c_str());
-            }
-        }
-        for (int c : chg) r.charge += c;
-        out[l[0]] = r;
+        for (int c : m.chg) r.charge += c;
+        out[m.name] = r;
     }
     return out;
 }
