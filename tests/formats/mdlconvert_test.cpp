@@ -78,6 +78,10 @@ std::vector<badcase> badcases()
         {"binary bytes", sdrec("bad", {binary}, {}), "Can't read atom block"},
         {"missing counts line", hdr + "$$$$\n", "Can't read counts line"},
         {"counts line of letters", hdr + "abc def\nM  END\n$$$$\n", "Can't read counts line"},
+        {"V3000 connection table",
+         hdr + "  0  0  0  0  0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+               "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  V30 END CTAB\nM  END\n$$$$\n",
+         "Can't read counts line"},
         {"more atoms counted than given", hdr + "  3  0  0  0  0  0  0  0  0  0999 V2000\n" + c + c + "M  END\n$$$$\n",
          "Can't read atom block"},
         {"more bonds counted than given",
