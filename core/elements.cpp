@@ -48,6 +48,9 @@ int implcount(const atom &x)
     const int s = bondsum(x);
     const int v = valel[x.sy];
     const int c = x.ch;
+    // Hydrogen's shell holds one electron domain, the others' four: a
+    // hydride's pair fills it, as does a hydrogen atom's single electron.
+    const int full = x.sy == 1 ? 1 : 4;
     int ha = 0;
     for (;;) {
         int n = v - c - s - ha;
@@ -58,7 +61,7 @@ int implcount(const atom &x)
         }
         // Electron domains: bonds, lone pairs, a single electron, hydrogens.
         const int e = s + n / 2 + n % 2 + ha;
-        if (e > 4 || n <= 0 || (e == 4 && (n % 2 == 0 || x.ra != 0))) break;
+        if (e > full || n <= 0 || (e == full && (n % 2 == 0 || x.ra != 0))) break;
         ha += 1;
     }
     return ha;

@@ -48,6 +48,14 @@ void coords(int i, double &x, double &y, double &z)
     }
 }
 
+// A bond read as "either" stays so while the record keeps the configurations
+// it was read with: a built model, or an isomer of the stereo enumeration,
+// has one configuration.
+bool keepseither()
+{
+    return drvopt.no3d && !drvopt.stgon;
+}
+
 // Copies the text to p; returns the end of the copy (not terminated).
 char *append(char *p, const char *text)
 {
@@ -351,10 +359,7 @@ void wmdlatom()
 void wmdlbond()
 {
     const bool stereo = xyz.empty() && !xy.empty();
-    // A double bond read as "either" stays so while the record keeps the
-    // configurations it was read with: a built model, or an isomer of the
-    // stereo enumeration, has one configuration.
-    const bool either = drvopt.no3d && !drvopt.stgon;
+    const bool either = keepseither();
     // "%3d%3d%3d%3d" of the atoms, order and stereo, then the zero columns
     // unless compact.
     static constexpr char zeros[] = "  0  0  0\n";
@@ -526,9 +531,14 @@ void mdlbst2()
 {
     if (xyz.empty()) return;
     const mdllist &bl = mdlrec.bonds;
+    // Wedges do not hold in 3D; the "either" marks (3 of a double bond, 4 of
+    // a single one) not in a built model.
+    const bool either = keepseither();
     for (int i = 0; i < bl.count; ++i) {
         std::string &l = bl.line(i);
-        if (l.size() > 12 && (l[11] == '1' || l[11] == '6')) l[11] = '0';
+        if (l.size() <= 12) continue;
+        const char s = l[11];
+        if (s == '1' || s == '6' || (!either && (s == '3' || s == '4'))) l[11] = '0';
     }
 }
 

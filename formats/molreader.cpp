@@ -87,7 +87,9 @@ bool fieldint(std::string_view f, int &v)
     return r.ec == std::errc();
 }
 
-bool fieldflt(std::string_view f, float &v)
+// Coordinates are read in double precision: a single one does not hold the
+// eight digits of a field such as 1234.5678.
+bool fieldflt(std::string_view f, double &v)
 {
     size_t p = 0;
     while (p < f.size() && (f[p] == ' ' || f[p] == '\t')) ++p;
@@ -167,7 +169,7 @@ int skiprecord(int parts, bool current)
 
 struct atomrow {
     int type = 0;
-    float x = 0, y = 0, z = 0;
+    double x = 0, y = 0, z = 0;
     char name[8] = {};
     unsigned long line = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/mol.h"
+#include "tests/support/engine_run.h"
 
 namespace {
 
@@ -141,6 +142,11 @@ TEST(Elements, ImplicitHydrogens)
         {"carbocation", {6, 6, 6, 6}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}, 1, 0, 0},
         {"thioether S", {16, 6, 6}, {{1, 2, 1}, {1, 3, 1}}, 0, 0, 0},
         {"O- with one bond", {8, 6}, {{1, 2, 1}}, -1, 0, 0},
+        {"hydride", {1}, {}, -1, 0, 0},
+        {"proton", {1}, {}, 1, 0, 0},
+        {"H alone", {1}, {}, 0, 0, 1},
+        {"H radical", {1}, {}, 0, 1, 0},
+        {"H with a bond", {1, 6}, {{1, 2, 1}}, 0, 0, 0},
     };
     for (const auto &c : cases) {
         build(c.el, c.bd);
@@ -158,6 +164,36 @@ TEST(Elements, ImplicitHydrogens)
     EXPECT_EQ(nconn(2), 1);
     implh(3);
     EXPECT_EQ(curmol->at(3).ha, 0);
+}
+
+// Hydrogen ions and atoms keep their hydrogen count through a build with
+// hydrogens added: a hydride ion stays one atom without a bond.
+TEST(Elements, HydrogenIonsAndAtomsBuilt)
+{
+    struct {
+        const char *smiles;
+        const char *counts;  // atoms and bonds of the model
+        const char *props;   // its charge and radical lines
+    } cases[] = {
+        {"[H-]", "  1  0", "M  CHG  1   1  -1\n"},
+        {"[Na+].[H-]", "  2  0", "M  CHG  2   1   1   2  -1\n"},
+        {"[H-].[H-].[Ca+2]", "  3  0", "M  CHG  3   1  -1   2  -1   3   2\n"},
+        {"[H+]", "  1  0", "M  CHG  1   1   1\n"},
+        {"[H][H]", "  2  1", ""},
+        {"[H]", "  1  0", "M  RAD  1   1   2\n"},
+        {"[H]C", "  5  4", ""},
+    };
+    for (const auto &c : cases) {
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh", std::string(c.smiles) + " x\n");
+        std::istringstream out(r.out);
+        std::string counts, props;
+        for (std::string l; std::getline(out, l);) {
+            if (counts.empty() && l.size() > 34 && l.compare(34, 5, "V2000") == 0) counts = l.substr(0, 6);
+            if (l.rfind("M  ", 0) == 0 && l != "M  END") props += l + "\n";
+        }
+        EXPECT_EQ(counts, c.counts) << c.smiles << "\n" << r.out << r.msg;
+        EXPECT_EQ(props, c.props) << c.smiles << "\n" << r.out;
+    }
 }
 
 TEST(Elements, FreeElectronsAndCharges)

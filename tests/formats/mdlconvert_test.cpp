@@ -78,6 +78,10 @@ std::vector<badcase> badcases()
         {"binary bytes", sdrec("bad", {binary}, {}), "Can't read atom block"},
         {"missing counts line", hdr + "$$$$\n", "Can't read counts line"},
         {"counts line of letters", hdr + "abc def\nM  END\n$$$$\n", "Can't read counts line"},
+        {"V3000 connection table",
+         hdr + "  0  0  0  0  0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+               "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  V30 END CTAB\nM  END\n$$$$\n",
+         "Can't read counts line"},
         {"more atoms counted than given", hdr + "  3  0  0  0  0  0  0  0  0  0999 V2000\n" + c + c + "M  END\n$$$$\n",
          "Can't read atom block"},
         {"more bonds counted than given",
@@ -286,16 +290,37 @@ std::string nitroalkene()
                   bondline(4, 6, 2, 3)});
 }
 
+// 1,2-Dichloroethene with its hydrogens, its C=C "either": no hydrogen is
+// added, so the stored bond lines are written back.
+std::string dichloroethene(const char *dim = "2D", double z = 0.0)
+{
+    return sdrec("dce",
+                 {atomline(0, 0, 0, "C"), atomline(1.3, 0.75, z, "C"), atomline(-1.3, 0.75, 0, "Cl"),
+                  atomline(2.6, 0, 0, "Cl"), atomline(0, -1.1, 0, "H"), atomline(1.3, 1.85, 0, "H")},
+                 {bondline(1, 2, 2, 3), bondline(1, 3, 1), bondline(2, 4, 1), bondline(1, 5, 1), bondline(2, 6, 1)},
+                 "", "", dim);
+}
+
+// Bromochlorofluoromethane with its hydrogen, its centre drawn "either" (a
+// wavy bond, single-bond stereo 4).
+std::string wavycentre()
+{
+    return sdrec("cbrclf",
+                 {atomline(0, 0, 0, "C"), atomline(1.3, 0.75, 0, "F"), atomline(-1.3, 0.75, 0, "Cl"),
+                  atomline(0, -1.5, 0, "Br"), atomline(0.5, 1.0, 0, "H")},
+                 {bondline(1, 2, 1, 4), bondline(1, 3, 1), bondline(1, 4, 1), bondline(1, 5, 1)});
+}
+
 // The molfile of an SD record as the only molfile of an RD file.
 std::string asrdfile(const std::string &sd)
 {
     return "$RDFILE 1\n$DATM 01/01/04 12:00\n$MFMT $MIREG 1\n" + sd.substr(0, sd.find("M  END\n") + 7);
 }
 
-// The bond lines with stereo 3 of every molfile of a text.
+// The bond lines with stereo 3 or 4 of every molfile of a text.
 std::vector<std::string> eitherlines(const std::string &out)
 {
-    static const std::regex bond("[ 0-9]{9}  3( +[0-9]+)*\n");
+    static const std::regex bond("[ 0-9]{9}  [34]( +[0-9]+)*\n");
     std::vector<std::string> v;
     for (const std::string &l : lines(out))
         if (std::regex_match(l, bond)) v.push_back(l);
@@ -305,7 +330,8 @@ std::vector<std::string> eitherlines(const std::string &out)
 // A double bond read as "either" keeps its stereo 3 on every route that
 // writes the bond block afresh without a 3D build, on that bond however the
 // atoms were renumbered, and only while it is a double bond; a built model
-// or an enumerated isomer has one configuration.
+// or an enumerated isomer has one configuration, also where the stored bond
+// lines are written back (no hydrogen added), which lose a wavy bond's 4 too.
 TEST(MdlConvert, EitherDoubleBondsStayEitherWithoutABuild)
 {
     struct row {
@@ -315,6 +341,7 @@ TEST(MdlConvert, EitherDoubleBondsStayEitherWithoutABuild)
         const char *also;                 // another bond line of the output
     };
     const std::string e23 = "  2  3  2  3  0  0  0\n", e34 = "  3  4  2  3  0  0  0\n";
+    const std::string e12 = "  1  2  2  3  0  0  0\n";
     const std::string sdn = sorbate(1), rd = hxtest::run("halvex -d no3d -o t=rdf", sdn).out;
     const std::vector<row> rows = {
         {"stored lines", "-d no3d", sdn, {e34}, "  5  6  2  0  0  0  0\n"},
@@ -329,6 +356,15 @@ TEST(MdlConvert, EitherDoubleBondsStayEitherWithoutABuild)
          "  4  6  1  0  0  0  0\n"},
         {"3D build", "-o t=rdf", nitroalkene(), {}, "  2  3  2  0  0  0  0\n"},
         {"isomers", "-d stergen,no3d -o t=rdf", nitroalkene(), {}, "  2  3  2  0  0  0  0\n"},
+        {"hydrogens given, stored lines", "-d no3d", dichloroethene(), {e12}, "  1  3  1  0  0  0  0\n"},
+        {"hydrogens given, 3D", "-d no3d", dichloroethene("3D", 0.1), {e12}, "  1  3  1  0  0  0  0\n"},
+        {"hydrogens given, built", "", dichloroethene(), {}, "  1  2  2  0  0  0  0\n"},
+        {"hydrogens given, built with wh", "-d wh", dichloroethene(), {}, "  1  2  2  0  0  0  0\n"},
+        {"hydrogens given, rd built", "-i t=rdf -o t=rdf", asrdfile(dichloroethene()), {},
+         "  1  2  2  0  0  0  0\n"},
+        {"wavy centre, stored lines", "-d no3d", wavycentre(), {"  1  2  1  4  0  0  0\n"},
+         "  1  3  1  0  0  0  0\n"},
+        {"wavy centre, built", "", wavycentre(), {}, "  1  2  1  0  0  0  0\n"},
     };
     for (const row &c : rows) {
         SCOPED_TRACE(c.what);

@@ -54,7 +54,7 @@ TEST(MolReader, ReadsAtomsBondsAndPartialCharges)
     EXPECT_EQ(m.at(3).intyp, 8);
     EXPECT_STREQ(m.at(3).aname, " O1    ");
     ASSERT_EQ(hx::xyz.size(), 9u);
-    EXPECT_DOUBLE_EQ(hx::xyz[2][1], static_cast<double>(1.4f));
+    EXPECT_DOUBLE_EQ(hx::xyz[2][1], 1.4);
     ASSERT_FALSE(hx::proplist.empty());
     const hx::propnode &q = hx::proplist.front();
     EXPECT_STREQ(q.pkey, "QSYBYL");
@@ -201,6 +201,23 @@ TEST(MolReader, ShortHeaderAndAtomLinesWithoutNames)
     const std::vector<hxtest::sdmol> out = hxtest::sdmols(r.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].sym, (std::vector<std::string>{"", "O", "H", "H"}));
+}
+
+// Coordinates of eight digits, as wide as the MOL columns allow, come back
+// from a MOL file exactly as written.
+TEST(MolReader, CoordinatesReadBackExactly)
+{
+    const std::string in = hxtest::sdrec(
+        "water",
+        {hxtest::atomline(1234.5678, 9999.9999, -999.9999, "O"), hxtest::atomline(-999.9999, 0.0001, 1234.5677, "H"),
+         hxtest::atomline(9999.9998, -0.0001, 4321.0001, "H")},
+        {hxtest::bondline(1, 2, 1), hxtest::bondline(1, 3, 1)}, "", "", "3D");
+    const hxtest::result mol = hxtest::run("halvex -d no3d -o t=mol", in);
+    EXPECT_THAT(mol.out, HasSubstr("   1   8"));
+    const hxtest::result back = hxtest::run(tomdl, mol.out);
+    const std::vector<std::string> a = hxtest::lines(in), b = hxtest::lines(back.out);
+    ASSERT_GE(b.size(), 7u) << back.msg;
+    for (size_t k = 4; k < 7; ++k) EXPECT_EQ(b[k].substr(0, 30), a[k].substr(0, 30)) << "atom " << k - 3;
 }
 
 }  // namespace

@@ -224,6 +224,8 @@ TEST(Restrict, FlexxViolationsEndTheRun)
         {"CCCC1CCCCC1 a\n", "Only chains with less than three bonds allowed"},
         {"CC(C)C1CCCCC1 a\n", nullptr},
         {"C1CC1C1CC1 a\n", nullptr},  // three-membered rings may be joined
+        {"c1ccccc1Oc1ccccc1 a\n", "Only chains with less than three bonds allowed"},
+        {"c1ccccc1[NH]c1ccccc1 a\n", nullptr},  // a bracket atom is flagged, not examined
     };
     const std::string mark = "[halvex.trc]\n";
     for (const flexxcase &c : cases) {
@@ -249,6 +251,12 @@ TEST(Restrict, FlexxViolationsEndTheRun)
         EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "twice: " << err;
         EXPECT_EQ(trc, line);
     }
+    // The SYBYL readers flag every atom: MOL2 input is not chain-checked.
+    const std::string mol2 = hxtest::run("halvex -i t=smiles -o t=mol2 -d wh", "C1CCCCC1CCCC a\n").out;
+    std::string mout, merr;
+    EXPECT_EQ(hxtest::runcommand("-d flexx,no3d", mol2, mout, merr), 0) << merr;
+    EXPECT_EQ(merr.find("restrict()"), std::string::npos) << merr;
+    EXPECT_THAT(merr, HasSubstr("\n1 record(s) read, 1 converted\n"));
     // Traced to the standard error stream, it is said there once.
     std::string out, err;
     EXPECT_EQ(hxtest::runcommand("-d flexx,no3d -i t=smiles -o t=sdf -t s", "CCCC a\n", out, err), 1);
