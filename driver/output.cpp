@@ -24,6 +24,8 @@ namespace {
 // of megabytes is many times slower on some kernels than the same bytes in
 // pieces, and a line at a time is slower still.
 constexpr size_t bufsize = size_t{1} << 20;
+// Messages come in many short lines: one write each would be slow.
+constexpr size_t msgbufsize = size_t{1} << 16;
 
 outfile *dest = nullptr;
 std::FILE *to = nullptr;   // the output stream once known
@@ -40,6 +42,16 @@ bool tried = false;        // the output of a record has been written out once
 const char *reason(int err)
 {
     return err != 0 ? std::strerror(err) : "write error";
+}
+
+// Gives stream f a buffer of n bytes, allocated once for the stream and kept
+// for the process (a stream still open at the exit is flushed from it then).
+// A null buffer would not do: the library then takes a block of its own
+// size (a page), whatever size it is asked for.
+void givebuffer(std::FILE *f, char *&block, size_t n)
+{
+    if (block == nullptr) block = new char[n];
+    std::setvbuf(f, block, _IOFBF, n);
 }
 
 // A pipe, a socket or a terminal: someone may be waiting on the other end.
@@ -132,9 +144,6 @@ bool openout(outfile &d)
             std::fprintf(stderr, "ERROR: Can't write standard output: it is the input file\n");
             return false;
         }
-        static bool buffered = false;
-        if (!buffered) std::setvbuf(stdout, nullptr, _IOFBF, bufsize);
-        buffered = true;
         liveout = live(STDOUT_FILENO);
         return true;
     }
@@ -168,7 +177,9 @@ bool openout(outfile &d)
         std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(err));
         return false;
     }
-    std::setvbuf(d.f, nullptr, _IOFBF, bufsize);
+    // One output file at a time: its block is the next one's.
+    static char *block = nullptr;
+    givebuffer(d.f, block, bufsize);
     liveout = live(fd);
     return true;
 }
@@ -187,10 +198,11 @@ void openatstart(outfile &d)
     dest = &d;
     holding = true;
     tried = false;
-    // Messages come in many short lines: one write each would be slow.
-    static bool buffered = false;
-    if (!buffered) std::setvbuf(stderr, nullptr, _IOFBF, size_t{1} << 16);
-    buffered = true;
+    static char *msgblock = nullptr;
+    if (msgblock == nullptr) givebuffer(stderr, msgblock, msgbufsize);
+    // Given before the engine writes anything.
+    static char *outblock = nullptr;
+    if (d.name.empty() && outblock == nullptr) givebuffer(stdout, outblock, bufsize);
     livemsg = live(STDERR_FILENO);
     hx::msgonstderr = true;
     hx::engine::echodone = release;
