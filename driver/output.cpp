@@ -12,6 +12,7 @@
 #include "core/linbuf.h"
 #include "core/tracefile.h"
 #include "driver/instream.h"
+#include "driver/stdstreams.h"
 #include "engine/mtext.h"
 #include "engine/options.h"
 #include "engine/runctl.h"
@@ -91,11 +92,27 @@ void release()
     }
 }
 
-void fatalflush(int)
+// The manual page is written to standard output before the option echo: it
+// is an output like any other, and one that could not be written ends the
+// run with its message and exit code 1.
+void manpagewritten()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (flushed && !wasclosed(STDOUT_FILENO)) return;
+    std::fprintf(stderr, "ERROR: Can't write standard output: %s\n", reason(flushed ? EBADF : errno));
+    hx::hxexit(1);
+}
+
+void fatalflush(int code)
 {
     // Before the option echo is done there is nothing of the run's own to
-    // keep: an option error says its error alone.
-    if (holding) return;
+    // keep: an option error says its error alone. The one end there that is
+    // not an error is that of the manual page.
+    if (holding) {
+        if (code == 0) manpagewritten();
+        return;
+    }
     closeout();
 }
 
@@ -139,6 +156,12 @@ bool openout(outfile &d)
 {
     if (d.f != nullptr) return true;
     if (d.name.empty()) {
+        // A closed standard output is kept on /dev/null: written there, the
+        // records would be lost without a word.
+        if (wasclosed(STDOUT_FILENO)) {
+            std::fprintf(stderr, "ERROR: Can't write standard output: %s\n", reason(EBADF));
+            return false;
+        }
         // Output into the input file would eat it as it is read.
         if (isinput(STDOUT_FILENO)) {
             std::fprintf(stderr, "ERROR: Can't write standard output: it is the input file\n");
@@ -200,7 +223,8 @@ void openatstart(outfile &d)
     tried = false;
     static char *msgblock = nullptr;
     if (msgblock == nullptr) givebuffer(stderr, msgblock, msgbufsize);
-    // Given before the engine writes anything.
+    // Given before the engine writes anything: the manual page goes there
+    // too.
     static char *outblock = nullptr;
     if (d.name.empty() && outblock == nullptr) givebuffer(stdout, outblock, bufsize);
     livemsg = live(STDERR_FILENO);

@@ -44,7 +44,9 @@ int closeout();
 
 // Makes a fatal end after the option echo keep what was written and said
 // before it: the held texts are written and the output closed as at the
-// normal end.
+// normal end. The end after the manual page is the one before the echo
+// that writes standard output: one that could not be written ends it with
+// exit code 1.
 void keeponfatal();
 
 }  // namespace hx::driver

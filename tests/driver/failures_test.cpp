@@ -119,6 +119,9 @@ std::vector<FailCase> cases()
         {"StandardOutputOnFullDevice", "-i t=smiles -d wh > /dev/full", is(before),
          {"ERROR: Can't write standard output: No space left on device\n"}, "1 record(s) read, 1 converted\n", 1, {},
          {}},
+        // The manual page is an output like the records.
+        {"ManualPageOnFullDevice", "-m > /dev/full", is(""),
+         {"ERROR: Can't write standard output: No space left on device\n"}, "", 1, {}, {}},
     };
 }
 
