@@ -37,6 +37,7 @@ int writeerr = 0;
 bool liveout = false;      // the output is a pipe or a terminal
 bool livemsg = false;      // the messages are
 bool tried = false;        // the output of a record has been written out once
+bool tracelost = false;    // a write of the trace file failed, and that was said
 
 // The reason of the last failed call, or a general one when the library did
 // not leave one.
@@ -114,6 +115,7 @@ void fatalflush(int code)
         return;
     }
     closeout();
+    checktrace();
 }
 
 // True when name and the output are the same file. Before the output is
@@ -221,6 +223,7 @@ void openatstart(outfile &d)
     dest = &d;
     holding = true;
     tried = false;
+    tracelost = false;
     static char *msgblock = nullptr;
     if (msgblock == nullptr) givebuffer(stderr, msgblock, msgbufsize);
     // Given before the engine writes anything: the manual page goes there
@@ -268,6 +271,7 @@ bool recorddone()
             writeerr = errno;
         }
     }
+    checktrace();
     if (livemsg) std::fflush(stderr);
     return !failed;
 }
@@ -298,6 +302,17 @@ int closeout()
     dest = nullptr;
     to = nullptr;
     return rc;
+}
+
+int checktrace()
+{
+    if (tracelost) return 1;
+    int err = 0;
+    const char *name = hx::core::tracefailed(err);
+    if (name == nullptr) return 0;
+    tracelost = true;
+    std::fprintf(stderr, "ERROR: Can't write trace file %s: %s\n", name, reason(err));
+    return 1;
 }
 
 void keeponfatal()
