@@ -150,15 +150,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedStream, ::testing::ValuesIn(cases()),
 // for command-line tools in general: no message, the shell's exit code 141.
 TEST(BrokenPipe, EndsTheRunByItsSignal)
 {
-    struct sigaction sa {};
-    sigaction(SIGPIPE, nullptr, &sa);
-    if (sa.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGPIPE is ignored here, and so in the program";
+    // The program inherits the signal's handling: a host of the tests
+    // ignores it.
+    struct sigaction dfl {}, was {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dfl, &was);
     std::string many;
     for (int k = 0; k < 2000; ++k) many += "CCCCCCCCCCO m" + std::to_string(k) + "\n";
     folder files;
     EXPECT_EQ(inshell("{ " + halvex + " -i t=smiles -d no3d < in 2> err; echo $? > rc; } | head -c 10 > out", many,
                       files),
               0);
+    sigaction(SIGPIPE, &was, nullptr);
     EXPECT_EQ(files["rc"], "141\n");
     EXPECT_EQ(files["out"].size(), 10u);
     EXPECT_THAT(files["err"], Not(HasSubstr("ERROR")));
