@@ -40,6 +40,6 @@ int main(int argc, char **argv)
     hx::engine::runslots(cmd, hx::driver::ingets, hx::driver::outputs, hx::driver::msgputs);
     const int outrc = hx::driver::closeout();
     const int inrc = hx::driver::closein();
-    const int tracerc = hx::driver::checktrace();
+    const int tracerc = hx::driver::tracefailure();
     return inrc != 0 || outrc != 0 || tracerc != 0 ? 1 : 0;
 }

@@ -115,7 +115,7 @@ void fatalflush(int code)
         return;
     }
     closeout();
-    checktrace();
+    tracefailure();
 }
 
 // True when name and the output are the same file. Before the output is
@@ -271,7 +271,7 @@ bool recorddone()
             writeerr = errno;
         }
     }
-    checktrace();
+    tracefailure();
     if (livemsg) std::fflush(stderr);
     return !failed;
 }
@@ -304,7 +304,7 @@ int closeout()
     return rc;
 }
 
-int checktrace()
+int tracefailure()
 {
     if (tracelost) return 1;
     int err = 0;

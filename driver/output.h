@@ -45,7 +45,7 @@ int closeout();
 // Flushes the engine's trace file; 1, after a message said once for the
 // run, when a write of it has failed: the records go on being converted (the
 // output is whole), the run ends with exit code 1.
-int checktrace();
+int tracefailure();
 
 // Makes a fatal end after the option echo keep what was written and said
 // before it: the held texts are written and the output closed as at the
