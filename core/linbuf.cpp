@@ -162,7 +162,7 @@ int feputs(const char *text)
 {
     if (trace.fp == nullptr) return 0;
     int r = std::fputs(text, trace.fp);
-    std::fflush(trace.fp);
+    core::traceflush(trace.fp);
     return r;
 }
 
@@ -170,7 +170,7 @@ int ftputs(const char *text)
 {
     if (core::trcfp == nullptr) return 0;
     int r = std::fputs(text, core::trcfp);
-    std::fflush(core::trcfp);
+    core::traceflush(core::trcfp);
     return r;
 }
 
@@ -181,7 +181,7 @@ int ftprintf(const char *fmt, ...)
     va_start(ap, fmt);
     int r = std::vfprintf(trace.fp, fmt, ap);
     va_end(ap);
-    std::fflush(trace.fp);
+    core::traceflush(trace.fp);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "core/tracefile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,8 @@ namespace hx::core {
 namespace {
 
 FILE *tracefile = nullptr;  // the trace file opened by the previous ioopen
+std::string tracename;      // its name
+int writeerr = 0;           // errno of its first write that failed
 
 // A trace file name from the caller must name a file in the working directory.
 bool plainname(const char *name)
@@ -50,6 +53,8 @@ int ioopen()
         } else if ((tracefile = std::fopen(name.c_str(), "w")) == nullptr) {
             tprintf("ERROR ioopen(): Can't open trace file %s\n", name.c_str());
         } else {
+            tracename = name;
+            writeerr = 0;
             trcfp = tracefile;
             if (!genopt.trstderr) trace.fp = tracefile;
         }
@@ -57,6 +62,24 @@ int ioopen()
     trace.err = 1;
     trace.wrn = 1;
     return 1;
+}
+
+int traceflush(FILE *fp)
+{
+    errno = 0;
+    const int r = std::fflush(fp);
+    // The library drops what it failed to write, and the reason with it.
+    if (r != 0 && fp == tracefile && writeerr == 0) writeerr = errno;
+    return r;
+}
+
+const char *tracefailed(int &err)
+{
+    if (tracefile == nullptr) return nullptr;
+    traceflush(tracefile);
+    if (!std::ferror(tracefile)) return nullptr;
+    err = writeerr;
+    return tracename.c_str();
 }
 
 }  // namespace hx::core

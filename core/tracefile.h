@@ -17,4 +17,13 @@ inline const char *(*tracerefused)(const char *name) = nullptr;
 // the trace settings give) and points the trace streams at it.
 int ioopen();
 
+// Flushes a trace stream (0, or EOF after a failed write, as fflush); the
+// reason of a failed write of the trace file is kept for tracefailed().
+int traceflush(FILE *fp);
+
+// Flushes the trace file that ioopen opened; its name when a write of it has
+// failed since then, with the reason in err (0 when the library left none);
+// null while every write has gone through, and when no trace file is open.
+const char *tracefailed(int &err);
+
 }  // namespace hx::core

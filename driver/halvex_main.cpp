@@ -11,10 +11,12 @@
 #include "driver/cmdline.h"
 #include "driver/instream.h"
 #include "driver/output.h"
+#include "driver/stdstreams.h"
 #include "engine/mtext.h"
 
 int main(int argc, char **argv)
 {
+    if (!hx::driver::guardstd()) return 1;
     hx::driver::cmdline c = hx::driver::splitcmdline(argc, argv);
     if (!c.misplaced.empty()) {
         std::fprintf(stderr, "ERROR: Option %s after the file names; options come first\n", c.misplaced.c_str());
@@ -38,5 +40,6 @@ int main(int argc, char **argv)
     hx::engine::runslots(cmd, hx::driver::ingets, hx::driver::outputs, hx::driver::msgputs);
     const int outrc = hx::driver::closeout();
     const int inrc = hx::driver::closein();
-    return inrc != 0 || outrc != 0 ? 1 : 0;
+    const int tracerc = hx::driver::tracefailure();
+    return inrc != 0 || outrc != 0 || tracerc != 0 ? 1 : 0;
 }

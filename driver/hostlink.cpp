@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "driver/hexwords.h"
+#include "driver/stdstreams.h"
 #include "core/exit.h"
 #include "core/linbuf.h"
 #include "core/memory.h"
@@ -178,7 +179,8 @@ int hlimport(const std::string &file, unsigned long limit)
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) hlerror();
     std::ifstream in(file, std::ios::binary);
-    if (!in) hlerror();
+    // The host reads the results on standard output.
+    if (!in || wasclosed(STDOUT_FILENO)) hlerror();
     if (struct stat st; ::stat(file.c_str(), &st) == 0) keepown(st, "the input file");
     const bool smiles = file.find(".smi") != std::string::npos;
     const std::string cmdline = std::string("halvex ") + (smiles ? "-i t=smiles" : "") + " -o t=sdf -d wh";
@@ -514,6 +516,8 @@ void lineread(exporter &x, bool eof)
 
 int hlexport(const std::string &file)
 {
+    // The host's records come on standard input.
+    if (wasclosed(STDIN_FILENO)) hlerror();
     exporter x;
     x.dest = std::fopen(file.c_str(), "w");
     if (x.dest == nullptr) hlerror();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/linbuf.h"
+#include "driver/stdstreams.h"
 
 namespace hx::driver {
 
@@ -76,6 +77,13 @@ bool fill()
 bool openin(const std::string &name)
 {
     in.name = name == "-" ? "" : name;
+    // A closed standard input reads as /dev/null: it must not pass for an
+    // empty one.
+    if (in.name.empty() && wasclosed(STDIN_FILENO)) {
+        in.err = EBADF;
+        sayerror();
+        return false;
+    }
     errno = 0;
     in.f = in.name.empty() ? stdin : std::fopen(in.name.c_str(), "rb");
     if (in.f == nullptr) {

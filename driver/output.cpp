@@ -12,6 +12,7 @@
 #include "core/linbuf.h"
 #include "core/tracefile.h"
 #include "driver/instream.h"
+#include "driver/stdstreams.h"
 #include "engine/mtext.h"
 #include "engine/options.h"
 #include "engine/runctl.h"
@@ -24,6 +25,8 @@ namespace {
 // of megabytes is many times slower on some kernels than the same bytes in
 // pieces, and a line at a time is slower still.
 constexpr size_t bufsize = size_t{1} << 20;
+// Messages come in many short lines: one write each would be slow.
+constexpr size_t msgbufsize = size_t{1} << 16;
 
 outfile *dest = nullptr;
 std::FILE *to = nullptr;   // the output stream once known
@@ -34,12 +37,23 @@ int writeerr = 0;
 bool liveout = false;      // the output is a pipe or a terminal
 bool livemsg = false;      // the messages are
 bool tried = false;        // the output of a record has been written out once
+bool tracelost = false;    // a write of the trace file failed, and that was said
 
 // The reason of the last failed call, or a general one when the library did
 // not leave one.
 const char *reason(int err)
 {
     return err != 0 ? std::strerror(err) : "write error";
+}
+
+// Gives stream f a buffer of n bytes, allocated once for the stream and kept
+// for the process (a stream still open at the exit is flushed from it then).
+// A null buffer would not do: the library then takes a block of its own
+// size (a page), whatever size it is asked for.
+void givebuffer(std::FILE *f, char *&block, size_t n)
+{
+    if (block == nullptr) block = new char[n];
+    std::setvbuf(f, block, _IOFBF, n);
 }
 
 // A pipe, a socket or a terminal: someone may be waiting on the other end.
@@ -79,12 +93,29 @@ void release()
     }
 }
 
-void fatalflush(int)
+// The manual page is written to standard output before the option echo: it
+// is an output like any other, and one that could not be written ends the
+// run with its message and exit code 1.
+void manpagewritten()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (flushed && !wasclosed(STDOUT_FILENO)) return;
+    std::fprintf(stderr, "ERROR: Can't write standard output: %s\n", reason(flushed ? EBADF : errno));
+    hx::hxexit(1);
+}
+
+void fatalflush(int code)
 {
     // Before the option echo is done there is nothing of the run's own to
-    // keep: an option error says its error alone.
-    if (holding) return;
+    // keep: an option error says its error alone. The one end there that is
+    // not an error is that of the manual page.
+    if (holding) {
+        if (code == 0) manpagewritten();
+        return;
+    }
     closeout();
+    tracefailure();
 }
 
 // True when name and the output are the same file. Before the output is
@@ -127,14 +158,17 @@ bool openout(outfile &d)
 {
     if (d.f != nullptr) return true;
     if (d.name.empty()) {
+        // A closed standard output is kept on /dev/null: written there, the
+        // records would be lost without a word.
+        if (wasclosed(STDOUT_FILENO)) {
+            std::fprintf(stderr, "ERROR: Can't write standard output: %s\n", reason(EBADF));
+            return false;
+        }
         // Output into the input file would eat it as it is read.
         if (isinput(STDOUT_FILENO)) {
             std::fprintf(stderr, "ERROR: Can't write standard output: it is the input file\n");
             return false;
         }
-        static bool buffered = false;
-        if (!buffered) std::setvbuf(stdout, nullptr, _IOFBF, bufsize);
-        buffered = true;
         liveout = live(STDOUT_FILENO);
         return true;
     }
@@ -168,7 +202,9 @@ bool openout(outfile &d)
         std::fprintf(stderr, "ERROR: Can't open output file %s: %s\n", d.name.c_str(), reason(err));
         return false;
     }
-    std::setvbuf(d.f, nullptr, _IOFBF, bufsize);
+    // One output file at a time: its block is the next one's.
+    static char *block = nullptr;
+    givebuffer(d.f, block, bufsize);
     liveout = live(fd);
     return true;
 }
@@ -187,10 +223,13 @@ void openatstart(outfile &d)
     dest = &d;
     holding = true;
     tried = false;
-    // Messages come in many short lines: one write each would be slow.
-    static bool buffered = false;
-    if (!buffered) std::setvbuf(stderr, nullptr, _IOFBF, size_t{1} << 16);
-    buffered = true;
+    tracelost = false;
+    static char *msgblock = nullptr;
+    if (msgblock == nullptr) givebuffer(stderr, msgblock, msgbufsize);
+    // Given before the engine writes anything: the manual page goes there
+    // too.
+    static char *outblock = nullptr;
+    if (d.name.empty() && outblock == nullptr) givebuffer(stdout, outblock, bufsize);
     livemsg = live(STDERR_FILENO);
     hx::msgonstderr = true;
     hx::engine::echodone = release;
@@ -232,6 +271,7 @@ bool recorddone()
             writeerr = errno;
         }
     }
+    tracefailure();
     if (livemsg) std::fflush(stderr);
     return !failed;
 }
@@ -262,6 +302,17 @@ int closeout()
     dest = nullptr;
     to = nullptr;
     return rc;
+}
+
+int tracefailure()
+{
+    if (tracelost) return 1;
+    int err = 0;
+    const char *name = hx::core::tracefailed(err);
+    if (name == nullptr) return 0;
+    tracelost = true;
+    std::fprintf(stderr, "ERROR: Can't write trace file %s: %s\n", name, reason(err));
+    return 1;
 }
 
 void keeponfatal()

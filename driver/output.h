@@ -42,9 +42,16 @@ bool recorddone();
 // message that says what failed, when the output could not be written.
 int closeout();
 
+// Flushes the engine's trace file; 1, after a message said once for the
+// run, when a write of it has failed: the records go on being converted (the
+// output is whole), the run ends with exit code 1.
+int tracefailure();
+
 // Makes a fatal end after the option echo keep what was written and said
 // before it: the held texts are written and the output closed as at the
-// normal end.
+// normal end. The end after the manual page is the one before the echo
+// that writes standard output: one that could not be written ends it with
+// exit code 1.
 void keeponfatal();
 
 }  // namespace hx::driver

@@ -139,7 +139,8 @@ void manpage(progdesc *pd)
     std::fputs(".TP 4\n.B -h <o> | all - Details for option <o> or for all options.\n", stdout);
     std::fputs(".TP 4\n.B -m - write man page to stdout\n", stdout);
     std::fputs(".SH AUTHOR\n.PP\nThe HALVEX developers\n", stdout);
-    std::fflush(stdout);
+    // Not flushed here: the end of the run does it, and a program around the
+    // engine then learns why a write failed.
 }
 
 }  // namespace hx::engine

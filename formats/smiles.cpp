@@ -13,6 +13,7 @@
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/trace.h"
+#include "core/tracefile.h"
 #include "formats/fieldlimits.h"
 #include "formats/formats.h"
 #include "formats/provline.h"
@@ -207,7 +208,7 @@ int smilesct(std::string_view text)
     if (trace.c && trace.fp != nullptr) {
         std::fputs("smilesct(): CT after conversion\n", trace.fp);
         perception::pratoms(trace.fp);
-        std::fflush(trace.fp);
+        core::traceflush(trace.fp);
     }
     return 2;
 }

@@ -1,9 +1,11 @@
 // The trace file of an engine call: a file that cannot be opened is said, and
 // what would have gone into it goes to the standard error stream; the run
-// goes on.
+// goes on. A file whose writes fail is said too: the run goes on, and ends
+// with exit code 1.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/engine_run.h"
@@ -44,6 +46,41 @@ TEST(TraceFile, OneThatCannotBeOpenedIsSaidAndTheTraceGoesToStandardError)
             EXPECT_THAT(err, Not(HasSubstr(dump))) << c.what;
             EXPECT_THAT(out, HasSubstr(dump)) << c.what;
         }
+    }
+}
+
+TEST(TraceFile, OneWhoseWritesFailIsSaidOnceAndTheRunEndsWithExitCodeOne)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const struct {
+        const char *name;     // of the trace file, a link to the full device
+        const char *options;  // besides -i t=smiles -d no3d
+        int code;
+        const char *message;  // "" when nothing is written into the file
+    } cases[] = {
+        {"t.trc", "-# c -t tracefile=t.trc", 1, "ERROR: Can't write trace file t.trc: No space left on device\n"},
+        {"halvex.trc", "-# c", 1, "ERROR: Can't write trace file halvex.trc: No space left on device\n"},
+        // A normal run writes nothing into its trace file, nor one whose
+        // dumps go to standard error.
+        {"halvex.trc", "", 0, ""},
+        {"halvex.trc", "-# c -t s", 0, ""},
+    };
+    for (const auto &c : cases) {
+        const std::string args = std::string("-v >/dev/null 2>&1; ln -s /dev/full ") + c.name + " && " +
+                                 HALVEX_BINARY + " -i t=smiles -d no3d " + c.options + " < in > out 2> err";
+        std::string out, err;
+        EXPECT_EQ(hxtest::runcommand(args, "CCO first\nCCC second\n", out, err), c.code) << c.options;
+        EXPECT_THAT(err, HasSubstr("\n2 record(s) read, 2 converted\n")) << c.options;
+        EXPECT_THAT(out, HasSubstr("$$$$\nsecond\n")) << c.options;
+        if (*c.message == '\0') {
+            EXPECT_THAT(err, Not(HasSubstr("trace file"))) << c.options;
+            continue;
+        }
+        const size_t at = err.find(c.message);
+        ASSERT_NE(at, std::string::npos) << c.options << err;
+        EXPECT_EQ(err.find(c.message, at + 1), std::string::npos) << "twice: " << err;
+        // Said where it happened: after the first record.
+        EXPECT_LT(at, err.find("RECORD no.:  2")) << err;
     }
 }
 

@@ -119,6 +119,9 @@ std::vector<FailCase> cases()
         {"StandardOutputOnFullDevice", "-i t=smiles -d wh > /dev/full", is(before),
          {"ERROR: Can't write standard output: No space left on device\n"}, "1 record(s) read, 1 converted\n", 1, {},
          {}},
+        // The manual page is an output like the records.
+        {"ManualPageOnFullDevice", "-m > /dev/full", is(""),
+         {"ERROR: Can't write standard output: No space left on device\n"}, "", 1, {}, {}},
     };
 }
 
@@ -186,8 +189,10 @@ TEST(HalvexFailures, AFailedOutputWriteEndsTheRun)
         // A device that takes nothing: after the first record.
         {"-i t=smiles -d no3d - /dev/full", "ERROR: Can't write output file /dev/full: No space left on device\n", 1},
         {"-i t=smiles -d no3d > /dev/full", "ERROR: Can't write standard output: No space left on device\n", 1},
-        // A file that can grow by 100 KB only: when the first block is written.
-        {"-v; trap '' XFSZ; ulimit -f 200; " HALVEX_BINARY " -i t=smiles -d no3d in out.sdf 2> err",
+        // A file that can grow by 500 KB only (the limit holds for the
+        // messages too, and theirs up to there fit): when the first block,
+        // of 1 MiB, is written.
+        {"-v; trap '' XFSZ; ulimit -f 1000; " HALVEX_BINARY " -i t=smiles -d no3d in out.sdf 2> err",
          "ERROR: Can't write output file out.sdf: File too large\n", 19999},
     };
     for (const auto &c : cases) {
