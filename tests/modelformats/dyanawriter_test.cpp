@@ -156,8 +156,9 @@ std::string ions(int n, const std::set<int> &chlorine)
 
 // Atom names stand in five columns, the type name right after them: the
 // element and number of an atom past the codes of the four-column names
-// (CL1234) do not fit, and cut they would name another atom (CL123). A record whose names the columns cannot
-// tell apart is refused; names that fit are written as they are.
+// (CL1234) do not fit, and cut they would name another atom (CL123). A
+// record whose names the columns cannot tell apart is refused; names that
+// fit are written as they are.
 TEST(DyanaWriter, RecordsWhoseNamesTheColumnsCannotTellApartAreRefused)
 {
     const hxtest::result ok = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", ions(999, {123, 999}));

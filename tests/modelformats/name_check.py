@@ -230,7 +230,7 @@ def compare(pdbs, texts):
             if fmt == 'odb':
                 p = odbdiffer(pdb, names)
                 if p is not None:
-                    say(k, 'bond %s not one of the PDB entry' % ' '.join(p))
+                    say(k, 'bond line %s names no bond of the PDB entry' % ' '.join(p))
                 continue
             if None in names:
                 say(k, 'atom %d not found' % (names.index(None) + 1))
