@@ -2,6 +2,7 @@
 // fixed-column MOL records. Atom and bond types come from the input when it
 // carried SYBYL types, otherwise from the SYBYL typing after the writer's
 // typing set-up; partial charges from the record's property list.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "core/optblocks.h"
 #include "core/progword.h"
 #include "core/proplist.h"
+#include "formats/atomlabel.h"
 #include "formats/ctxwrite.h"
 #include "formats/fieldlimits.h"
 #include "formats/formats.h"
@@ -124,10 +126,10 @@ bool mol2word(const char *s, size_t room)
 }
 
 // Name of atom i: the isotope mass with "m2l", else the input's name, else
-// the element symbol and the label. A MOL2 atom line needs a name of one
-// word to be read at all: in MOL2, an atom whose input gave it none (MOL
-// lines end after the coordinates) or gave it one with a blank inside is
-// named like one without input types.
+// the element symbol and the label, as the other writers name it. A MOL2
+// atom line needs a name of one word to be read at all: in MOL2, an atom
+// whose input gave it none (MOL lines end after the coordinates) or gave it
+// one with a blank inside is named like one without input types.
 std::string sybaname(int i, bool mol2)
 {
     const atom &a = curmol->at(i);
@@ -141,6 +143,14 @@ std::string sybaname(int i, bool mol2)
     }
     const bool given = a.aname[0] != '\0' && (!mol2 || mol2word(a.aname, sizeof a.aname));
     if (given || (curmol->intypset == 1 && !mol2)) return std::string(a.aname, strnlen(a.aname, sizeof a.aname));
+    // The names of the PDB-style formats, with the symbol's second letter in
+    // lower case, where they name this atom alone; in full past their codes.
+    text = uniquelabelname(i);
+    if (!text.empty()) {
+        if (a.sy >= 0 && a.sy < nelem && elsym[a.sy][1] != ' ')
+            text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+        return text;
+    }
     core::catelem(text, i);
     core::catlabel(text, i);
     return text;

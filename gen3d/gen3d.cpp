@@ -27,6 +27,7 @@
 #include "core/callstate.h"
 #include "core/clock.h"
 #include "core/ctedit.h"
+#include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
@@ -301,6 +302,9 @@ int gen3dfrag()
     if (join && nhadd > 0) {
         core::freemol(kept);
         curmol = joined;
+        // Each fragment came labelled by its own positions; the model's
+        // labels are its positions, as after the build of one fragment.
+        core::setlabel();
     } else {
         if (join && ok) {
             // No hydrogens came: the kept molecule is written, its fragments

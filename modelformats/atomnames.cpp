@@ -1,36 +1,43 @@
 #include "modelformats/atomnames.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
-#include "data/elements.h"
 #include "core/fmtslots.h"
+#include "core/linbuf.h"
 #include "core/mol.h"
 
 namespace hx::modelformats {
 
 namespace {
 
-constexpr int lastelement = 104;  // element codes with a symbol of their own
-constexpr char base36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// Labels from these on get the codes of the next scheme.
-constexpr int firstcoded1 = 1000;  // one-letter elements: "dEnn"
-constexpr int firstcoded2 = 100;   // two-letter elements: "EFln"
+constexpr size_t namecols = 4;
 
-bool hassymbol(int sy)
+// A kept name of blanks only names nothing, as in the CIF ids: the atom is
+// named by element and label.
+bool kept(const atom &at)
 {
-    return sy >= 1 && sy <= lastelement;
+    if (!wkeepnames) return false;
+    for (size_t k = 0; k < sizeof at.aname && at.aname[k] != '\0'; ++k)
+        if (at.aname[k] != ' ') return true;
+    return false;
 }
 
-// The symbol upper case in two columns, set right.
-void symbol2(int sy, char out[3])
+// A name as readers take it, blanks at either end cut.
+std::string trimmed(std::string_view t)
 {
-    const char *s = hassymbol(sy) ? elsym[sy] : "X ";
-    const bool two = s[1] != ' ' && s[1] != '\0';
-    out[0] = two ? s[0] : ' ';
-    out[1] = two ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[1]))) : s[0];
-    out[2] = '\0';
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string_view::npos) return "";
+    return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
+}
+
+// " (<n> names <what>)" for more than one.
+std::string inall(int n, const char *what)
+{
+    return n > 1 ? " (" + std::to_string(n) + " names " + what + ")" : "";
 }
 
 }  // namespace
@@ -39,46 +46,38 @@ const char *pdbname(int a)
 {
     static char buf[16];  // four characters, with room the formats need not fill
     const atom &at = curmol->at(a);
-    if (!wkeepnames || at.aname[0] == '\0') return labelname(a);
+    if (!kept(at)) return labelname(a);
     std::snprintf(buf, sizeof buf, "%.4s", at.aname);
     return buf;
 }
 
-const char *labelname(int a)
+void namewarn(const char *who, int rescols)
 {
-    static char buf[16];  // four characters, with room the formats need not fill
-    const atom &at = curmol->at(a);
-    char sym[3];
-    symbol2(at.sy, sym);
-    // An atom of no element, or without a label, is named by its symbol alone.
-    const int n = at.la;
-    if (!hassymbol(at.sy) || n < 1) {
-        std::snprintf(buf, sizeof buf, "%s", sym);
-    } else if (n <= 99) {
-        std::snprintf(buf, sizeof buf, "%s%-2d", sym, n);
-    } else if (sym[0] != ' ') {
-        // Two-letter element: a letter after the symbol, where the names of
-        // labels up to 99 have a digit.
-        const int c = (n - firstcoded2) % (26 * 36);
-        std::snprintf(buf, sizeof buf, "%s%c%c", sym, static_cast<char>('A' + c / 36), base36[c % 36]);
-    } else if (n < firstcoded1) {
-        std::snprintf(buf, sizeof buf, "%c%d", sym[1], n);
-    } else {
-        // A digit first, as in the names of hydrogens of proteins: no other
-        // name starts with one.
-        const int c = (n - firstcoded1) % (10 * 36 * 36);
-        std::snprintf(buf, sizeof buf, "%c%c%c%c", base36[c / 1296], sym[1], base36[c / 36 % 36], base36[c % 36]);
+    if (rescols > 0 && std::strlen(wresnam) > static_cast<size_t>(rescols))
+        tprintf("WARNING %s(): Residue name %s cut to %.*s\n", who, wresnam, rescols, wresnam);
+    std::unordered_map<std::string, int> first;
+    first.reserve(static_cast<size_t>(curmol->nat));
+    int cut = 0, cutat = 0, twice = 0, twiceat = 0, twiceof = 0;
+    for (int i = 1; i <= curmol->nat; ++i) {
+        const atom &at = curmol->at(i);
+        // Blanks past the four columns lose nothing.
+        const std::string_view whole(at.aname, strnlen(at.aname, sizeof at.aname));
+        if (kept(at) && whole.size() > namecols && !trimmed(whole.substr(namecols)).empty() && cut++ == 0) cutat = i;
+        const auto [it, isnew] = first.emplace(trimmed(pdbname(i)), i);
+        if (!isnew && twice++ == 0) {
+            twiceat = i;
+            twiceof = it->second;
+        }
     }
-    return buf;
-}
-
-const char *pdbelement(int a)
-{
-    static char buf[3];
-    const int sy = curmol->at(a).sy;
-    if (!hassymbol(sy)) return "  ";
-    symbol2(sy, buf);
-    return buf;
+    if (cut > 0) {
+        const atom &at = curmol->at(cutat);
+        tprintf("WARNING %s(): Atom name %.*s of atom %d cut to %s%s\n", who,
+                static_cast<int>(strnlen(at.aname, sizeof at.aname)), at.aname, cutat, trimmed(pdbname(cutat)).c_str(),
+                inall(cut, "cut").c_str());
+    }
+    if (twice > 0)
+        tprintf("WARNING %s(): Atom name %s of atom %d repeats that of atom %d%s\n", who,
+                trimmed(pdbname(twiceat)).c_str(), twiceat, twiceof, inall(twice, "repeat").c_str());
 }
 
 }  // namespace hx::modelformats

@@ -19,6 +19,7 @@
 #include "core/ringlist.h"
 #include "core/ringquery.h"
 #include "core/workarrays.h"
+#include "formats/atomlabel.h"
 #include "formats/ctxwrite.h"
 #include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"
@@ -632,7 +633,10 @@ void wdyana(int)
     // A kept name of blanks only names nothing.
     for (int a = 1; a <= n; ++a)
         if (!wkeepnames || blankname(at(a).aname, sizeof at(a).aname)) {
-            const std::string name = symbol(a) + std::to_string(a);
+            // The name the other writers give the atom, where it names
+            // this atom alone.
+            std::string name = formats::uniquelabelname(a);
+            if (name.empty()) name = symbol(a) + std::to_string(a);
             const size_t len = std::min(name.size(), sizeof at(a).aname - 1);
             name.copy(at(a).aname, len);
             at(a).aname[len] = '\0';
@@ -646,6 +650,13 @@ void wdyana(int)
         freework();
         return;
     }
+    // The residue name has the five columns of a name, the linker residue
+    // four after its L.
+    if (std::strlen(wresnam) > static_cast<size_t>(namecols))
+        tprintf("WARNING wdyana(): Residue name %s cut to %.5s, and to L%.4s in the linker residue\n", wresnam, wresnam,
+                wresnam);
+    else if (std::strlen(wresnam) == static_cast<size_t>(namecols))
+        tprintf("WARNING wdyana(): Residue name %s cut to L%.4s in the linker residue\n", wresnam, wresnam);
     dynhead();
     std::vector<atype> types{{"XPSEU", -10.0, 0, 0}};
     for (int a = 1; a <= n; ++a) {

@@ -20,6 +20,7 @@ namespace hx::modelformats {
 namespace {
 
 constexpr int titlelen = 70;  // characters of the title written
+constexpr int rescols = 4;    // characters of the residue name written
 
 // A Maestro string value: the text cut to at most len characters, set to
 // width columns (right when right, else left), in double quotes, with a
@@ -43,6 +44,7 @@ void wmae(int)
 {
     // Free fields: every finite coordinate is written whole and read back.
     if (!typemodel("wmae") || !coordsfinite("wmae")) return;
+    namewarn("wmae", rescols);
     if (maehead) {
         char stamp[formats::histlinelen];
         formats::histline(stamp);
@@ -55,7 +57,7 @@ void wmae(int)
             quoted(curmol->name[0] != '\0' ? curmol->name : " ", titlelen, 0, false).c_str(), n);
     for (const char *key : maeatomkeys) bprintf("    %s\n", key);
     bprintf("    :::\n");
-    const std::string resnam = quoted(wresnam, 4, 4, false);
+    const std::string resnam = quoted(wresnam, rescols, rescols, false);
     for (int i = 1; i <= n; ++i) {
         const vec3 &c = xyz[static_cast<size_t>(i - 1)];
         const atom &x = curmol->at(i);

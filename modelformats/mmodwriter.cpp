@@ -16,6 +16,7 @@ namespace hx::modelformats {
 namespace {
 
 constexpr int maxatoms = 99999;  // the five columns of the atom count and the partners
+constexpr int rescols = 4;       // the columns of the residue name
 
 }  // namespace
 
@@ -24,6 +25,7 @@ void wmmod(int)
     if (!typemodel("wmmod")) return;
     // The "%11.6f" columns of the coordinates.
     if (columnsfit("wmmod", maxatoms, -999.9999995, 9999.9999995)) {
+        namewarn("wmmod", rescols);
         bprintf(" %5d  %-70.70s\n", curmol->nat, curmol->name);
         for (int i = 1; i <= curmol->nat; ++i) {
             const atom &x = curmol->at(i);

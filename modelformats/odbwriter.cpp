@@ -94,6 +94,7 @@ void wodb(int)
     if (!has3d("wodb") || !measurable("wodb")) return;
     perception::perceive(curmol);
     const int ran = perception::odbtyp();
+    namewarn("wodb", 0);
     odbhead();
     odbbond();
     odbangl();

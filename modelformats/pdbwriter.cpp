@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/callstate.h"
+#include "core/ctquery.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
@@ -25,6 +26,7 @@ constexpr int conectpartners = 4;  // bonded atoms a CONECT line holds
 constexpr int minresno = -999, maxresno = 9999;  // the four columns of the residue number
 constexpr int maxcharge = 9;                     // a charge is one digit and its sign
 constexpr int maxludiatoms = 9999;               // the four columns of the Ludi title's atom count
+constexpr int pdbrescols = 3;                    // the columns of the residue name
 
 // The fields a value could overflow besides the atom numbers and the
 // coordinates; a field that does not fit would shift the columns after it.
@@ -71,6 +73,11 @@ void wpdb(int)
     }
     // The "%8.3f" columns of the coordinates.
     if (!columnsfit("wpdb", maxserial, -999.9995, 9999.9995) || !fieldsfit()) return;
+    // Atoms are named by their positions, as every other writer names them
+    // after its typing set-up: a model joined from its fragments, or read
+    // in another order, may come with other labels.
+    core::setlabel();
+    namewarn("wpdb", pdbrescols);
     if (wludi) {
         bprintf("%-3.3s%4d  %-70.70s\n", label, n, curmol->name);
     } else {

@@ -240,6 +240,7 @@ void wdic(int)
     }
     const bondrows br;
     const planarity pl(br);
+    namewarn("wdic", 0);
     dicatom();
     dicbond();
     dicplan(pl);

@@ -214,6 +214,7 @@ void wxtop(int)
     if (!has3d("wxtop") || !measurable("wxtop")) return;
     perception::perceive(curmol);
     perception::odbtyp();
+    namewarn("wxtop", 0);
     xtypes();
     xremark();
     bprintf("\nset echo=false end\n\n");

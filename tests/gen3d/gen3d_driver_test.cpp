@@ -12,6 +12,7 @@
 #include "gen3d/gen3d.h"
 #include "builder/ictables.h"
 #include "builder/prepgeom.h"
+#include "core/ctedit.h"
 #include "core/mol.h"
 #include "core/workarrays.h"
 #include "engine/options.h"
@@ -168,6 +169,20 @@ TEST_F(Driver, HydrogensStayWhenWritten)
     EXPECT_EQ(xyz.size(), 12u);
     EXPECT_EQ(gen3d::nhadd, 8);
     EXPECT_EQ(builder::nconf, 0) << "one model, taken out of the store";
+    xyz.clear();
+}
+
+// Each fragment is built labelled by its own positions; the model joined
+// from them is labelled by its positions, as a model of one fragment is.
+TEST_F(Driver, FragmentsJoinedWithTheirHydrogensAreLabelledByPosition)
+{
+    ASSERT_TRUE(hxtest::g3mol("ClCCCl.Cl", false));
+    core::blockfrag();
+    ASSERT_EQ(curmol->nfrag, 2);
+    drvopt.nowh = 0;
+    EXPECT_EQ(gen3d::gen3d(), 1);
+    ASSERT_EQ(curmol->nat, 10);
+    for (int i = 1; i <= curmol->nat; ++i) EXPECT_EQ(curmol->at(i).la, i);
     xyz.clear();
 }
 

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +127,7 @@ TEST(DyanaWriter, RecordsWithMoreTreeNumbersThanTheColumnsHoldAreRefused)
 {
     const hxtest::result ok = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(2499));
     EXPECT_THAT(ok.out, HasSubstr("\nRESIDUE   UNK      0 9996    1 9996\n"));
-    EXPECT_THAT(ok.out, HasSubstr("\n9996 H7497XHDO                   53.7600   12.9300   18.0000 9995    0    0    0 9994\n"));
+    EXPECT_THAT(ok.out, HasSubstr("\n9996 5H0H XHDO                   53.7600   12.9300   18.0000 9995    0    0    0 9994\n"));
     EXPECT_THAT(ok.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
     const hxtest::result more = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", hxtest::watergrid(2500));
     EXPECT_EQ(more.out, "");
@@ -155,32 +154,18 @@ std::string ions(int n, const std::set<int> &chlorine)
     return t + "@<TRIPOS>BOND\n";
 }
 
-// Ethanol in MOL2 with the atom names given (C1 C2 O3 H4 .. H9 by default).
-std::string ethanolnamed(std::vector<std::string> names)
-{
-    static const char *const rows[] = {
-        "-0.8883 0.1670 -0.0273 C.3", "0.4658 -0.5116 -0.0368 C.3", "1.4311 0.3229 0.5867 O.3",
-        "-0.8284 1.1587 -0.4831 H",   "-1.6036 -0.4187 -0.6069 H",  "-1.2759 0.2999 0.9882 H",
-        "0.8010 -0.6960 -1.0616 H",   "0.3658 -1.4908 0.4399 H",    "1.5324 1.1686 0.1244 H"};
-    static const char *const deflt[] = {"C1", "C2", "O3", "H4", "H5", "H6", "H7", "H8", "H9"};
-    names.resize(9);
-    std::string t = "@<TRIPOS>MOLECULE\nethanol\n9 8 0 0 0\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
-    for (int i = 0; i < 9; ++i)
-        t += std::to_string(i + 1) + " " + (names[static_cast<size_t>(i)].empty() ? deflt[i] : names[static_cast<size_t>(i)]) +
-             " " + rows[i] + "\n";
-    return t + "@<TRIPOS>BOND\n1 1 2 1\n2 1 4 1\n3 1 5 1\n4 1 6 1\n5 2 3 1\n6 2 7 1\n7 2 8 1\n8 3 9 1\n";
-}
-
 // Atom names stand in five columns, the type name right after them: the
-// element and number of an atom past 999 (CL1234) do not fit, and cut they
-// would name another atom (CL123). A record whose names the columns cannot
-// tell apart is refused; names that fit are written as they are.
+// element and number of an atom past the codes of the four-column names
+// (CL1234) do not fit, and cut they would name another atom (CL123). A
+// record whose names the columns cannot tell apart is refused; names that
+// fit are written as they are.
 TEST(DyanaWriter, RecordsWhoseNamesTheColumnsCannotTellApartAreRefused)
 {
     const hxtest::result ok = hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana", ions(999, {123, 999}));
     EXPECT_THAT(ok.msg, HasSubstr("\n1 record(s) read, 1 converted\n"));
-    EXPECT_THAT(ok.out, HasSubstr(" CL123XCL "));
-    EXPECT_THAT(ok.out, HasSubstr(" CL999XCL "));
+    // Atoms are named as in the PDB-style formats (CL123 is CLAN there).
+    EXPECT_THAT(ok.out, HasSubstr(" CLAN XCL "));
+    EXPECT_THAT(ok.out, HasSubstr(" CLYZ XCL "));
     EXPECT_THAT(ok.out, HasSubstr(" K998 XK "));
     const struct {
         const char *opts;
@@ -190,9 +175,9 @@ TEST(DyanaWriter, RecordsWhoseNamesTheColumnsCannotTellApartAreRefused)
         {"", ions(1234, {123, 1234}), "Atom name CL1234 of atom 1234 does not fit into its 5 columns"},
         // Names kept from the input: the same twice, too long, the name of a
         // pseudo atom (the methyl hydrogens share pseudo atom 2).
-        {",keepnames", ethanolnamed({"", "C1"}), "Atoms 1 and 2 have the same name C1"},
-        {",keepnames", ethanolnamed({"", "", "O3LONG"}), "Atom name O3LONG of atom 3 does not fit into its 5 columns"},
-        {",keepnames", ethanolnamed({"", "", "Q2"}), "Atom 3 has the name Q2 of a pseudo atom"},
+        {",keepnames", hxtest::ethanolnamed({"", "C1"}), "Atoms 1 and 2 have the same name C1"},
+        {",keepnames", hxtest::ethanolnamed({"", "", "O3LONG"}), "Atom name O3LONG of atom 3 does not fit into its 5 columns"},
+        {",keepnames", hxtest::ethanolnamed({"", "", "Q2"}), "Atom 3 has the name Q2 of a pseudo atom"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.said);
@@ -203,16 +188,12 @@ TEST(DyanaWriter, RecordsWhoseNamesTheColumnsCannotTellApartAreRefused)
     }
     // Kept names that fit are written as they are.
     const hxtest::result kept =
-        hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana,keepnames", ethanolnamed({"CA", "CB", "OG"}));
+        hxtest::run("halvex -d no3d -i t=mol2 -o t=dyana,keepnames", hxtest::ethanolnamed({"CA", "CB", "OG"}));
     EXPECT_THAT(kept.out, HasSubstr("\n   3 CA   XC "));
     EXPECT_THAT(kept.out, HasSubstr("\n   5 OG   XOAC "));
     // MOL name columns of blanks name no atom: the atoms take their default
     // names.
-    std::istringstream mol(hxtest::run("halvex -d no3d -i t=mol2 -o t=mol", ethanolnamed({})).out);
-    std::string blank;
-    int k = 0;
-    for (std::string line; std::getline(mol, line); ++k) blank += (k >= 1 && k <= 9 ? line.substr(0, 35) + "   " : line) + "\n";
-    const hxtest::result unnamed = hxtest::run("halvex -d no3d -i t=mol -o t=dyana,keepnames", blank);
+    const hxtest::result unnamed = hxtest::run("halvex -d no3d -i t=mol -o t=dyana,keepnames", hxtest::ethanolunnamed());
     EXPECT_THAT(unnamed.out, HasSubstr("\n   3 C1   XC "));
     EXPECT_THAT(unnamed.out, HasSubstr("\n   5 O3   XOAC "));
 }

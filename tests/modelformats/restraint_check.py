@@ -301,7 +301,8 @@ def checkdyana(recs, text):
             say('dyana', k, 'tree numbers %s for %d' % (sorted(a[0] for a in atoms), total))
             continue
         real = [a for a in atoms if a[2] != 'XPSEU']
-        index = {a[0]: int(re.sub('[^0-9]', '', a[1])) - 1 for a in real}
+        # The atoms have the names of the PDB entry.
+        index = {a[0]: rec['index'].get(a[1], -1) for a in real}
         if sorted(index.values()) != list(range(n)):
             say('dyana', k, 'atoms differ from the model')
             continue
@@ -330,7 +331,7 @@ def checkdyana(recs, text):
         for l in lines:
             w = l.split()
             if len(w) == 8 and w[7] == '10.0':
-                a, b = int(re.sub('[^0-9]', '', w[2])) - 1, int(re.sub('[^0-9]', '', w[5])) - 1
+                a, b = rec['index'][w[2]], rec['index'][w[5]]
                 if abs(math.dist(rec['xyz'][a], rec['xyz'][b]) - float(w[6])) > 0.006:
                     say('dyana', k, 'distance limit ' + l)
 

@@ -6,18 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/mol.h"
 #include "modelformats/restraints.h"
 #include "tests/modelformats/model_support.h"
 #include "tests/support/engine_run.h"
-#include "tests/support/pyscript.h"
 
 namespace {
 
@@ -40,20 +36,17 @@ TEST_P(RestraintCheck, NamesTypesBondsAndMeasuredValuesOfTheModel)
          "FC(F)(F)c1ccc(Cl)cc1Br halo\nO=C1CC[C@@H](C(=O)N)N1 pyroglutamide\n"},
     };
     const CheckCase &c = cases[GetParam()];
-    char dir[] = "/tmp/hxrstXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string d = dir;
     std::string counts;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const char *fmt : {"sdf", "pdb", "top", "par", "odb", "dic", "dyana"}) {
         const hxtest::result r = hxtest::run(std::string(c.cmdline) + " -o t=" + fmt, c.input);
         if (counts.empty()) counts = hxtest::counts(r.msg);
         EXPECT_EQ(hxtest::counts(r.msg), counts) << fmt;
         EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << fmt;
-        std::ofstream(d + "/m." + fmt, std::ios::binary) << r.out;
+        files.emplace_back(std::string("m.") + fmt, r.out);
     }
-    std::string report;
-    const int status = hxtest::runscript("tests/modelformats/restraint_check.py", d, report);
-    std::system(("rm -rf " + d).c_str());
+    int status = 0;
+    const std::string report = hxtest::checkfolder("tests/modelformats/restraint_check.py", files, status);
     EXPECT_EQ(status, 0) << report;
     EXPECT_THAT(report, HasSubstr(" checked, 0 problems\n"));
 }

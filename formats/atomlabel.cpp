@@ -1,0 +1,93 @@
+#include "formats/atomlabel.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/mol.h"
+#include "data/elements.h"
+
+namespace hx::formats {
+
+namespace {
+
+constexpr int lastelement = 104;  // element codes with a symbol of their own
+constexpr char base36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Labels from these on get the codes of the next scheme.
+constexpr int firstcoded1 = 1000;  // one-letter elements: "dEnn"
+constexpr int firstcoded2 = 100;   // two-letter elements: "EFln"
+constexpr int codes1 = 10 * 36 * 36;
+constexpr int codes2 = 26 * 36;
+
+bool hassymbol(int sy)
+{
+    return sy >= 1 && sy <= lastelement;
+}
+
+bool twoletters(int sy)
+{
+    return elsym[sy][1] != ' ' && elsym[sy][1] != '\0';
+}
+
+// The symbol upper case in two columns, set right.
+void symbol2(int sy, char out[3])
+{
+    const char *s = hassymbol(sy) ? elsym[sy] : "X ";
+    const bool two = hassymbol(sy) && twoletters(sy);
+    out[0] = two ? s[0] : ' ';
+    out[1] = two ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[1]))) : s[0];
+    out[2] = '\0';
+}
+
+}  // namespace
+
+const char *labelname(int a)
+{
+    static char buf[16];  // four characters, with room the formats need not fill
+    const atom &at = curmol->at(a);
+    char sym[3];
+    symbol2(at.sy, sym);
+    // An atom of no element, or without a label, is named by its symbol alone.
+    const int n = at.la;
+    if (!hassymbol(at.sy) || n < 1) {
+        std::snprintf(buf, sizeof buf, "%s", sym);
+    } else if (n <= 99) {
+        std::snprintf(buf, sizeof buf, "%s%-2d", sym, n);
+    } else if (sym[0] != ' ') {
+        // Two-letter element: a letter after the symbol, where the names of
+        // labels up to 99 have a digit.
+        const int c = (n - firstcoded2) % codes2;
+        std::snprintf(buf, sizeof buf, "%s%c%c", sym, static_cast<char>('A' + c / 36), base36[c % 36]);
+    } else if (n < firstcoded1) {
+        std::snprintf(buf, sizeof buf, "%c%d", sym[1], n);
+    } else {
+        // A digit first, as in the names of hydrogens of proteins: no other
+        // name starts with one.
+        const int c = (n - firstcoded1) % codes1;
+        std::snprintf(buf, sizeof buf, "%c%c%c%c", base36[c / 1296], sym[1], base36[c / 36 % 36], base36[c % 36]);
+    }
+    return buf;
+}
+
+std::string uniquelabelname(int a)
+{
+    const atom &at = curmol->at(a);
+    if (!hassymbol(at.sy) || at.la < 1) return "";
+    if (at.la >= (twoletters(at.sy) ? firstcoded2 + codes2 : firstcoded1 + codes1)) return "";
+    std::string t = labelname(a);
+    const size_t b = t.find_first_not_of(' ');
+    t.erase(0, b);
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+}
+
+const char *pdbelement(int a)
+{
+    static char buf[3];
+    const int sy = curmol->at(a).sy;
+    if (!hassymbol(sy)) return "  ";
+    symbol2(sy, buf);
+    return buf;
+}
+
+}  // namespace hx::formats
