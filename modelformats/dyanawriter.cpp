@@ -1,8 +1,10 @@
 // The DYANA library writer: the 3D model cut open into a spanning tree
 // whose rotatable bonds are the torsions of a residue entry, with pseudo
 // atoms for groups of equivalent hydrogens, the flexible rings opened and
-// held by distance limits, and a linker residue in front.
+// held by distance limits, the other rings kept rigid, and a linker residue
+// in front.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +44,7 @@ constexpr int linenb = 4;       // neighbours an atom line holds
 constexpr int namecols = 5;
 constexpr int maxtaname = 999;  // "TA" and three digits; later torsions are "T" and four
 constexpr int bondconj = 15;
+constexpr char inflex = 1, inrigid = 2;  // a bond of a flexible ring, of a ring not opened
 
 struct pseudo {
     int num = 0;  // tree number, 0 until numbered
@@ -58,6 +61,9 @@ struct atype {
 // The state of one record.
 struct dyrec {
     std::vector<int> ropen;             // by atom: in a flexible ring
+    std::vector<char> ringrow;          // by bond row: inflex, inrigid or both
+    std::vector<int> parent;            // by atom: the atom it is walked from, 0 for a start
+    std::vector<char> breaks;           // by atom: turning the tree bond from its parent breaks a bond
     std::vector<pseudo> pseudos;
     std::vector<int> pseudoof;          // by atom: index into pseudos, -1 none
     int cuts = 0, torsions = 0, total = 0, counter = 0, torsno = 0;
@@ -109,6 +115,7 @@ bool dynrbond(int row)
 void dynrmark(dyrec &r, const bondrows &br)
 {
     r.ropen.assign(static_cast<size_t>(curmol->nat) + 1, 0);
+    r.ringrow.assign(static_cast<size_t>(std::max(nbond, 0)), 0);
     core::eachring([&](const int *ra, int rs) {
         int k = 0, o = 0;
         for (int i = 0; i < rs; ++i) {
@@ -118,8 +125,11 @@ void dynrmark(dyrec &r, const bondrows &br)
         }
         const bool flex = ((rs == 4 || rs == 5) && k < 4 && o > 1) || (rs == 6 && k < 5 && o > 2) ||
                           (rs >= 7 && rs <= 9 && o > 2);
-        if (flex)
-            for (int i = 0; i < rs; ++i) r.ropen[static_cast<size_t>(ra[i])] = 1;
+        for (int i = 0; i < rs; ++i) {
+            if (flex) r.ropen[static_cast<size_t>(ra[i])] = 1;
+            const int row = br.between(ra[i], ra[(i + 1) % rs]);
+            if (row >= 0 && row < nbond) r.ringrow[static_cast<size_t>(row)] |= flex ? inflex : inrigid;
+        }
         return false;
     });
 }
@@ -179,9 +189,10 @@ void dynpseu(dyrec &r)
     }
 }
 
-void number(dyrec &r, int a)
+void number(dyrec &r, int a, int p)
 {
     at(a).la = ++r.counter;
+    r.parent[static_cast<size_t>(a)] = p;
     const int q = r.pseudoof[static_cast<size_t>(a)];
     if (q >= 0 && r.pseudos[static_cast<size_t>(q)].num == 0) r.pseudos[static_cast<size_t>(q)].num = ++r.counter;
 }
@@ -193,7 +204,7 @@ using torscb = void (*)(dyrec &, int, int);
 void dytree1(dyrec &r, int a, int p, torscb cb)
 {
     if (at(a).la != 0) return;
-    number(r, a);
+    number(r, a, p);
     int c = a;
     for (;;) {
         if (cb != nullptr) cb(r, c, p);
@@ -211,7 +222,7 @@ void dytree1(dyrec &r, int a, int p, torscb cb)
         at(next).la = -1;
         for (size_t k = 0; k + 1 < open.size(); ++k)
             if (at(open[k]).la == 0) dytree1(r, open[k], c, cb);
-        number(r, next);
+        number(r, next, c);
         p = c;
         c = next;
     }
@@ -240,14 +251,84 @@ int dynroot(dyrec &r)
 void dytree(dyrec &r, torscb cb)
 {
     for (int a = 1; a <= curmol->nat; ++a) at(a).la = 0;
+    r.parent.assign(static_cast<size_t>(curmol->nat) + 1, 0);
     r.counter = 0;
     for (int s = dynroot(r); s != 0; s = dynroot(r)) dytree1(r, s, 0, cb);
 }
 
-bool dynrotb(int row)
+// What stands at each tree number: an atom (> 0), a pseudo atom (-1 - its
+// index) or nothing (0).
+std::vector<int> treemap(const dyrec &r)
+{
+    std::vector<int> m(static_cast<size_t>(r.total) + 1, 0);
+    for (int a = 1; a <= curmol->nat; ++a)
+        if (at(a).savela >= 1 && at(a).savela <= r.total) m[static_cast<size_t>(at(a).savela)] = a;
+    for (size_t q = 0; q < r.pseudos.size(); ++q) {
+        const int num = r.pseudos[q].num;
+        if (num >= 1 && num <= r.total && m[static_cast<size_t>(num)] == 0)
+            m[static_cast<size_t>(num)] = -1 - static_cast<int>(q);
+    }
+    return m;
+}
+
+// The walk numbers each subtree in one run, an atom before the atoms below
+// it. Turning the tree bond from p to c moves the atoms numbered after c in
+// its subtree; a cut bond from one of them to an atom outside the subtree
+// other than p breaks unless a link line holds it. From the last number to
+// the first, each atom passes up the last number below it and the lowest and
+// highest numbers that the unheld cut bonds below it reach; p's number may
+// be the lowest, so the two lowest are kept.
+void dynbreaks(dyrec &r, const std::vector<int> &tree)
+{
+    struct reach {
+        int hi = 0, top = 0, low1 = INT_MAX, low2 = INT_MAX;
+        void low(int v)
+        {
+            if (v < low1) {
+                low2 = low1;
+                low1 = v;
+            } else if (v > low1 && v < low2) {
+                low2 = v;
+            }
+        }
+    };
+    const size_t n = static_cast<size_t>(curmol->nat) + 1;
+    std::vector<reach> below(n);
+    r.breaks.assign(n, 0);
+    for (size_t t = tree.size(); t-- > 1;) {
+        const int a = tree[t];
+        if (a <= 0) continue;
+        reach g = below[static_cast<size_t>(a)];
+        const int p = r.parent[static_cast<size_t>(a)], lo = at(a).savela;
+        g.hi = std::max(g.hi, lo);
+        const int low = p > 0 && g.low1 == at(p).savela ? g.low2 : g.low1;
+        r.breaks[static_cast<size_t>(a)] = g.top > g.hi || low < lo;
+        if (p == 0) continue;
+        for (int s = 0; s < maxnb; ++s) {
+            const int nb = at(a).nb[s];
+            if (nb > 0 && iscut(a, s) && !dynbcut(r, a, nb)) {
+                g.top = std::max(g.top, at(nb).savela);
+                g.low(at(nb).savela);
+            }
+        }
+        reach &up = below[static_cast<size_t>(p)];
+        up.hi = std::max(up.hi, g.hi);
+        up.top = std::max(up.top, g.top);
+        up.low(g.low1);
+        up.low(g.low2);
+    }
+}
+
+bool dynrotb(const dyrec &r, int row)
 {
     const bondrow &b = bonds[static_cast<size_t>(row)];
-    if (core::getbflg(b.a, b.b) & (bcut | bamide | barom)) return false;
+    const int flags = core::getbflg(b.a, b.b);
+    if (flags & (bcut | bamide | barom)) return false;
+    // A ring that is not opened keeps the model's geometry, also where it
+    // shares a bond with a flexible ring.
+    if ((flags & bring) && r.ringrow[static_cast<size_t>(row)] != inflex) return false;
+    const int c = r.parent[static_cast<size_t>(b.b)] == b.a ? b.b : r.parent[static_cast<size_t>(b.a)] == b.b ? b.a : 0;
+    if (c == 0 || r.breaks[static_cast<size_t>(c)]) return false;
     for (int x : {b.a, b.b})
         if (at(x).sy < 0 || at(x).sy > maxelem || nconnuc(x) < 2 || geom(x) == geosp) return false;
     const int type = static_cast<size_t>(row) < bondtyp.size() ? bondtyp[static_cast<size_t>(row)] : 0;
@@ -320,7 +401,7 @@ void dyntors(dyrec &r, int c, int p)
 {
     if (p == 0) return;
     const int row = r.br->between(c, p);
-    if (row < 0 || !dynrotb(row)) return;
+    if (row < 0 || !dynrotb(r, row)) return;
     const int i = dynprev(p, c), l = dynprev(c, p), e = dynlast(p, c);
     if (i == 0 || l == 0 || e == 0) return;
     r.torsno += 1;
@@ -463,21 +544,6 @@ void dynring(const dyrec &r)
         bprintf("link %-5.5s %4d %-5.5s %4d\n", at(b.a).aname, wresno, at(b.b).aname, wresno);
     }
     bprintf("\n");
-}
-
-// What stands at each tree number: an atom (> 0), a pseudo atom (-1 - its
-// index) or nothing (0).
-std::vector<int> treemap(const dyrec &r)
-{
-    std::vector<int> m(static_cast<size_t>(r.total) + 1, 0);
-    for (int a = 1; a <= curmol->nat; ++a)
-        if (at(a).savela >= 1 && at(a).savela <= r.total) m[static_cast<size_t>(at(a).savela)] = a;
-    for (size_t q = 0; q < r.pseudos.size(); ++q) {
-        const int num = r.pseudos[q].num;
-        if (num >= 1 && num <= r.total && m[static_cast<size_t>(num)] == 0)
-            m[static_cast<size_t>(num)] = -1 - static_cast<int>(q);
-    }
-    return m;
 }
 
 void coords(const vec3 &c)
@@ -645,7 +711,9 @@ void wdyana(int)
     // follow their numbers: the names are checked before the first line.
     dytree(r, nullptr);
     for (int a = 1; a <= n; ++a) at(a).savela = at(a).la;
-    for (int k = 0; k < nbond; ++k) r.torsions += dynrotb(k);
+    const std::vector<int> tree = treemap(r);
+    dynbreaks(r, tree);
+    for (int k = 0; k < nbond; ++k) r.torsions += dynrotb(r, k);
     if (!namesfit(r)) {
         freework();
         return;
@@ -666,7 +734,6 @@ void wdyana(int)
         if (!listed) types.push_back(t);
     }
     dynatyp(types);
-    const std::vector<int> tree = treemap(r);
     dynring(r);
     dynlink(r, tree);
     dynres(r);

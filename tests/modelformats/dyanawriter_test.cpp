@@ -1,11 +1,14 @@
 // The DYANA library writer: pseudo atoms, the tree walk and its torsions with
-// the check of their moving atoms, ring opening, the linker residue, atoms
+// the check of their moving atoms, ring opening, the rings kept rigid so that
+// no torsion breaks a bond, the linker residue, atoms
 // with more than four bonds, records with more tree numbers than the columns
 // hold, and names that their five columns cannot tell apart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,28 +60,34 @@ std::string dyanaerrors(const std::string &msg)
 
 TEST(DyanaWriter, MovingAtomsOutsideTheirTorsionsRangeAreSaidAndTheTorsionStands)
 {
-    // Phenothiazine (BIYBIU10 of the MMFF94 validation suite, with its
-    // hydrogens): the walk cuts the middle ring, and what turns about the
-    // first two torsions is not the run of tree numbers their lines give.
+    // 9,10-Dihydroanthracene: the middle ring is opened, and the hydrogens
+    // on like places of both outer rings share pseudo atoms, so that what
+    // turns about its first two torsions is not the run of tree numbers their
+    // lines give. Phenothiazine (BIYBIU10 of the MMFF94 validation suite,
+    // with its hydrogens) keeps its middle ring closed: no torsion turns it.
     const struct {
-        const char *what;
+        const char *what, *cmd;
         std::string input;
         const char *errors;
         const char *torsions;  // the residue line and the torsion lines
     } cases[] = {
-        {"phenothiazine", hxtest::fixture("modelformats/data/biybiu10.sdf"),
-         "ERROR wdyana(): inconsistent list of moving atoms at torsion 5-6\n"
-         "ERROR wdyana(): inconsistent list of moving atoms at torsion 6-7\n",
-         "\nRESIDUE   UNK      2   27    1   27\n"
-         "   1 TA1                          4    5    6    7   20\n"
-         "   2 TA2                          5    6    7    8   18\n"},
-        {"ethanol", hxtest::ethanol3d("ethanol"), "",
+        {"dihydroanthracene", "halvex -i t=smiles -d wh -o t=dyana,resnam=UNK,resno=1",
+         "c1ccc2c(c1)Cc1ccccc1C2 dihydroanthracene\n",
+         "ERROR wdyana(): inconsistent list of moving atoms at torsion 6-10\n"
+         "ERROR wdyana(): inconsistent list of moving atoms at torsion 10-11\n",
+         "\nRESIDUE   UNK      3   30    1   30\n"
+         "   1 TA1                          5    6   10   11   23\n"
+         "   2 TA2                          6   10   11   12   20\n"
+         "   3 TA3                          4    5   24   25   27\n"},
+        {"phenothiazine", "halvex -d no3d -o t=dyana,resnam=UNK,resno=1",
+         hxtest::fixture("modelformats/data/biybiu10.sdf"), "", "\nRESIDUE   UNK      0   27    1   27\n   1 H15 "},
+        {"ethanol", "halvex -d no3d -o t=dyana,resnam=UNK,resno=1", hxtest::ethanol3d("ethanol"), "",
          "\nRESIDUE   UNK      2   11    1   11\n"
          "   1 TA1                          1    3    4    5    9\n"
          "   2 TA2                          3    4    5    6    6\n"},
     };
     for (const auto &c : cases) {
-        const hxtest::result r = hxtest::run("halvex -d no3d -o t=dyana,resnam=UNK,resno=1", c.input);
+        const hxtest::result r = hxtest::run(c.cmd, c.input);
         EXPECT_EQ(dyanaerrors(r.msg), c.errors) << c.what;
         EXPECT_THAT(r.out, HasSubstr(c.torsions)) << c.what;
         EXPECT_EQ(hxtest::counts(r.msg), "1 record(s) read, 1 converted") << c.what;
@@ -106,6 +115,137 @@ TEST(DyanaWriter, RingsOpenedAndCut)
     EXPECT_THAT(b.out, Not(HasSubstr("Some of the rings")));
     EXPECT_THAT(b.out, HasSubstr("\nRESIDUE   UNK      0   13    1   13\n"));
     EXPECT_THAT(b.msg, Not(HasSubstr("ERROR")));
+}
+
+// A residue as its library text gives it: the torsion lines (i p c l e),
+// the atoms by tree number with their names and the tree numbers their
+// lines bond them to, and the pairs of atom names that link lines and
+// distance limits hold.
+struct dyres {
+    std::vector<std::array<int, 5>> torsions;
+    std::map<int, std::pair<std::string, std::vector<int>>> atoms;
+    std::set<std::pair<std::string, std::string>> links, limits;
+    bool counted = false;  // the residue line counts the torsion lines that follow it
+};
+
+// Two atom names in order, as a link line or a distance limit may give them.
+std::pair<std::string, std::string> namepair(const std::string &a, const std::string &b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// The residue of a DYANA library of one record (the second residue, after
+// the linker).
+dyres readres(const std::string &lib)
+{
+    dyres r;
+    std::istringstream in(lib);
+    std::string line;
+    int residues = 0;
+    while (std::getline(in, line) && residues < 2) {
+        if (line.rfind("link ", 0) == 0) {
+            std::istringstream w(line.substr(5));
+            std::string a, b;
+            int n = 0;
+            w >> a >> n >> b;
+            r.links.insert(namepair(a, b));
+        } else if (line.size() > 7 && line.compare(line.size() - 7, 7, "   10.0") == 0) {
+            std::istringstream w(line);
+            std::string res, a, b;
+            int n = 0;
+            w >> n >> res >> a >> n >> res >> b;
+            r.limits.insert(namepair(a, b));
+        } else if (line.rfind("RESIDUE   ", 0) == 0) {
+            residues += 1;
+            if (residues == 1) continue;
+            const int ntors = std::stoi(line.substr(15, 5));
+            // Torsion lines hold numbers only, atom lines coordinates.
+            while (std::getline(in, line) && !line.empty() && line.find('.') == std::string::npos) {
+                std::array<int, 5> t{};
+                for (size_t j = 0; j < t.size(); ++j) t[j] = std::stoi(line.substr(30 + 5 * j, 5));
+                r.torsions.push_back(t);
+            }
+            r.counted = static_cast<int>(r.torsions.size()) == ntors;
+            for (; !line.empty(); std::getline(in, line)) {
+                std::vector<int> nb;
+                for (size_t j = 0; j < 4; ++j)
+                    if (const int v = std::stoi(line.substr(60 + 5 * j, 5)); v > 0) nb.push_back(v);
+                std::string name = line.substr(5, 5);
+                name.erase(name.find_last_not_of(' ') + 1);
+                r.atoms[std::stoi(line.substr(0, 4))] = {name, nb};
+            }
+        }
+    }
+    return r;
+}
+
+// The torsions that break a bond: turning i-p-c-l moves the atoms numbered
+// l to e, and a bond from one of them to an atom that stays, other than p or
+// c, must be a cut bond held by its link line.
+std::string breaking(const dyres &r)
+{
+    std::map<int, std::set<int>> bonded;
+    for (const auto &[num, atom] : r.atoms)
+        for (int nb : atom.second) {
+            bonded[num].insert(nb);
+            bonded[nb].insert(num);
+        }
+    auto name = [&](int num) { return r.atoms.count(num) ? r.atoms.at(num).first : "?" + std::to_string(num); };
+    std::string out;
+    for (const auto &[i, p, c, l, e] : r.torsions)
+        for (int a = l; a <= e; ++a)
+            for (int b : bonded[a])
+                if ((b < l || b > e) && b != p && b != c && !r.links.count(namepair(name(a), name(b))))
+                    out += std::to_string(p) + "-" + std::to_string(c) + " breaks " + name(a) + "-" + name(b) + "\n";
+    return out;
+}
+
+// Rings that are not opened keep the model's geometry: no torsion turns
+// about their bonds, and none moves a part of them against the rest. The
+// flexible rings keep their torsions, link lines and distance limits; the
+// torsions about other bonds stay.
+TEST(DyanaWriter, NoTorsionBreaksABondOfTheRings)
+{
+    const struct {
+        const char *smiles;
+        int torsions, links;
+    } cases[] = {
+        // Bridged: no bond may be opened; the three methyl groups turn.
+        {"CC1(C)C2CCC1(C)C(=O)C2 camphor", 3, 0},
+        // Larger than 9 atoms.
+        {"C1CCCCCCCCCCC1 cyclododecane", 0, 0},
+        // Conjugated, not aromatic to the engine.
+        {"O=c1cccc[nH]1 2-pyridone", 0, 0},
+        {"Cn1cnc2c1c(=O)n(C)c(=O)n2C caffeine", 3, 0},
+        // Fused: a lactam ring on a benzene ring is kept; a flexible ring on
+        // one is opened, but where the walk cuts the benzene ring no torsion
+        // of the flexible ring may turn the benzene ring apart.
+        {"O=C1NCc2ccccc21 isoindolinone", 0, 0},
+        {"C1NCc2ccccc21 isoindoline", 3, 1},
+        {"c1ccc2c(c1)CCCN2C(C)=O 1-acetyl-1,2,3,4-tetrahydroquinoline", 1, 1},
+        {"C1CCC2CCCCC2C1 decalin", 9, 2},
+        // A three-membered ring is never opened: no torsion about the bond
+        // it shares with the flexible ring folds it against that ring.
+        {"C12CC1CCCC2 norcarane", 4, 1},
+        // Flexible.
+        {"C1CCCCC1 cyclohexane", 5, 1},
+        {"C1CCCC1 cyclopentane", 4, 1},
+        {"CCN1CCC(C)CC1 1-ethyl-4-methylpiperidine", 8, 1},
+        {"O=C1CCCCCN1 caprolactam", 5, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.smiles);
+        const hxtest::result r = hxtest::run("halvex -i t=smiles -d wh -o t=dyana", std::string(c.smiles) + "\n");
+        const dyres res = readres(r.out);
+        EXPECT_TRUE(res.counted);
+        EXPECT_EQ(breaking(res), "");
+        EXPECT_EQ(static_cast<int>(res.torsions.size()), c.torsions);
+        EXPECT_EQ(static_cast<int>(res.links.size()), c.links);
+        // Each link line has its distance limits.
+        for (const auto &l : res.links) EXPECT_TRUE(res.limits.count(l)) << l.first << "-" << l.second;
+        EXPECT_EQ(r.out.find("Some of the rings in this residue have been opened") != std::string::npos, c.links > 0);
+        EXPECT_THAT(r.msg, Not(HasSubstr("ERROR")));
+    }
 }
 
 TEST(DyanaWriter, SmallResiduesAndAtomsWithMoreThanFourBonds)
