@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "data/sybtab.h"
+#include "core/callstate.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
 #include "core/elements.h"
@@ -15,6 +17,7 @@
 #include "core/ringquery.h"
 #include "formats/sybin.h"
 #include "perception/bflag.h"
+#include "perception/kekule.h"
 
 namespace hx::formats {
 
@@ -143,14 +146,33 @@ void sybnarom()
     }
 }
 
+namespace {
+
+// The atom has an ar bond to a terminal oxygen: one of a delocalised pair
+// (O.co2), whose order 1 stands for a double bond shared with its partner.
+bool hasaroxy(int a)
+{
+    for (int k = 0; k < maxnb; ++k) {
+        const int x = at(a).nb[k];
+        if (x > 0 && (at(a).blabel[k] & barom) && isterm(x, oxygen)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void sybonium()
 {
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
         // No neutral oxygen or sulphur has bonds that sum to three: an
         // oxonium or sulfonium atom, or the ring atom of a pyrylium written
-        // with its Kekule orders, typed O.3 or S.3 as a neutral one.
-        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3) sybnchg(i);
+        // with its Kekule orders, typed O.3 or S.3 as a neutral one. A
+        // sulphur with an O.co2 pair (bisulfite, a sulfinate) has a double
+        // bond in that pair, and no charge.
+        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3 &&
+            !hasaroxy(i))
+            sybnchg(i);
     }
 }
 
@@ -323,6 +345,43 @@ void sybpo4()
     }
 }
 
+void sybo2pair()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const int el = at(i).sy;
+        if ((el != phosphorus && el != sulphur) || nconn(i) != 3 || !takes(i, 0)) continue;
+        int o[3] = {0, 0, 0};
+        int n = 0;
+        for (int k = 0; k < maxnb && n < 3; ++k) {
+            const int x = at(i).nb[k];
+            if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
+        }
+        if (n < 2) continue;
+        // A centre of three bonds (its hydrogens are atoms): a phosphorus is
+        // P(III), every oxygen of the pair an anion on a single bond, as in
+        // hydrogen phosphite HOP(O-)O- (a double bond would read a hydrogen
+        // onto it that the record does not have), unless the input states
+        // an oxygen's charge as 0; a sulphur is S(IV), one S=O and the
+        // anions, as in bisulfite HOS(=O)O-.
+        const int c = pick(o, n, 0, 0);
+        const int dbl = el == sulphur || (c != 0 && fixedas(c, 0)) ? c : 0;
+        bool fits = dbl != 0 || el == phosphorus;
+        for (int k = 0; k < n; ++k) fits = fits && (o[k] == dbl || takes(o[k], -1));
+        if (!fits) continue;
+        for (int k = 0; k < n; ++k) {
+            core::setbond(i, o[k], o[k] == dbl ? 2 : 1);
+            if (o[k] == dbl)
+                setcf(o[k], 0, 4);
+            else
+                setcf(o[k], -1, 6);
+            unbarom(i, o[k]);
+            unarom(o[k]);
+        }
+        setcf(i, 0, 2);
+        unarom(i);
+    }
+}
+
 void sybso4()
 {
     for (int i = 1; i <= nat(); ++i) {
@@ -400,19 +459,62 @@ void sybsepar()
         // stands for a double bond of the uncharged form, as far as the
         // centre's valence allows one (a sulfonate S(=O)(=O)O- has none).
         int nanion = 0;
-        bool arom = false;
+        bool arom = false, multiple = false;
         for (int k = 0; k < maxnb; ++k) {
             const int x = at(i).nb[k];
             if (x <= 0) continue;
             if (at(i).blabel[k] & barom) arom = true;
+            if (at(i).bo[k] > 1) multiple = true;
             if (at(i).bo[k] == 1 && at(x).ch < 0) nanion += 1;
         }
         const int sum = core::valsum(i);
-        if (arom || sum < v.low) continue;
+        // A centre at its lowest valence is no centre: arsenite As(O-)3,
+        // hypochlorite.
+        if (arom || sum <= v.low) continue;
         int c = std::min(nanion, v.high - sum);
+        // A centre that keeps a double bond is drawn in the uncharged form:
+        // its anions are the anions they are (sulfite O=S(O-)O-, selenite),
+        // and it takes a charge only where its valence needs one.
+        if (multiple) c = std::min(c, (sum - v.low) % 2);
         if ((sum + c - v.low) % 2 != 0) c -= 1;
         if (c <= 0) continue;
         setcf(i, c, 0);
+        at(i).ra = 0;
+    }
+}
+
+namespace {
+
+// The highest valence of an element that forms ate anions, centres that
+// take more single bonds than it and hold the rest as negative charges
+// (PF6-, AlCl4-, SiF6 2-); 0 for the others. Boron, which has no SYBYL
+// type, is not among them.
+int atevalence(int el)
+{
+    switch (el) {
+    case 13:
+    case 31:
+    case 49: return 3;
+    case 14:
+    case 32:
+    case 50: return 4;
+    case 15:
+    case 33:
+    case 51: return 5;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void sybate()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const int high = atevalence(at(i).sy);
+        if (high == 0 || at(i).ch != 0 || sybfixed(i)) continue;
+        const int nc = nconn(i);
+        if (nc <= high || core::valsum(i) != nc) continue;
+        setcf(i, high - nc, 0);
         at(i).ra = 0;
     }
 }
@@ -444,25 +546,84 @@ int ioncharge(int el)
 
 }  // namespace
 
+namespace {
+
+// A terminal atom whose charge a cation beside it calls for, as its type
+// does not say it: the carbon of cyanide or acetylide (C#N-, C#C-), the end
+// nitrogen of an azide whose other end is the anion already (N-=N+=N). As
+// neutral atoms they would take a hydrogen (HCN, HN3).
+int termanion(int a)
+{
+    const atom &x = at(a);
+    if (nconn(a) != 1 || x.ch != 0 || sybfixed(a)) return 0;
+    const int nb = core::firstnb(a);
+    if (x.sy == carbon && core::bndord(a, nb) == 3) return 2;
+    if (x.sy == nitrogen && core::bndord(a, nb) == 2 && at(nb).sy == nitrogen && at(nb).ch == 1 &&
+        nconn(nb) == 2 && core::valsum(nb) == 4)
+        return 4;
+    return 0;
+}
+
+}  // namespace
+
 void sybions()
 {
     if (curmol == nullptr || sybcsd) return;
     // The types of these elements carry no charge: a lone sodium would take
-    // a hydrogen, a lone chlorine would be hydrogen chloride. A lone metal
-    // is the cation always; a lone halogen is the halide where the record
-    // gives its hydrogens as atoms (it holds one, or no other atom takes
-    // implicit ones), as then no hydrogen of it was left out.
-    bool hatoms = false, implicit = false;
+    // a hydrogen, a lone chlorine would be hydrogen chloride, a cyanide
+    // hydrogen cyanide. Each is read as the ion only where the rest of the
+    // record calls for its charge, so that the record's charges balance:
+    // the metals are the cations as far as anions stand against them, the
+    // halides and then the terminal anions beside them take what positive
+    // charge is left (a lone HCl stays HCl; an ammonium chloride is one).
+    std::vector<int> metals, halides, terms;
+    int rest = 0;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        if (x.sy == 1) hatoms = true;
-        if (x.ha > 0 && (nconn(i) != 0 || ioncharge(x.sy) == 0)) implicit = true;
+        const int c = nconn(i) == 0 && x.ch == 0 && !sybfixed(i) ? ioncharge(x.sy) : 0;
+        if (c > 0)
+            metals.push_back(i);
+        else if (c < 0)
+            halides.push_back(i);
+        else if (termanion(i) != 0)
+            terms.push_back(i);
+        else
+            rest += x.ch;
     }
+    if (metals.empty() && halides.empty()) return;
+    int cations = 0;
+    for (int i : metals) cations += ioncharge(at(i).sy);
+    // The positive charge left for anions to balance, all metals cations.
+    int left = rest + cations;
     bool changed = false;
-    for (int i = 1; i <= nat(); ++i) {
+    for (int i : halides) {
+        if (left <= 0) break;
+        at(i).ch = -1;
+        at(i).ra = 0;
+        left -= 1;
+        changed = true;
+    }
+    // Cyanide, acetylide and azide ends stand against metal cations only: a
+    // molecular cation beside a terminal alkyne given without hydrogens
+    // makes no acetylide.
+    int formetal = cations;
+    for (int i : terms) {
+        if (left <= 0 || formetal <= 0) break;
+        setcf(i, -1, termanion(i));
+        at(i).ra = 0;
+        left -= 1;
+        formetal -= 1;
+        changed = true;
+    }
+    // Metals that no anion stands against stay neutral atoms, as a lone
+    // halogen does; a metal whose charge brings the total nearer to 0 is
+    // the cation.
+    for (int i : metals) {
         const int c = ioncharge(at(i).sy);
-        if (c == 0 || nconn(i) != 0 || at(i).ch != 0 || sybfixed(i)) continue;
-        if (c < 0 && implicit && !hatoms) continue;
+        if (left > 0 && c < 2 * left) {
+            left -= c;
+            continue;
+        }
         at(i).ch = c;
         at(i).ra = 0;
         changed = true;
@@ -538,6 +699,69 @@ int sybplaus()
         }
     }
     return ok;
+}
+
+namespace {
+
+// sybooneg and sybnneg, which read a terminal atom as the anion because a
+// hydrogen of it would be an atom of the record: the atoms they made anions.
+int sybtermneg()
+{
+    int before = 0, after = 0;
+    for (int i = 1; i <= nat(); ++i) before += at(i).ch < 0 ? 1 : 0;
+    sybooneg();
+    sybnneg();
+    for (int i = 1; i <= nat(); ++i) after += at(i).ch < 0 ? 1 : 0;
+    return after - before;
+}
+
+}  // namespace
+
+int sybgroups(bool mol2, const std::vector<char> *stated)
+{
+    sybpchg();
+    sybnarom();
+    sybonium();
+    sybnplus();
+    sybperceive();
+    sybccat();
+    perception::nitrofix(stated);
+    sybcoo();
+    sybpo4();
+    sybo2pair();
+    sybso4();
+    int made = 0;
+    if (!mol2) {
+        made = sybtermneg();
+        sybate();
+        sybsepar();
+    }
+    if (sybtermon) sybterm();
+    sybperceive();
+    return made;
+}
+
+int sybcharges(bool mol2)
+{
+    int made = 0;
+    if (mol2) {
+        made = sybtermneg();
+        sybate();
+        sybsepar();
+        sybperceive();
+    }
+    sybions();
+    return made;
+}
+
+void sybnohwarn(const char *who, int guessed)
+{
+    if (guessed <= 0) return;
+    for (int i = 1; i <= nat(); ++i)
+        if (at(i).sy == 1) return;
+    tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
+            "hydrogen\n",
+            who, guessed);
 }
 
 }  // namespace hx::formats
