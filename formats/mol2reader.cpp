@@ -748,6 +748,7 @@ int m2finish()
     core::bondlist();
     perception::ringset(1);
     m2o2aro();
+    const std::vector<char> ar = sybarmarks();
     sybgroups(true, stated);
     if (!perception::covabo(stated)) {
         tprintf("ERROR rsyb2(): Can't convert aromatic system\n");
@@ -756,14 +757,14 @@ int m2finish()
             return 1;
         }
     }
-    const int guessed = sybcharges(true);
+    sybcharges(true);
     // The user name and time of the head may together overrun the line: cut at its room.
     copytext(provline, provlinelen, std::string("SYBYL      MOL2                    ") + username + "   " + modtime);
     if (sybdudisc && ndummy != 0) {
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");
         return 1;
     }
-    sybnohwarn("rsyb2", guessed);
+    sybnohwarn("rsyb2", ar);
     if (!sybplaus()) tprintf("WARNING rsyb2(): Improper atom and bond types\n");
     return 3;
 }

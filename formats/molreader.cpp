@@ -279,7 +279,8 @@ int molfinish()
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
     core::bondlist();
     perception::ringset(1);
-    const int guessed = sybgroups(false, nullptr);
+    const std::vector<char> ar = sybarmarks();
+    sybgroups(false, nullptr);
     if (anyarom) {
         if (!perception::covabo()) {
             tprintf("ERROR rsyb(): Can't convert aromatic system\n");
@@ -292,7 +293,7 @@ int molfinish()
     }
     sybcharges(false);
     std::snprintf(provline, provlinelen, "SYBYL      MOL");
-    sybnohwarn("rsyb", guessed);
+    sybnohwarn("rsyb", ar);
     if (!sybplaus()) tprintf("WARNING rsyb(): Improper atom and bond types\n");
     return 3;
 }

@@ -464,7 +464,7 @@ void sybsepar()
             const int x = at(i).nb[k];
             if (x <= 0) continue;
             if (at(i).blabel[k] & barom) arom = true;
-            if (at(i).bo[k] > 1) multiple = true;
+            if (at(i).bo[k] > 1 && isterm(x, oxygen)) multiple = true;
             if (at(i).bo[k] == 1 && at(x).ch < 0) nanion += 1;
         }
         const int sum = core::valsum(i);
@@ -472,9 +472,11 @@ void sybsepar()
         // hypochlorite.
         if (arom || sum <= v.low) continue;
         int c = std::min(nanion, v.high - sum);
-        // A centre that keeps a double bond is drawn in the uncharged form:
-        // its anions are the anions they are (sulfite O=S(O-)O-, selenite),
-        // and it takes a charge only where its valence needs one.
+        // A centre that keeps a double bond to an oxygen of its own is drawn
+        // in the uncharged form: its anions are the anions they are (sulfite
+        // O=S(O-)O-, selenite), and it takes a charge only where its valence
+        // needs one. A double bond to another atom (C=S(2+)(O-)O-) is no
+        // such sign.
         if (multiple) c = std::min(c, (sum - v.low) % 2);
         if ((sum + c - v.low) % 2 != 0) c -= 1;
         if (c <= 0) continue;
@@ -569,35 +571,46 @@ int termanion(int a)
 void sybions()
 {
     if (curmol == nullptr || sybcsd) return;
-    // The types of these elements carry no charge: a lone sodium would take
-    // a hydrogen, a lone chlorine would be hydrogen chloride, a cyanide
-    // hydrogen cyanide. Each is read as the ion only where the rest of the
-    // record calls for its charge, so that the record's charges balance:
-    // the metals are the cations as far as anions stand against them, the
-    // halides and then the terminal anions beside them take what positive
-    // charge is left (a lone HCl stays HCl; an ammonium chloride is one).
+    // The types of these atoms carry no charge: a lone sodium would take a
+    // hydrogen, a lone chlorine would be hydrogen chloride, a cyanide
+    // hydrogen cyanide. Where the rest of the record gives its hydrogens,
+    // they are the ions; elsewhere each is the ion only where the rest of
+    // the record calls for its charge, so that the record's charges
+    // balance: the metals are the cations as far as anions stand against
+    // them, the halides and then the terminal anions beside metals take the
+    // positive charge left (a lone HCl stays HCl, an amine hydrochloride
+    // given without its hydrogens one; an ammonium chloride is a salt).
     std::vector<int> metals, halides, terms;
     int rest = 0;
+    bool hatoms = false, implicit = false;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
         const int c = nconn(i) == 0 && x.ch == 0 && !sybfixed(i) ? ioncharge(x.sy) : 0;
-        if (c > 0)
+        if (c > 0) {
             metals.push_back(i);
-        else if (c < 0)
+        } else if (c < 0) {
             halides.push_back(i);
-        else if (termanion(i) != 0)
+        } else if (termanion(i) != 0) {
             terms.push_back(i);
-        else
+        } else {
             rest += x.ch;
+            hatoms = hatoms || x.sy == 1;
+            implicit = implicit || x.ha > 0;
+        }
     }
-    if (metals.empty() && halides.empty()) return;
+    if (metals.empty() && halides.empty() && terms.empty()) return;
+    // A record whose other atoms have every hydrogen as an atom leaves no
+    // charge open: a hydrogen of these atoms would be an atom too (a lone
+    // bromide beside water, an acetylide HC#C-). Only a record that leaves
+    // hydrogens out, or holds none, is read by the balance.
+    const bool open = !hatoms || implicit;
     int cations = 0;
     for (int i : metals) cations += ioncharge(at(i).sy);
     // The positive charge left for anions to balance, all metals cations.
     int left = rest + cations;
     bool changed = false;
     for (int i : halides) {
-        if (left <= 0) break;
+        if (open && left <= 0) break;
         at(i).ch = -1;
         at(i).ra = 0;
         left -= 1;
@@ -608,7 +621,7 @@ void sybions()
     // makes no acetylide.
     int formetal = cations;
     for (int i : terms) {
-        if (left <= 0 || formetal <= 0) break;
+        if (open && (left <= 0 || formetal <= 0)) break;
         setcf(i, -1, termanion(i));
         at(i).ra = 0;
         left -= 1;
@@ -620,7 +633,7 @@ void sybions()
     // the cation.
     for (int i : metals) {
         const int c = ioncharge(at(i).sy);
-        if (left > 0 && c < 2 * left) {
+        if (open && left > 0 && c < 2 * left) {
             left -= c;
             continue;
         }
@@ -701,23 +714,7 @@ int sybplaus()
     return ok;
 }
 
-namespace {
-
-// sybooneg and sybnneg, which read a terminal atom as the anion because a
-// hydrogen of it would be an atom of the record: the atoms they made anions.
-int sybtermneg()
-{
-    int before = 0, after = 0;
-    for (int i = 1; i <= nat(); ++i) before += at(i).ch < 0 ? 1 : 0;
-    sybooneg();
-    sybnneg();
-    for (int i = 1; i <= nat(); ++i) after += at(i).ch < 0 ? 1 : 0;
-    return after - before;
-}
-
-}  // namespace
-
-int sybgroups(bool mol2, const std::vector<char> *stated)
+void sybgroups(bool mol2, const std::vector<char> *stated)
 {
     sybpchg();
     sybnarom();
@@ -730,38 +727,51 @@ int sybgroups(bool mol2, const std::vector<char> *stated)
     sybpo4();
     sybo2pair();
     sybso4();
-    int made = 0;
     if (!mol2) {
-        made = sybtermneg();
+        sybooneg();
+        sybnneg();
         sybate();
         sybsepar();
     }
     if (sybtermon) sybterm();
     sybperceive();
-    return made;
 }
 
-int sybcharges(bool mol2)
+void sybcharges(bool mol2)
 {
-    int made = 0;
     if (mol2) {
-        made = sybtermneg();
+        sybooneg();
+        sybnneg();
         sybate();
         sybsepar();
         sybperceive();
     }
     sybions();
-    return made;
 }
 
-void sybnohwarn(const char *who, int guessed)
+std::vector<char> sybarmarks()
 {
-    if (guessed <= 0) return;
+    std::vector<char> ar(static_cast<size_t>(nat()) + 1, 0);
     for (int i = 1; i <= nat(); ++i)
-        if (at(i).sy == 1) return;
-    tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
-            "hydrogen\n",
-            who, guessed);
+        for (int k = 0; k < maxnb; ++k)
+            if (at(i).nb[k] > 0 && (at(i).blabel[k] & barom)) ar[static_cast<size_t>(i)] = 1;
+    return ar;
+}
+
+void sybnohwarn(const char *who, const std::vector<char> &ar)
+{
+    int guessed = 0;
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &x = at(i);
+        if (x.sy == 1) return;
+        if (x.ch >= 0 || sybfixed(i) || (static_cast<size_t>(i) < ar.size() && ar[static_cast<size_t>(i)])) continue;
+        const int nc = nconn(i);
+        if (((x.sy == oxygen || x.sy == sulphur) && nc == 1) || (x.sy == nitrogen && nc == 2)) guessed += 1;
+    }
+    if (guessed > 0)
+        tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
+                "hydrogen\n",
+                who, guessed);
 }
 
 }  // namespace hx::formats

@@ -29,15 +29,18 @@ int sybplaus();    // 1 when every atom type fits its connections, 0 after a war
 // The steps as a reader runs them on a record read whole, after its ring
 // perception: those before the Kekule orders of the aromatic bonds
 // (sybgroups, with the charges the input states) and those after
-// (sybcharges), for the MOL2 reader (mol2) or the MOL reader. Each gives
-// the atoms it read as anions because a hydrogen of theirs would be an atom
-// of the record (terminal oxygens, two-connected nitrogens).
-int sybgroups(bool mol2, const std::vector<char> *stated);
-int sybcharges(bool mol2);
+// (sybcharges), for the MOL2 reader (mol2) or the MOL reader.
+void sybgroups(bool mol2, const std::vector<char> *stated);
+void sybcharges(bool mol2);
+// The atoms with an ar bond, by atom number, taken before the steps: the
+// anions of the groups these describe (O.co2) come from the types.
+std::vector<char> sybarmarks();
 // A record without hydrogen atoms is read as if it gave every hydrogen as
-// an atom, as the types ask: a warning when that made guessed atoms anions
-// (an alcohol given without its hydrogens is read as the alkoxide). who is
-// the reader's routine.
-void sybnohwarn(const char *who, int guessed);
+// an atom, as the types ask: after the steps, a warning of the reader who
+// when that made anions of atoms that a hydrogen would have kept neutral
+// (terminal oxygens and sulphurs, two-connected nitrogens, outside the ar
+// groups ar marks and the charges the input states): an alcohol given
+// without its hydrogens is read as the alkoxide.
+void sybnohwarn(const char *who, const std::vector<char> &ar);
 
 }  // namespace hx::formats
