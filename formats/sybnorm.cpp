@@ -148,15 +148,17 @@ void sybnarom()
 
 namespace {
 
-// The atom has an ar bond to a terminal oxygen: one of a delocalised pair
-// (O.co2), whose order 1 stands for a double bond shared with its partner.
-bool hasaroxy(int a)
+// The first three terminal oxygens of atom a over ar bonds, in slot order,
+// into o: the O.co2 oxygens of a delocalised group, whose orders 1 stand for
+// double bonds shared among them. Their number.
+int aroxygens(int a, int o[3])
 {
-    for (int k = 0; k < maxnb; ++k) {
+    int n = 0;
+    for (int k = 0; k < maxnb && n < 3; ++k) {
         const int x = at(a).nb[k];
-        if (x > 0 && (at(a).blabel[k] & barom) && isterm(x, oxygen)) return true;
+        if (x > 0 && isterm(x, oxygen) && (at(a).blabel[k] & barom)) o[n++] = x;
     }
-    return false;
+    return n;
 }
 
 }  // namespace
@@ -170,8 +172,9 @@ void sybonium()
         // with its Kekule orders, typed O.3 or S.3 as a neutral one. A
         // sulphur with an O.co2 pair (bisulfite, a sulfinate) has a double
         // bond in that pair, and no charge.
+        int o[3];
         if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3 &&
-            !hasaroxy(i))
+            aroxygens(i, o) == 0)
             sybnchg(i);
     }
 }
@@ -313,11 +316,7 @@ void sybpo4()
     for (int i = 1; i <= nat(); ++i) {
         if (at(i).sy != phosphorus || nconn(i) <= 3 || !takes(i, 0)) continue;
         int o[3] = {0, 0, 0};
-        int n = 0;
-        for (int k = 0; k < maxnb && n < 3; ++k) {
-            const int x = at(i).nb[k];
-            if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
-        }
+        const int n = aroxygens(i, o);
         if (n < 2) continue;
         // c the P=O, b and a the O-, in slot order unless the input states
         // which oxygen is neutral.
@@ -351,11 +350,7 @@ void sybo2pair()
         const int el = at(i).sy;
         if ((el != phosphorus && el != sulphur) || nconn(i) != 3 || !takes(i, 0)) continue;
         int o[3] = {0, 0, 0};
-        int n = 0;
-        for (int k = 0; k < maxnb && n < 3; ++k) {
-            const int x = at(i).nb[k];
-            if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
-        }
+        const int n = aroxygens(i, o);
         if (n < 2) continue;
         // A centre of three bonds (its hydrogens are atoms): a phosphorus is
         // P(III), every oxygen of the pair an anion on a single bond, as in
@@ -760,6 +755,8 @@ std::vector<char> sybarmarks()
 
 void sybnohwarn(const char *who, const std::vector<char> &ar)
 {
+    // Charges taken from the partial charges are the file's.
+    if (curmol == nullptr || sybcsd || pfchg) return;
     int guessed = 0;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
