@@ -3,7 +3,10 @@
 // comes out with the atoms, bonds, hydrogens on each atom and total charge
 // it had. Bond orders and the atoms that carry the charges of a delocalised
 // group may differ: the SYBYL types cannot say which of equivalent atoms
-// carries a charge.
+// carries a charge. Open Babel's MOL2 of such salts reads as the molecules
+// they were made from; the writers say which charges the types cannot
+// hold, the readers which ones they estimated for a record without
+// hydrogen atoms.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -211,7 +214,8 @@ std::string shapetext(const shape &r)
 {
     std::ostringstream os;
     os << "charge " << r.second << ":";
-    for (const auto &[el, ch, h] : r.first) os << " " << el << (ch > 0 ? "+" : "") << (ch != 0 ? std::to_string(ch) : "") << "H" << h;
+    for (const auto &[el, ch, h] : r.first)
+        os << " " << el << (ch > 0 ? "+" : "") << (ch != 0 ? std::to_string(ch) : "") << "H" << h;
     return os.str();
 }
 
@@ -247,19 +251,20 @@ TEST(SybylSalts, OpenBabelSaltsReadAsTheirSmiles)
 // record is written all the same.
 TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
 {
-    const hxtest::result models =
-        hxtest::run("halvex -i t=smiles -d wh", "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n");
+    const hxtest::result models = hxtest::run("halvex -i t=smiles -d wh",
+                                              "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n");
     for (const char *fmt : {"mol2", "mol"}) {
         SCOPED_TRACE(fmt);
-        const std::string who = std::string(fmt) == "mol2" ? "wsyb2" : "wsyb";
+        const std::string warn = "WARNING " + std::string(std::string(fmt) == "mol2" ? "wsyb2" : "wsyb") + "(): ";
         const hxtest::result w = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models.out);
         EXPECT_THAT(w.msg, HasSubstr("\n4 record(s) read, 4 converted\n"));
-        EXPECT_THAT(w.msg, HasSubstr("WARNING " + who + "(): Charge +2 of atom 2 cannot be held by its SYBYL type S.3\n"));
-        EXPECT_THAT(w.msg, HasSubstr("WARNING " + who + "(): Charge -1 of atom 1 cannot be held by its SYBYL type Cl\n"));
-        EXPECT_THAT(w.msg, HasSubstr("WARNING " + who + "(): Charge +1 of atom 1 cannot be held by its SYBYL type Na\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 2 cannot be held by its SYBYL type S.3\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge -1 of atom 1 cannot be held by its SYBYL type Cl\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +1 of atom 1 cannot be held by its SYBYL type Na\n"));
         // Four records, three warnings: sodium chloride reads back whole.
+        const std::string held = "cannot be held";
         size_t n = 0;
-        for (size_t p = w.msg.find("cannot be held"); p != std::string::npos; p = w.msg.find("cannot be held", p + 1)) ++n;
+        for (size_t p = w.msg.find(held); p != std::string::npos; p = w.msg.find(held, p + 1)) ++n;
         EXPECT_EQ(n, 3u);
     }
 }
@@ -292,7 +297,8 @@ TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
                 EXPECT_THAT(r.msg, Not(HasSubstr("No hydrogen atoms")));
             // With its hydrogens the record says nothing of the kind.
             const std::string wh = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + fmt, line).out;
-            EXPECT_THAT(hxtest::run(std::string("halvex -d no3d -i t=") + fmt, wh).msg, Not(HasSubstr("No hydrogen atoms")));
+            EXPECT_THAT(hxtest::run(std::string("halvex -d no3d -i t=") + fmt, wh).msg,
+                        Not(HasSubstr("No hydrogen atoms")));
         }
     }
 }
