@@ -656,11 +656,6 @@ void m2o2aro()
     }
 }
 
-void m2pchg()
-{
-    sybpchg();
-}
-
 // The molecule head; 0 when it is broken. A line that starts the next
 // molecule is read again for it.
 int m2head(char *name, char *chgtype, size_t room)
@@ -753,18 +748,8 @@ int m2finish()
     core::bondlist();
     perception::ringset(1);
     m2o2aro();
-    m2pchg();
-    sybnarom();
-    sybonium();
-    sybnplus();
-    sybperceive();
-    sybccat();
-    perception::nitrofix(stated);
-    sybcoo();
-    sybpo4();
-    sybso4();
-    if (sybtermon) sybterm();
-    sybperceive();
+    const std::vector<char> ar = sybarmarks();
+    sybgroups(true, stated);
     if (!perception::covabo(stated)) {
         tprintf("ERROR rsyb2(): Can't convert aromatic system\n");
         if (sybaroerr) {
@@ -772,17 +757,14 @@ int m2finish()
             return 1;
         }
     }
-    sybooneg();
-    sybnneg();
-    sybsepar();
-    sybperceive();
-    sybions();
+    sybcharges(true);
     // The user name and time of the head may together overrun the line: cut at its room.
     copytext(provline, provlinelen, std::string("SYBYL      MOL2                    ") + username + "   " + modtime);
     if (sybdudisc && ndummy != 0) {
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");
         return 1;
     }
+    sybnohwarn("rsyb2", ar);
     if (!sybplaus()) tprintf("WARNING rsyb2(): Improper atom and bond types\n");
     return 3;
 }

@@ -25,6 +25,7 @@
 #include "formats/ctxwrite.h"
 #include "formats/fieldlimits.h"
 #include "formats/formats.h"
+#include "formats/sybheld.h"
 #include "formats/sybtypes.h"
 #include "perception/prepare.h"
 
@@ -428,6 +429,7 @@ void sybwrite(bool mol2)
         else
             molrecord(t, q);
         if (t.ndum != 0) tprintf("WARNING %s(): %d unknown SYBYL atom type(s)\n", who, t.ndum);
+        sybheld(t.atyp, t.btyp, mol2, who);
     }
     if (t.setup) freework();
 }

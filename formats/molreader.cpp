@@ -281,21 +281,8 @@ int molfinish()
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
     core::bondlist();
     perception::ringset(1);
-    sybpchg();
-    sybnarom();
-    sybonium();
-    sybnplus();
-    sybperceive();
-    sybccat();
-    perception::nitrofix();
-    sybcoo();
-    sybpo4();
-    sybso4();
-    sybooneg();
-    sybnneg();
-    sybsepar();
-    if (sybtermon) sybterm();
-    sybperceive();
+    const std::vector<char> ar = sybarmarks();
+    sybgroups(false, nullptr);
     if (anyarom) {
         if (!perception::covabo()) {
             tprintf("ERROR rsyb(): Can't convert aromatic system\n");
@@ -306,8 +293,9 @@ int molfinish()
         }
         sybperceive();
     }
-    sybions();
+    sybcharges(false);
     std::snprintf(provline, provlinelen, "SYBYL      MOL");
+    sybnohwarn("rsyb", ar);
     if (!sybplaus()) tprintf("WARNING rsyb(): Improper atom and bond types\n");
     return 3;
 }

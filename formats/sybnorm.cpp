@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "data/sybtab.h"
+#include "core/callstate.h"
 #include "core/ctedit.h"
 #include "core/ctquery.h"
 #include "core/elements.h"
@@ -15,6 +17,7 @@
 #include "core/ringquery.h"
 #include "formats/sybin.h"
 #include "perception/bflag.h"
+#include "perception/kekule.h"
 
 namespace hx::formats {
 
@@ -143,14 +146,36 @@ void sybnarom()
     }
 }
 
+namespace {
+
+// The first three terminal oxygens of atom a over ar bonds, in slot order,
+// into o: the O.co2 oxygens of a delocalised group, whose orders 1 stand for
+// double bonds shared among them. Their number.
+int aroxygens(int a, int o[3])
+{
+    int n = 0;
+    for (int k = 0; k < maxnb && n < 3; ++k) {
+        const int x = at(a).nb[k];
+        if (x > 0 && isterm(x, oxygen) && (at(a).blabel[k] & barom)) o[n++] = x;
+    }
+    return n;
+}
+
+}  // namespace
+
 void sybonium()
 {
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
         // No neutral oxygen or sulphur has bonds that sum to three: an
         // oxonium or sulfonium atom, or the ring atom of a pyrylium written
-        // with its Kekule orders, typed O.3 or S.3 as a neutral one.
-        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3) sybnchg(i);
+        // with its Kekule orders, typed O.3 or S.3 as a neutral one. A
+        // sulphur with an O.co2 pair (bisulfite, a sulfinate) has a double
+        // bond in that pair, and no charge.
+        int o[3];
+        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3 &&
+            aroxygens(i, o) == 0)
+            sybnchg(i);
     }
 }
 
@@ -291,11 +316,7 @@ void sybpo4()
     for (int i = 1; i <= nat(); ++i) {
         if (at(i).sy != phosphorus || nconn(i) <= 3 || !takes(i, 0)) continue;
         int o[3] = {0, 0, 0};
-        int n = 0;
-        for (int k = 0; k < maxnb && n < 3; ++k) {
-            const int x = at(i).nb[k];
-            if (x > 0 && isterm(x, oxygen) && (at(i).blabel[k] & barom)) o[n++] = x;
-        }
+        const int n = aroxygens(i, o);
         if (n < 2) continue;
         // c the P=O, b and a the O-, in slot order unless the input states
         // which oxygen is neutral.
@@ -320,6 +341,39 @@ void sybpo4()
             unbarom(i, a);
             unarom(a);
         }
+    }
+}
+
+void sybo2pair()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const int el = at(i).sy;
+        if ((el != phosphorus && el != sulphur) || nconn(i) != 3 || !takes(i, 0)) continue;
+        int o[3] = {0, 0, 0};
+        const int n = aroxygens(i, o);
+        if (n < 2) continue;
+        // A centre of three bonds (its hydrogens are atoms): a phosphorus is
+        // P(III), every oxygen of the pair an anion on a single bond, as in
+        // hydrogen phosphite HOP(O-)O- (a double bond would read a hydrogen
+        // onto it that the record does not have), unless the input states
+        // an oxygen's charge as 0; a sulphur is S(IV), one S=O and the
+        // anions, as in bisulfite HOS(=O)O-.
+        const int c = pick(o, n, 0, 0);
+        const int dbl = el == sulphur || (c != 0 && fixedas(c, 0)) ? c : 0;
+        bool fits = dbl != 0 || el == phosphorus;
+        for (int k = 0; k < n; ++k) fits = fits && (o[k] == dbl || takes(o[k], -1));
+        if (!fits) continue;
+        for (int k = 0; k < n; ++k) {
+            core::setbond(i, o[k], o[k] == dbl ? 2 : 1);
+            if (o[k] == dbl)
+                setcf(o[k], 0, 4);
+            else
+                setcf(o[k], -1, 6);
+            unbarom(i, o[k]);
+            unarom(o[k]);
+        }
+        setcf(i, 0, 2);
+        unarom(i);
     }
 }
 
@@ -400,19 +454,64 @@ void sybsepar()
         // stands for a double bond of the uncharged form, as far as the
         // centre's valence allows one (a sulfonate S(=O)(=O)O- has none).
         int nanion = 0;
-        bool arom = false;
+        bool arom = false, multiple = false;
         for (int k = 0; k < maxnb; ++k) {
             const int x = at(i).nb[k];
             if (x <= 0) continue;
             if (at(i).blabel[k] & barom) arom = true;
+            if (at(i).bo[k] > 1 && isterm(x, oxygen)) multiple = true;
             if (at(i).bo[k] == 1 && at(x).ch < 0) nanion += 1;
         }
         const int sum = core::valsum(i);
-        if (arom || sum < v.low) continue;
+        // A centre at its lowest valence is no centre: arsenite As(O-)3,
+        // hypochlorite.
+        if (arom || sum <= v.low) continue;
         int c = std::min(nanion, v.high - sum);
+        // A centre that keeps a double bond to an oxygen of its own is drawn
+        // in the uncharged form: its anions are the anions they are (sulfite
+        // O=S(O-)O-, selenite), and it takes a charge only where its valence
+        // needs one. A double bond to another atom (C=S(2+)(O-)O-) is no
+        // such sign.
+        if (multiple) c = std::min(c, (sum - v.low) % 2);
         if ((sum + c - v.low) % 2 != 0) c -= 1;
         if (c <= 0) continue;
         setcf(i, c, 0);
+        at(i).ra = 0;
+    }
+}
+
+namespace {
+
+// The highest valence of an element that forms ate anions, centres that
+// take more single bonds than it and hold the rest as negative charges
+// (PF6-, AlCl4-, SiF6 2-); 0 for the others. Boron, which has no SYBYL
+// type, is not among them.
+int atevalence(int el)
+{
+    switch (el) {
+    case 13:
+    case 31:
+    case 49: return 3;
+    case 14:
+    case 32:
+    case 50: return 4;
+    case 15:
+    case 33:
+    case 51: return 5;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void sybate()
+{
+    for (int i = 1; i <= nat(); ++i) {
+        const int high = atevalence(at(i).sy);
+        if (high == 0 || at(i).ch != 0 || sybfixed(i)) continue;
+        const int nc = nconn(i);
+        if (nc <= high || core::valsum(i) != nc) continue;
+        setcf(i, high - nc, 0);
         at(i).ra = 0;
     }
 }
@@ -444,25 +543,95 @@ int ioncharge(int el)
 
 }  // namespace
 
+namespace {
+
+// A terminal atom whose charge a cation beside it calls for, as its type
+// does not say it: the carbon of cyanide or acetylide (C#N-, C#C-), the end
+// nitrogen of an azide whose other end is the anion already (N-=N+=N). As
+// neutral atoms they would take a hydrogen (HCN, HN3).
+int termanion(int a)
+{
+    const atom &x = at(a);
+    if (nconn(a) != 1 || x.ch != 0 || sybfixed(a)) return 0;
+    const int nb = core::firstnb(a);
+    if (x.sy == carbon && core::bndord(a, nb) == 3) return 2;
+    if (x.sy == nitrogen && core::bndord(a, nb) == 2 && at(nb).sy == nitrogen && at(nb).ch == 1 &&
+        nconn(nb) == 2 && core::valsum(nb) == 4)
+        return 4;
+    return 0;
+}
+
+}  // namespace
+
 void sybions()
 {
     if (curmol == nullptr || sybcsd) return;
-    // The types of these elements carry no charge: a lone sodium would take
-    // a hydrogen, a lone chlorine would be hydrogen chloride. A lone metal
-    // is the cation always; a lone halogen is the halide where the record
-    // gives its hydrogens as atoms (it holds one, or no other atom takes
-    // implicit ones), as then no hydrogen of it was left out.
+    // The types of these atoms carry no charge: a lone sodium would take a
+    // hydrogen, a lone chlorine would be hydrogen chloride, a cyanide
+    // hydrogen cyanide. Where the rest of the record gives its hydrogens,
+    // they are the ions; elsewhere each is the ion only where the rest of
+    // the record calls for its charge, so that the record's charges
+    // balance: the metals are the cations as far as anions stand against
+    // them, the halides and then the terminal anions beside metals take the
+    // positive charge left (a lone HCl stays HCl, an amine hydrochloride
+    // given without its hydrogens one; an ammonium chloride is a salt).
+    std::vector<int> metals, halides, terms;
+    int rest = 0;
     bool hatoms = false, implicit = false;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        if (x.sy == 1) hatoms = true;
-        if (x.ha > 0 && (nconn(i) != 0 || ioncharge(x.sy) == 0)) implicit = true;
+        const int c = nconn(i) == 0 && x.ch == 0 && !sybfixed(i) ? ioncharge(x.sy) : 0;
+        if (c > 0) {
+            metals.push_back(i);
+        } else if (c < 0) {
+            halides.push_back(i);
+        } else if (termanion(i) != 0) {
+            terms.push_back(i);
+        } else {
+            rest += x.ch;
+            hatoms = hatoms || x.sy == 1;
+            implicit = implicit || x.ha > 0;
+        }
     }
+    if (metals.empty() && halides.empty() && terms.empty()) return;
+    // A record whose other atoms have every hydrogen as an atom leaves no
+    // charge open: a hydrogen of these atoms would be an atom too (a lone
+    // bromide beside water, an acetylide HC#C-). Only a record that leaves
+    // hydrogens out, or holds none, is read by the balance.
+    const bool open = !hatoms || implicit;
+    int cations = 0;
+    for (int i : metals) cations += ioncharge(at(i).sy);
+    // The positive charge left for anions to balance, all metals cations.
+    int left = rest + cations;
     bool changed = false;
-    for (int i = 1; i <= nat(); ++i) {
+    for (int i : halides) {
+        if (open && left <= 0) break;
+        at(i).ch = -1;
+        at(i).ra = 0;
+        left -= 1;
+        changed = true;
+    }
+    // Cyanide, acetylide and azide ends stand against metal cations only: a
+    // molecular cation beside a terminal alkyne given without hydrogens
+    // makes no acetylide.
+    int formetal = cations;
+    for (int i : terms) {
+        if (open && (left <= 0 || formetal <= 0)) break;
+        setcf(i, -1, termanion(i));
+        at(i).ra = 0;
+        left -= 1;
+        formetal -= 1;
+        changed = true;
+    }
+    // Metals that no anion stands against stay neutral atoms, as a lone
+    // halogen does; a metal whose charge brings the total nearer to 0 is
+    // the cation.
+    for (int i : metals) {
         const int c = ioncharge(at(i).sy);
-        if (c == 0 || nconn(i) != 0 || at(i).ch != 0 || sybfixed(i)) continue;
-        if (c < 0 && implicit && !hatoms) continue;
+        if (open && left > 0 && c < 2 * left) {
+            left -= c;
+            continue;
+        }
         at(i).ch = c;
         at(i).ra = 0;
         changed = true;
@@ -538,6 +707,68 @@ int sybplaus()
         }
     }
     return ok;
+}
+
+void sybgroups(bool mol2, const std::vector<char> *stated)
+{
+    sybpchg();
+    sybnarom();
+    sybonium();
+    sybnplus();
+    sybperceive();
+    sybccat();
+    perception::nitrofix(stated);
+    sybcoo();
+    sybpo4();
+    sybo2pair();
+    sybso4();
+    if (!mol2) {
+        sybooneg();
+        sybnneg();
+        sybate();
+        sybsepar();
+    }
+    if (sybtermon) sybterm();
+    sybperceive();
+}
+
+void sybcharges(bool mol2)
+{
+    if (mol2) {
+        sybooneg();
+        sybnneg();
+        sybate();
+        sybsepar();
+        sybperceive();
+    }
+    sybions();
+}
+
+std::vector<char> sybarmarks()
+{
+    std::vector<char> ar(static_cast<size_t>(nat()) + 1, 0);
+    for (int i = 1; i <= nat(); ++i)
+        for (int k = 0; k < maxnb; ++k)
+            if (at(i).nb[k] > 0 && (at(i).blabel[k] & barom)) ar[static_cast<size_t>(i)] = 1;
+    return ar;
+}
+
+void sybnohwarn(const char *who, const std::vector<char> &ar)
+{
+    // Charges taken from the partial charges are the file's.
+    if (curmol == nullptr || sybcsd || pfchg) return;
+    int guessed = 0;
+    for (int i = 1; i <= nat(); ++i) {
+        const atom &x = at(i);
+        if (x.sy == 1) return;
+        if (x.ch >= 0 || sybfixed(i) || (static_cast<size_t>(i) < ar.size() && ar[static_cast<size_t>(i)])) continue;
+        const int nc = nconn(i);
+        if (((x.sy == oxygen || x.sy == sulphur) && nc == 1) || (x.sy == nitrogen && nc == 2)) guessed += 1;
+    }
+    if (guessed > 0)
+        tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
+                "hydrogen\n",
+                who, guessed);
 }
 
 }  // namespace hx::formats

@@ -4,6 +4,8 @@
 // orders. The MOL and MOL2 readers run the steps in their own orders.
 #pragma once
 
+#include <vector>
+
 namespace hx::formats {
 
 void sybnarom();   // neutral nitrogens that must be N+ (three bonds and a double one, aromatic, four bonds)
@@ -14,12 +16,31 @@ void sybnplus();   // azides, diazo groups, isonitriles: N+ and its anion
 void sybccat();    // carbocations, amidinium and guanidinium groups
 void sybcoo();     // carboxylates
 void sybpo4();     // phosphates
+void sybo2pair();  // the ar oxygen pair of a P or S of three bonds: phosphites, bisulfite
 void sybso4();     // sulfates, sulfonates
 void sybooneg();   // terminal singly bonded oxygens (and S.3) that must be anions
 void sybnneg();    // two-connected singly bonded nitrogens that must be anions
 void sybsepar();   // positive centres of charge-separated groups (S(2+)(O-)(O-))
-void sybions();    // lone metal and halogen atoms that are ions
+void sybate();     // ate anions: centres with more single bonds than their valence (PF6-, AlCl4-)
+void sybions();    // lone metal and halogen atoms, cyanide and azide ends that are ions
 void sybterm();    // terminal aromatic chains of three atoms
 int sybplaus();    // 1 when every atom type fits its connections, 0 after a warning
+
+// The steps as a reader runs them on a record read whole, after its ring
+// perception: those before the Kekule orders of the aromatic bonds
+// (sybgroups, with the charges the input states) and those after
+// (sybcharges), for the MOL2 reader (mol2) or the MOL reader.
+void sybgroups(bool mol2, const std::vector<char> *stated);
+void sybcharges(bool mol2);
+// The atoms with an ar bond, by atom number, taken before the steps: the
+// anions of the groups these describe (O.co2) come from the types.
+std::vector<char> sybarmarks();
+// A record without hydrogen atoms is read as if it gave every hydrogen as
+// an atom, as the types ask: after the steps, a warning of the reader who
+// when that made anions of atoms that a hydrogen would have kept neutral
+// (terminal oxygens and sulphurs, two-connected nitrogens, outside the ar
+// groups ar marks and the charges the input states): an alcohol given
+// without its hydrogens is read as the alkoxide.
+void sybnohwarn(const char *who, const std::vector<char> &ar);
 
 }  // namespace hx::formats

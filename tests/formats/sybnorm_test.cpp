@@ -170,7 +170,10 @@ std::vector<normcase> normcases()
          "1:1 6:-1", {}},
         {"a lone chlorine in a record that leaves its hydrogens out: hydrogen chloride",
          {{"C1", "C.3"}, {"CL1", "Cl"}}, {}, "", {}},
-        {"a lone sodium, even without hydrogen atoms: the cation", {{"C1", "C.3"}, {"NA1", "Na"}}, {}, "2:1", {}},
+        {"a lone sodium beside a neutral molecule: no cation, as a lone chlorine is no anion",
+         {{"C1", "C.3"}, {"NA1", "Na"}}, {}, "", {}},
+        {"a lone sodium beside an anion: the cation",
+         withh({{"C1", "C.3"}, {"O1", "O.3"}, {"NA1", "Na"}}, 3), cat({{1, 2, "1"}}, hbonds(1, 4, 3)), "2:-1 6:1", {}},
         {"calcium chloride, no atom taking hydrogens: ions", {{"CA1", "Ca"}, {"CL1", "Cl"}, {"CL2", "Cl"}}, {},
          "1:2 2:-1 3:-1", {}},
         {"terminal single-bonded O.3 becomes an anion", withh({{"C1", "C.3"}, {"O1", "O.3"}}, 3),
@@ -190,6 +193,17 @@ std::vector<normcase> normcases()
     };
 }
 
+// The messages without the warning that a record without hydrogen atoms
+// (carbonate) had charges estimated as if it gave every hydrogen.
+std::string withoutnoh(std::string msg, const std::vector<m2atom> &atoms)
+{
+    for (const m2atom &a : atoms)
+        if (std::string(a.type) == "H") return msg;
+    const size_t p = msg.find("WARNING rsyb2(): No hydrogen atoms in the record");
+    if (p != std::string::npos) msg.erase(p, msg.find('\n', p) - p);
+    return msg;
+}
+
 TEST(SybylNormalisation, ChargedGroupsAndDelocalisedBondsGetChargesAndOrders)
 {
     for (const normcase &c : normcases()) {
@@ -200,7 +214,7 @@ TEST(SybylNormalisation, ChargedGroupsAndDelocalisedBondsGetChargesAndOrders)
         EXPECT_EQ(out[0].charges(), c.charges) << c.what;
         for (const auto &[a, b, o] : c.orders) EXPECT_EQ(out[0].order(a, b), o) << c.what << ": bond " << a << "-" << b;
         EXPECT_THAT(r.msg, Not(HasSubstr("ERROR"))) << c.what;
-        EXPECT_THAT(r.msg, Not(HasSubstr("WARNING rsyb2"))) << c.what;
+        EXPECT_THAT(withoutnoh(r.msg, c.atoms), Not(HasSubstr("WARNING rsyb2"))) << c.what;
         EXPECT_THAT(r.msg, Not(HasSubstr("WARNING sybplaus"))) << c.what;
     }
 }

@@ -3,7 +3,10 @@
 // comes out with the atoms, bonds, hydrogens on each atom and total charge
 // it had. Bond orders and the atoms that carry the charges of a delocalised
 // group may differ: the SYBYL types cannot say which of equivalent atoms
-// carries a charge.
+// carries a charge. Open Babel's MOL2 of such salts reads as the molecules
+// they were made from; the writers say which charges the types cannot
+// hold, the readers which ones they estimated for a record without
+// hydrogen atoms.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -100,6 +104,27 @@ const char *const salts[] = {
     "COP(=O)([O-])[O-]",                 // a phosphate ester
     "[O-][P+]([O-])([O-])[O-]",          // phosphate, charges separated
     "Cl",                                // hydrogen chloride stays one
+    "F[P-](F)(F)(F)(F)F.[K+]",           // potassium hexafluorophosphate
+    "Cl[Al-](Cl)(Cl)Cl.[Na+]",           // sodium tetrachloroaluminate
+    "F[Al-3](F)(F)(F)(F)F.[Na+].[Na+].[Na+]",  // cryolite
+    "F[Si-2](F)(F)(F)(F)F.[Na+].[Na+]",  // sodium hexafluorosilicate
+    "CN(C)C(=[N+](C)C)On1nnc2ccccc21.F[P-](F)(F)(F)(F)F",  // HBTU
+    "[Na+].[Na+].[O-]S([O-])=O",         // sodium sulfite
+    "OS(=O)[O-].[Na+]",                  // sodium bisulfite
+    "CS(=O)[O-].[Na+]",                  // a sodium sulfinate
+    "OP([O-])[O-].[Na+].[Na+]",          // sodium hydrogen phosphite
+    "O=[PH]([O-])O.[Na+]",               // sodium phosphonate
+    "[Na+].[C-]#N",                      // sodium cyanide
+    "[K+].[C-]#N",                       // potassium cyanide
+    "[Na+].[C-]#C",                      // sodium acetylide
+    "[Ca+2].[C-]#[C-]",                  // calcium carbide
+    "[Na+].[N-]=[N+]=[N-]",              // sodium azide
+    "C#N",                               // hydrogen cyanide stays one
+    "C#C",                               // acetylene
+    "N=[N+]=[N-]",                       // hydrazoic acid
+    "CN=[N+]=[N-]",                      // an azide
+    "[Br-].O",                           // bromide beside water: its hydrogens are atoms
+    "[Na+].O",                           // sodium beside water
 };
 
 // The salts as SMILES lines named s1, s2, ... (a MOL record keeps 20
@@ -127,8 +152,9 @@ void roundtrip(const std::string &models, const char *fmt, size_t n,
     SCOPED_TRACE(fmt);
     const std::map<std::string, rtrec> want = rtrecs(hxtest::run("halvex -d no3d,wh", models).out);
     ASSERT_EQ(want.size(), n);
-    const std::string written = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models).out;
-    const hxtest::result back = hxtest::run(std::string("halvex -d no3d,wh -i t=") + fmt, written);
+    const hxtest::result written = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models);
+    EXPECT_THAT(written.msg, Not(HasSubstr("cannot be held")));
+    const hxtest::result back = hxtest::run(std::string("halvex -d no3d,wh -i t=") + fmt, written.out);
     const std::string counts = "\n" + std::to_string(n) + " record(s) read, " + std::to_string(n) + " converted\n";
     EXPECT_THAT(back.msg, HasSubstr(counts));
     EXPECT_THAT(back.msg, Not(HasSubstr("ERROR")));
@@ -158,6 +184,123 @@ TEST(SybylSalts, PubchemSaltsReadBackAsWritten)
     ASSERT_FALSE(in.empty());
     const hxtest::result models = hxtest::run("halvex -d wh", in);
     for (const char *fmt : {"mol2", "mol"}) roundtrip(models.out, fmt, 12);
+}
+
+// A record as far as a file of another program must give it: each heavy
+// atom as its element, charge and number of hydrogens, and the total charge.
+using shape = std::pair<std::multiset<std::tuple<std::string, int, int>>, int>;
+
+std::map<std::string, shape> shapes(const std::string &sd)
+{
+    std::map<std::string, shape> out;
+    for (const hxtest::sdmol &m : hxtest::sdmols(sd)) {
+        std::vector<int> nh(m.sym.size(), 0);
+        for (const auto &[ab, order] : m.bo) {
+            const size_t a = static_cast<size_t>(ab.first), b = static_cast<size_t>(ab.second);
+            if (a >= nh.size() || b >= nh.size()) continue;
+            if (m.sym[b] == "H") nh[a] += 1;
+            if (m.sym[a] == "H") nh[b] += 1;
+        }
+        shape &r = out[m.name];
+        for (size_t i = 1; i < m.sym.size(); ++i) {
+            r.second += m.chg[i];
+            if (m.sym[i] != "H") r.first.insert({m.sym[i], m.chg[i], nh[i]});
+        }
+    }
+    return out;
+}
+
+std::string shapetext(const shape &r)
+{
+    std::ostringstream os;
+    os << "charge " << r.second << ":";
+    for (const auto &[el, ch, h] : r.first)
+        os << " " << el << (ch > 0 ? "+" : "") << (ch != 0 ? std::to_string(ch) : "") << "H" << h;
+    return os.str();
+}
+
+// Open Babel's MOL2 of salts and ions (types, bonds, the charges it states
+// in UNITY_ATOM_ATTR), made from the engine's 3D models with hydrogens; an
+// amine hydrochloride from an SD that draws its one stereo hydrogen; HCl,
+// HBr and two salts given without hydrogens. Each record is named by its
+// SMILES and reads as that molecule: sulfite, selenite and arsenite with an
+// uncharged centre, a lone halogen as HCl where nothing in the record calls
+// for a halide.
+TEST(SybylSalts, OpenBabelSaltsReadAsTheirSmiles)
+{
+    const std::string in = hxtest::fixture("formats/fixtures/obabel_salts.mol2");
+    ASSERT_FALSE(in.empty());
+    const hxtest::result back = hxtest::run("halvex -i t=mol2 -i xelement -d no3d,wh", in);
+    EXPECT_THAT(back.msg, HasSubstr("\n20 record(s) read, 20 converted\n"));
+    EXPECT_THAT(back.msg, Not(HasSubstr("ERROR")));
+    const std::map<std::string, shape> got = shapes(back.out);
+    std::string smiles;
+    for (const auto &[name, r] : got) smiles += name + " " + name + "\n";
+    const std::map<std::string, shape> want = shapes(hxtest::run("halvex -i t=smiles -d wh", smiles).out);
+    ASSERT_EQ(want.size(), got.size());
+    for (const auto &[name, r] : got) {
+        const auto f = want.find(name);
+        ASSERT_NE(f, want.end()) << name;
+        EXPECT_EQ(shapetext(r), shapetext(f->second)) << name;
+    }
+}
+
+// Charges that no SYBYL type holds and the reader cannot give back, each
+// named by a warning of the writer: a sulphur of three bonds drawn S(2+)
+// beside no anion, lone ions that nothing in their record balances. The
+// record is written all the same.
+TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
+{
+    const hxtest::result models = hxtest::run("halvex -i t=smiles -d wh",
+                                              "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n");
+    for (const char *fmt : {"mol2", "mol"}) {
+        SCOPED_TRACE(fmt);
+        const std::string warn = "WARNING " + std::string(std::string(fmt) == "mol2" ? "wsyb2" : "wsyb") + "(): ";
+        const hxtest::result w = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models.out);
+        EXPECT_THAT(w.msg, HasSubstr("\n4 record(s) read, 4 converted\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 2 cannot be held by its SYBYL type S.3\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge -1 of atom 1 cannot be held by its SYBYL type Cl\n"));
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +1 of atom 1 cannot be held by its SYBYL type Na\n"));
+        // Four records, three warnings: sodium chloride reads back whole.
+        const std::string held = "cannot be held";
+        size_t n = 0;
+        for (size_t p = w.msg.find(held); p != std::string::npos; p = w.msg.find(held, p + 1)) ++n;
+        EXPECT_EQ(n, 3u);
+    }
+}
+
+// A record without hydrogen atoms is read as if it gave every hydrogen (an
+// alcohol given without them is read as the alkoxide): said where that made
+// an atom an anion, not where no atom could take a hydrogen.
+TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
+{
+    const struct {
+        const char *smiles;
+        int estimated;  // atoms read as anions, 0 for no warning
+    } cases[] = {
+        {"CCO", 1}, {"OCC(=O)O", 2}, {"ClC(Cl)(Cl)Cl", 0}, {"[Na+].[Cl-]", 0}, {"O=C=O", 0}, {"CC", 0},
+    };
+    for (const auto &c : cases) {
+        const std::string line = std::string(c.smiles) + " x\n";
+        for (const char *fmt : {"mol2", "mol"}) {
+            SCOPED_TRACE(std::string(c.smiles) + " " + fmt);
+            const std::string who = std::string(fmt) == "mol2" ? "rsyb2" : "rsyb";
+            // Written without hydrogens, as a model given without them is.
+            const std::string noh = hxtest::run(std::string("halvex -i t=smiles -o t=") + fmt, line).out;
+            const hxtest::result r = hxtest::run(std::string("halvex -d no3d -i t=") + fmt, noh);
+            const std::string warning = "WARNING " + who + "(): No hydrogen atoms in the record: charges of " +
+                                        std::to_string(c.estimated) +
+                                        " atom(s) estimated as if it gave every hydrogen\n";
+            if (c.estimated > 0)
+                EXPECT_THAT(r.msg, HasSubstr(warning));
+            else
+                EXPECT_THAT(r.msg, Not(HasSubstr("No hydrogen atoms")));
+            // With its hydrogens the record says nothing of the kind.
+            const std::string wh = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + fmt, line).out;
+            EXPECT_THAT(hxtest::run(std::string("halvex -d no3d -i t=") + fmt, wh).msg,
+                        Not(HasSubstr("No hydrogen atoms")));
+        }
+    }
 }
 
 }  // namespace
