@@ -78,8 +78,8 @@ bool openin(const std::string &name)
 {
     in.name = name == "-" ? "" : name;
     // A closed standard input reads as /dev/null: it must not pass for an
-    // empty one.
-    if (in.name.empty() && wasclosed(STDIN_FILENO)) {
+    // empty one, also where a name (/dev/stdin) leads to it.
+    if (in.name.empty() ? wasclosed(STDIN_FILENO) : namesclosed(in.name.c_str())) {
         in.err = EBADF;
         sayerror();
         return false;

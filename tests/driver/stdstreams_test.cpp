@@ -102,6 +102,21 @@ std::vector<StdCase> cases()
         {"HalvexInputFileWithClosedStandardInput", run + " in <&- > out 2> err", smiles, 0,
          {"err", "halvex.trc", "in", "out"}, {{"out", "second\n"}, {"err", "2 record(s) read, 2 converted\n"}}, {},
          {"halvex.trc"}},
+        // A name that leads to a closed stream through the system's links to
+        // the standard streams is that stream, not the /dev/null that holds
+        // its place: refused, not written into nothing. /dev/null itself is
+        // an output like any other.
+        {"HalvexOutputFileThatIsClosedStandardOutput", run + " in /dev/stdout >&- 2> err", smiles, 1,
+         {"err", "halvex.trc", "in"}, {{"err", "ERROR: Can't write output file /dev/stdout: Bad file descriptor\n"}},
+         {{"err", "RECORD no."}}, {"halvex.trc"}},
+        {"HalvexOutputFileThatIsClosedStandardError", run + " in /dev/fd/2 > out 2>&-", smiles, 1,
+         {"halvex.trc", "in", "out"}, {}, {}, {"halvex.trc", "out"}},
+        {"HalvexInputFileThatIsClosedStandardInput", run + " /dev/stdin out.sdf <&- 2> err", smiles, 1,
+         {"err", "in"}, {{"err", "ERROR: Can't read input file /dev/stdin: Bad file descriptor\n"}},
+         {{"err", " record(s) read"}}, {}},
+        {"HalvexOutputIntoDevNullWithClosedStandardOutput", run + " in /dev/null >&- 2> err", smiles, 0,
+         {"err", "halvex.trc", "in"}, {{"err", "2 record(s) read, 2 converted\n"}}, {{"err", "ERROR"}},
+         {"halvex.trc"}},
         // The manual page is an output too.
         {"ManualPageOnClosedStandardOutput", halvex + " -m >&- 2> err", "", 1, {"err", "in"}, {{"err", noout}}, {},
          {}},
@@ -111,6 +126,10 @@ std::vector<StdCase> cases()
          {{"err", commerror}}, {}, {}},
         {"LinkExportOnClosedStandardInput", hxlink + " -s -x10 out.sdf <&- 2> err", "", 255, {"err", "in"},
          {{"err", commerror}}, {}, {}},
+        {"LinkImportFileThatIsClosedStandardInput", hxlink + " -l -x10 /dev/stdin <&- > out 2> err", "", 255,
+         {"err", "in", "out"}, {{"err", commerror}}, {}, {"out"}},
+        {"LinkExportFileThatIsClosedStandardOutput", hxlink + " -s -x10 /dev/stdout < in >&- 2> err", hostrecords(),
+         255, {"err", "in"}, {{"err", commerror}}, {}, {}},
         // Export writes a file: the standard streams it does not use may be
         // closed, and the reports never go into the file.
         {"LinkExportWithClosedStandardOutput", hxlink + " -s -x10 out.sdf < in >&- 2> err", hostrecords(), 0,
