@@ -217,7 +217,7 @@ namespace {
 
 void openstart()
 {
-    if (dest != nullptr && !openout(*dest)) hx::hxexit(1);
+    if (!inputready() || (dest != nullptr && !openout(*dest))) hx::hxexit(1);
 }
 
 }  // namespace

@@ -96,9 +96,16 @@ std::vector<StdCase> cases()
         // The messages are lost; the trace file does not take them.
         {"HalvexWithClosedStandardError", run + " < in > out 2>&-", smiles, 0, {"halvex.trc", "in", "out"},
          {{"out", "first\n"}, {"out", "second\n"}}, {{"out", "RECORD no."}}, {"halvex.trc"}},
-        // A closed standard input is not an empty one.
-        {"HalvexInputOnClosedStandardInput", run + " <&- > out 2> err", smiles, 1, {"err", "in", "out"},
-         {{"err", noin}}, {{"err", " record(s) read"}}, {"out"}},
+        // A closed standard input is not an empty one: refused before the
+        // first record. A run that reads no record does not need it.
+        {"HalvexInputOnClosedStandardInput", run + " <&- > out 2> err", smiles, 1, {"err", "halvex.trc", "in", "out"},
+         {{"err", noin}}, {{"err", " record(s) read"}}, {"halvex.trc", "out"}},
+        {"ManualPageWithClosedStandardInput", halvex + " -m <&- > out 2> err", "", 0, {"err", "in", "out"},
+         {{"out", ".SH NAME\n"}}, {}, {"err"}},
+        {"VersionWithClosedStandardInput", halvex + " -v <&- > out 2> err", "", 1, {"err", "in", "out"},
+         {{"err", "halvex 3.10"}}, {{"err", "ERROR"}}, {"out"}},
+        {"OptionErrorWithClosedStandardInput", halvex + " -x <&- > out 2> err", "", 1, {"err", "in", "out"},
+         {{"err", "ERROR options(): Illegal option -x\n"}}, {{"err", "standard input"}}, {"out"}},
         {"HalvexInputFileWithClosedStandardInput", run + " in <&- > out 2> err", smiles, 0,
          {"err", "halvex.trc", "in", "out"}, {{"out", "second\n"}, {"err", "2 record(s) read, 2 converted\n"}}, {},
          {"halvex.trc"}},
@@ -117,8 +124,10 @@ std::vector<StdCase> cases()
         {"HalvexOutputIntoDevNullWithClosedStandardOutput", run + " in /dev/null >&- 2> err", smiles, 0,
          {"err", "halvex.trc", "in"}, {{"err", "2 record(s) read, 2 converted\n"}}, {{"err", "ERROR"}},
          {"halvex.trc"}},
-        // The manual page is an output too.
-        {"ManualPageOnClosedStandardOutput", halvex + " -m >&- 2> err", "", 1, {"err", "in"}, {{"err", noout}}, {},
+        // The manual page is an output too. (Its standard input is given: the
+        // test's own may be closed, and a file the test opened in its place
+        // would be handed on.)
+        {"ManualPageOnClosedStandardOutput", halvex + " -m < in >&- 2> err", "", 1, {"err", "in"}, {{"err", noout}}, {},
          {}},
         // hxlink: its results go to the host on standard output in import
         // mode, its records come from it on standard input in export mode.
