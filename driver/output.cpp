@@ -172,13 +172,13 @@ bool openout(outfile &d)
         liveout = live(STDOUT_FILENO);
         return true;
     }
-    // The file is opened without emptying it, so that it can be compared
-    // with the input (by device and inode: links and other spellings of the
-    // name are the same file) before it is touched.
     if (namesclosed(d.name.c_str())) {
         std::fprintf(stderr, "ERROR: Can't write output file %s: %s\n", d.name.c_str(), reason(EBADF));
         return false;
     }
+    // The file is opened without emptying it, so that it can be compared
+    // with the input (by device and inode: links and other spellings of the
+    // name are the same file) before it is touched.
     const bool append = hx::genopt.append != 0;
     errno = 0;
     const int fd = ::open(d.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
