@@ -180,7 +180,7 @@ int hlimport(const std::string &file, unsigned long limit)
     if (std::filesystem::is_directory(file, ec)) hlerror();
     std::ifstream in(file, std::ios::binary);
     // The host reads the results on standard output.
-    if (!in || wasclosed(STDOUT_FILENO)) hlerror();
+    if (!in || wasclosed(STDOUT_FILENO) || namesclosed(file.c_str())) hlerror();
     if (struct stat st; ::stat(file.c_str(), &st) == 0) keepown(st, "the input file");
     const bool smiles = file.find(".smi") != std::string::npos;
     const std::string cmdline = std::string("halvex ") + (smiles ? "-i t=smiles" : "") + " -o t=sdf -d wh";
@@ -517,7 +517,7 @@ void lineread(exporter &x, bool eof)
 int hlexport(const std::string &file)
 {
     // The host's records come on standard input.
-    if (wasclosed(STDIN_FILENO)) hlerror();
+    if (wasclosed(STDIN_FILENO) || namesclosed(file.c_str())) hlerror();
     exporter x;
     x.dest = std::fopen(file.c_str(), "w");
     if (x.dest == nullptr) hlerror();

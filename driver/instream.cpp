@@ -30,6 +30,7 @@ struct instream {
     int err = 0;  // errno of a failed read, -1 when the library gave none
     size_t nuls = 0;
     bool ended = false;  // the end was handed to the engine
+    bool closed = false;  // a standard input that was closed at the start
 } in;
 
 const char *reason(int err)
@@ -78,8 +79,14 @@ bool openin(const std::string &name)
 {
     in.name = name == "-" ? "" : name;
     // A closed standard input reads as /dev/null: it must not pass for an
-    // empty one.
+    // empty one. It is refused when the run starts (inputready), as a run
+    // that reads nothing does not need it; a name (/dev/stdin) that leads to
+    // it is refused here, as a missing file is.
     if (in.name.empty() && wasclosed(STDIN_FILENO)) {
+        in.closed = true;
+        return true;
+    }
+    if (!in.name.empty() && namesclosed(in.name.c_str())) {
         in.err = EBADF;
         sayerror();
         return false;
@@ -138,6 +145,14 @@ bool isinputpath(const char *name)
 {
     struct stat st;
     return ::stat(name, &st) == 0 && isinputfile(st);
+}
+
+bool inputready()
+{
+    if (!in.closed) return true;
+    in.err = EBADF;
+    sayerror();
+    return false;
 }
 
 char *ingets(char *buf)

@@ -14,6 +14,11 @@ namespace hx::driver {
 // when it cannot be read.
 bool openin(const std::string &name);
 
+// False, after its message, when the input is a standard input that was
+// closed: the run ends before its first record. A run that reads no record
+// (-h, -v, -m, an option error) ends before it asks.
+bool inputready();
+
 // True when fd is open on the input file itself (the same file on the same
 // device, by whatever name or link it was reached); never for an input that
 // is not a file.

@@ -172,6 +172,10 @@ bool openout(outfile &d)
         liveout = live(STDOUT_FILENO);
         return true;
     }
+    if (namesclosed(d.name.c_str())) {
+        std::fprintf(stderr, "ERROR: Can't write output file %s: %s\n", d.name.c_str(), reason(EBADF));
+        return false;
+    }
     // The file is opened without emptying it, so that it can be compared
     // with the input (by device and inode: links and other spellings of the
     // name are the same file) before it is touched.
@@ -213,7 +217,7 @@ namespace {
 
 void openstart()
 {
-    if (dest != nullptr && !openout(*dest)) hx::hxexit(1);
+    if (!inputready() || (dest != nullptr && !openout(*dest))) hx::hxexit(1);
 }
 
 }  // namespace

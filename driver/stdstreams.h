@@ -14,4 +14,10 @@ bool guardstd();
 // True when descriptor fd (0, 1 or 2) was closed when guardstd() ran.
 bool wasclosed(int fd);
 
+// True when the file name leads, through the system's links to the
+// standard streams (/dev/stdout, /dev/fd/1, /proc/self/fd/1, or a link to
+// one of them), to a stream that was closed: opened, it would be the
+// /dev/null that holds its place.
+bool namesclosed(const char *name);
+
 }  // namespace hx::driver

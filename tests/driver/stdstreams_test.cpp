@@ -96,14 +96,38 @@ std::vector<StdCase> cases()
         // The messages are lost; the trace file does not take them.
         {"HalvexWithClosedStandardError", run + " < in > out 2>&-", smiles, 0, {"halvex.trc", "in", "out"},
          {{"out", "first\n"}, {"out", "second\n"}}, {{"out", "RECORD no."}}, {"halvex.trc"}},
-        // A closed standard input is not an empty one.
-        {"HalvexInputOnClosedStandardInput", run + " <&- > out 2> err", smiles, 1, {"err", "in", "out"},
-         {{"err", noin}}, {{"err", " record(s) read"}}, {"out"}},
+        // A closed standard input is not an empty one: refused before the
+        // first record. A run that reads no record does not need it.
+        {"HalvexInputOnClosedStandardInput", run + " <&- > out 2> err", smiles, 1, {"err", "halvex.trc", "in", "out"},
+         {{"err", noin}}, {{"err", " record(s) read"}}, {"halvex.trc", "out"}},
+        {"ManualPageWithClosedStandardInput", halvex + " -m <&- > out 2> err", "", 0, {"err", "in", "out"},
+         {{"out", ".SH NAME\n"}}, {}, {"err"}},
+        {"VersionWithClosedStandardInput", halvex + " -v <&- > out 2> err", "", 1, {"err", "in", "out"},
+         {{"err", "halvex 3.10"}}, {{"err", "ERROR"}}, {"out"}},
+        {"OptionErrorWithClosedStandardInput", halvex + " -x <&- > out 2> err", "", 1, {"err", "in", "out"},
+         {{"err", "ERROR options(): Illegal option -x\n"}}, {{"err", "standard input"}}, {"out"}},
         {"HalvexInputFileWithClosedStandardInput", run + " in <&- > out 2> err", smiles, 0,
          {"err", "halvex.trc", "in", "out"}, {{"out", "second\n"}, {"err", "2 record(s) read, 2 converted\n"}}, {},
          {"halvex.trc"}},
-        // The manual page is an output too.
-        {"ManualPageOnClosedStandardOutput", halvex + " -m >&- 2> err", "", 1, {"err", "in"}, {{"err", noout}}, {},
+        // A name that leads to a closed stream through the system's links to
+        // the standard streams is that stream, not the /dev/null that holds
+        // its place: refused, not written into nothing. /dev/null itself is
+        // an output like any other.
+        {"HalvexOutputFileThatIsClosedStandardOutput", run + " in /dev/stdout >&- 2> err", smiles, 1,
+         {"err", "halvex.trc", "in"}, {{"err", "ERROR: Can't write output file /dev/stdout: Bad file descriptor\n"}},
+         {{"err", "RECORD no."}}, {"halvex.trc"}},
+        {"HalvexOutputFileThatIsClosedStandardError", run + " in /dev/fd/2 > out 2>&-", smiles, 1,
+         {"halvex.trc", "in", "out"}, {}, {}, {"halvex.trc", "out"}},
+        {"HalvexInputFileThatIsClosedStandardInput", run + " /dev/stdin out.sdf <&- 2> err", smiles, 1,
+         {"err", "in"}, {{"err", "ERROR: Can't read input file /dev/stdin: Bad file descriptor\n"}},
+         {{"err", " record(s) read"}}, {}},
+        {"HalvexOutputIntoDevNullWithClosedStandardOutput", run + " in /dev/null >&- 2> err", smiles, 0,
+         {"err", "halvex.trc", "in"}, {{"err", "2 record(s) read, 2 converted\n"}}, {{"err", "ERROR"}},
+         {"halvex.trc"}},
+        // The manual page is an output too. (Its standard input is given: the
+        // test's own may be closed, and a file the test opened in its place
+        // would be handed on.)
+        {"ManualPageOnClosedStandardOutput", halvex + " -m < in >&- 2> err", "", 1, {"err", "in"}, {{"err", noout}}, {},
          {}},
         // hxlink: its results go to the host on standard output in import
         // mode, its records come from it on standard input in export mode.
@@ -111,6 +135,10 @@ std::vector<StdCase> cases()
          {{"err", commerror}}, {}, {}},
         {"LinkExportOnClosedStandardInput", hxlink + " -s -x10 out.sdf <&- 2> err", "", 255, {"err", "in"},
          {{"err", commerror}}, {}, {}},
+        {"LinkImportFileThatIsClosedStandardInput", hxlink + " -l -x10 /dev/stdin <&- > out 2> err", "", 255,
+         {"err", "in", "out"}, {{"err", commerror}}, {}, {"out"}},
+        {"LinkExportFileThatIsClosedStandardOutput", hxlink + " -s -x10 /dev/stdout < in >&- 2> err", hostrecords(),
+         255, {"err", "in"}, {{"err", commerror}}, {}, {}},
         // Export writes a file: the standard streams it does not use may be
         // closed, and the reports never go into the file.
         {"LinkExportWithClosedStandardOutput", hxlink + " -s -x10 out.sdf < in >&- 2> err", hostrecords(), 0,
