@@ -61,7 +61,8 @@ void namewarn(const char *who, int rescols)
         const atom &at = curmol->at(i);
         // Blanks past the four columns lose nothing.
         const std::string_view whole(at.aname, strnlen(at.aname, sizeof at.aname));
-        if (haskeptname(i) && whole.size() > namecols && !trimmed(whole.substr(namecols)).empty() && cut++ == 0) cutat = i;
+        const bool cutoff = whole.size() > namecols && !trimmed(whole.substr(namecols)).empty();
+        if (haskeptname(i) && cutoff && cut++ == 0) cutat = i;
         const auto [it, isnew] = first.emplace(trimmed(pdbname(i)), i);
         if (!isnew && twice++ == 0) {
             twiceat = i;
