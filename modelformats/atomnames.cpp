@@ -16,16 +16,6 @@ namespace {
 
 constexpr size_t namecols = 4;
 
-// A kept name of blanks only names nothing, as in the CIF ids: the atom is
-// named by element and label.
-bool kept(const atom &at)
-{
-    if (!wkeepnames) return false;
-    for (size_t k = 0; k < sizeof at.aname && at.aname[k] != '\0'; ++k)
-        if (at.aname[k] != ' ') return true;
-    return false;
-}
-
 // A name as readers take it, blanks at either end cut.
 std::string trimmed(std::string_view t)
 {
@@ -42,11 +32,20 @@ std::string inall(int n, const char *what)
 
 }  // namespace
 
+bool haskeptname(int a)
+{
+    if (!wkeepnames) return false;
+    const atom &at = curmol->at(a);
+    for (size_t k = 0; k < sizeof at.aname && at.aname[k] != '\0'; ++k)
+        if (at.aname[k] != ' ') return true;
+    return false;
+}
+
 const char *pdbname(int a)
 {
     static char buf[16];  // four characters, with room the formats need not fill
     const atom &at = curmol->at(a);
-    if (!kept(at)) return labelname(a);
+    if (!haskeptname(a)) return labelname(a);
     std::snprintf(buf, sizeof buf, "%.4s", at.aname);
     return buf;
 }
@@ -62,7 +61,8 @@ void namewarn(const char *who, int rescols)
         const atom &at = curmol->at(i);
         // Blanks past the four columns lose nothing.
         const std::string_view whole(at.aname, strnlen(at.aname, sizeof at.aname));
-        if (kept(at) && whole.size() > namecols && !trimmed(whole.substr(namecols)).empty() && cut++ == 0) cutat = i;
+        const bool cutoff = whole.size() > namecols && !trimmed(whole.substr(namecols)).empty();
+        if (haskeptname(i) && cutoff && cut++ == 0) cutat = i;
         const auto [it, isnew] = first.emplace(trimmed(pdbname(i)), i);
         if (!isnew && twice++ == 0) {
             twiceat = i;

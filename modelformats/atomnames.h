@@ -9,6 +9,11 @@ namespace hx::modelformats {
 using formats::labelname;
 using formats::pdbelement;
 
+// With names kept, whether atom a of curmol has a name of its own: a kept
+// name of blanks only names nothing, as in the CIF ids, and the atom is
+// named as without kept names.
+bool haskeptname(int a);
+
 // Name of atom a of curmol, at most four characters, in a buffer that the
 // next call overwrites: with names kept, the atom's own name (cut to four
 // characters) when it has one that is not blanks only; otherwise labelname.

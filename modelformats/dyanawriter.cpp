@@ -23,6 +23,7 @@
 #include "core/workarrays.h"
 #include "formats/atomlabel.h"
 #include "formats/ctxwrite.h"
+#include "modelformats/atomnames.h"
 #include "modelformats/fixedcolumns.h"
 #include "modelformats/modelformats.h"
 #include "modelformats/restraints.h"
@@ -637,13 +638,6 @@ void dynatoms(dyrec &r, const std::vector<int> &tree)
     bprintf("\n");
 }
 
-bool blankname(const char *s, size_t room)
-{
-    for (size_t k = 0; k < room && s[k] != '\0'; ++k)
-        if (s[k] != ' ') return false;
-    return true;
-}
-
 // Every atom and pseudo atom of the residue is named by the text of its
 // five columns: a name cut to them (CL1234 to CL123) would name another
 // atom, or none. False after a message that refuses the record when a name
@@ -696,9 +690,8 @@ void wdyana(int)
         freework();
         return;
     }
-    // A kept name of blanks only names nothing.
     for (int a = 1; a <= n; ++a)
-        if (!wkeepnames || blankname(at(a).aname, sizeof at(a).aname)) {
+        if (!haskeptname(a)) {
             // The name the other writers give the atom, where it names
             // this atom alone.
             std::string name = formats::uniquelabelname(a);
