@@ -247,25 +247,31 @@ TEST(SybylSalts, OpenBabelSaltsReadAsTheirSmiles)
 
 // Charges that no SYBYL type holds and the reader cannot give back, each
 // named by a warning of the writer: a sulphur of three bonds drawn S(2+)
-// beside no anion, lone ions that nothing in their record balances. The
-// record is written all the same.
+// beside no anion, lone ions that nothing in their record balances, an ion
+// written Du. The record is written all the same. The charge of a nitro
+// group beside such a sulphur comes back on the other oxygen: it is not
+// lost.
 TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
 {
-    const hxtest::result models = hxtest::run("halvex -i t=smiles -d wh",
-                                              "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n");
+    const hxtest::result models =
+        hxtest::run("halvex -i t=smiles -d wh",
+                    "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n"
+                    "C[S+2](=O)c1ccc(cc1)[N+]([O-])=O nitro\n[Mg+2].O.O magnesium\n");
     for (const char *fmt : {"mol2", "mol"}) {
         SCOPED_TRACE(fmt);
         const std::string warn = "WARNING " + std::string(std::string(fmt) == "mol2" ? "wsyb2" : "wsyb") + "(): ";
         const hxtest::result w = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models.out);
-        EXPECT_THAT(w.msg, HasSubstr("\n4 record(s) read, 4 converted\n"));
+        EXPECT_THAT(w.msg, HasSubstr("\n6 record(s) read, 6 converted\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 2 cannot be held by its SYBYL type S.3\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge -1 of atom 1 cannot be held by its SYBYL type Cl\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +1 of atom 1 cannot be held by its SYBYL type Na\n"));
-        // Four records, three warnings: sodium chloride reads back whole.
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 1 cannot be held by its SYBYL type Du\n"));
+        EXPECT_THAT(w.msg, Not(HasSubstr("type O.2")));
+        // Six records, five warnings: sodium chloride reads back whole.
         const std::string held = "cannot be held";
         size_t n = 0;
         for (size_t p = w.msg.find(held); p != std::string::npos; p = w.msg.find(held, p + 1)) ++n;
-        EXPECT_EQ(n, 3u);
+        EXPECT_EQ(n, 5u);
     }
 }
 
