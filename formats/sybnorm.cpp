@@ -148,6 +148,29 @@ void sybnarom()
 
 namespace {
 
+// The charge of a lone atom of the element as an ion; 0 for no ion.
+int ioncharge(int el)
+{
+    switch (el) {
+    case 3:
+    case 11:
+    case 19:
+    case 37:
+    case 55: return 1;
+    case 4:
+    case 12:
+    case 20:
+    case 38:
+    case 56: return 2;
+    case 13: return 3;
+    case 9:
+    case 17:
+    case 35:
+    case 53: return -1;
+    default: return 0;
+    }
+}
+
 // The first three terminal oxygens of atom a over ar bonds, in slot order,
 // into o: the O.co2 oxygens of a delocalised group, whose orders 1 stand for
 // double bonds shared among them. Their number.
@@ -167,14 +190,16 @@ void sybonium()
 {
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        // No neutral oxygen or sulphur has bonds that sum to three: an
-        // oxonium or sulfonium atom, or the ring atom of a pyrylium written
-        // with its Kekule orders, typed O.3 or S.3 as a neutral one. A
-        // sulphur with an O.co2 pair (bisulfite, a sulfinate) has a double
-        // bond in that pair, and no charge.
+        // No neutral oxygen or sulphur has bonds that sum to three, and no
+        // neutral halogen bonds that sum to two: an oxonium or sulfonium
+        // atom, the ring atom of a pyrylium written with its Kekule orders,
+        // the iodine of a diaryliodonium, typed as a neutral one. A sulphur
+        // with an O.co2 pair (bisulfite, a sulfinate) has a double bond in
+        // that pair, and no charge.
+        const bool halogen = ioncharge(x.sy) < 0;
+        const int onium = x.sy == oxygen || x.sy == sulphur ? 3 : halogen ? 2 : 0;
         int o[3];
-        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3 &&
-            aroxygens(i, o) == 0)
+        if (onium != 0 && x.ch == 0 && !sybfixed(i) && core::valsum(i) == onium && aroxygens(i, o) == 0)
             sybnchg(i);
     }
 }
@@ -515,33 +540,6 @@ void sybate()
         at(i).ra = 0;
     }
 }
-
-namespace {
-
-// The charge of a lone atom of the element as an ion; 0 for no ion.
-int ioncharge(int el)
-{
-    switch (el) {
-    case 3:
-    case 11:
-    case 19:
-    case 37:
-    case 55: return 1;
-    case 4:
-    case 12:
-    case 20:
-    case 38:
-    case 56: return 2;
-    case 13: return 3;
-    case 9:
-    case 17:
-    case 35:
-    case 53: return -1;
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 namespace {
 

@@ -125,6 +125,7 @@ const char *const salts[] = {
     "CN=[N+]=[N-]",                      // an azide
     "[Br-].O",                           // bromide beside water: its hydrogens are atoms
     "[Na+].O",                           // sodium beside water
+    "c1ccc(cc1)[I+]c1ccccc1.[Cl-]",      // a diaryliodonium chloride
 };
 
 // The salts as SMILES lines named s1, s2, ... (a MOL record keeps 20
@@ -277,7 +278,8 @@ TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
 
 // A record without hydrogen atoms is read as if it gave every hydrogen (an
 // alcohol given without them is read as the alkoxide): said where that made
-// an atom an anion, not where no atom could take a hydrogen.
+// an atom an anion, not where no atom could take a hydrogen (the oxygens of
+// a nitro group, written with double bonds).
 TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
 {
     const struct {
@@ -285,6 +287,7 @@ TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
         int estimated;  // atoms read as anions, 0 for no warning
     } cases[] = {
         {"CCO", 1}, {"OCC(=O)O", 2}, {"ClC(Cl)(Cl)Cl", 0}, {"[Na+].[Cl-]", 0}, {"O=C=O", 0}, {"CC", 0},
+        {"C[N+](=O)[O-]", 0}, {"C[N+](C)(C)[O-]", 1},
     };
     for (const auto &c : cases) {
         const std::string line = std::string(c.smiles) + " x\n";
