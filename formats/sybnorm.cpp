@@ -742,26 +742,43 @@ void sybcharges(bool mol2)
     sybions();
 }
 
-std::vector<char> sybarmarks()
+std::vector<char> sybbondmarks()
 {
-    std::vector<char> ar(static_cast<size_t>(nat()) + 1, 0);
+    std::vector<char> marks(static_cast<size_t>(nat()) + 1, 0);
     for (int i = 1; i <= nat(); ++i)
-        for (int k = 0; k < maxnb; ++k)
-            if (at(i).nb[k] > 0 && (at(i).blabel[k] & barom)) ar[static_cast<size_t>(i)] = 1;
-    return ar;
+        for (int k = 0; k < maxnb; ++k) {
+            if (at(i).nb[k] <= 0) continue;
+            char &m = marks[static_cast<size_t>(i)];
+            if (at(i).blabel[k] & barom)
+                m |= sybarbond;
+            else if (at(i).bo[k] == 1 && nconn(i) == 1)
+                m |= sybsinglebond;
+        }
+    return marks;
 }
 
-void sybnohwarn(const char *who, const std::vector<char> &ar)
+void sybnohwarn(const char *who, const std::vector<char> &marks)
 {
     // Charges taken from the partial charges are the file's.
-    if (curmol == nullptr || sybcsd || pfchg) return;
+    if (curmol == nullptr || sybcsd || pfchg || marks.size() < static_cast<size_t>(nat()) + 1) return;
+    auto mark = [&marks](int a) { return marks[static_cast<size_t>(a)]; };
     int guessed = 0;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
         if (x.sy == 1) return;
-        if (x.ch >= 0 || sybfixed(i) || (static_cast<size_t>(i) < ar.size() && ar[static_cast<size_t>(i)])) continue;
-        const int nc = nconn(i);
-        if (((x.sy == oxygen || x.sy == sulphur) && nc == 1) || (x.sy == nitrogen && nc == 2)) guessed += 1;
+        if (x.sy == nitrogen && nconn(i) == 2 && x.ch < 0 && !sybfixed(i) && !(mark(i) & sybarbond)) guessed += 1;
+        // The terminal oxygens and sulphurs of atom i: a hydrogen would
+        // have kept as many of its anions neutral as the input bonds singly
+        // (one of a carboxylic acid, none of a nitro group N(=O)=O),
+        // whichever of them the steps made the anions.
+        int single = 0, anions = 0;
+        for (int k = 0; k < maxnb; ++k) {
+            const int o = x.nb[k];
+            if (o <= 0 || nconn(o) != 1 || (at(o).sy != oxygen && at(o).sy != sulphur) || sybfixed(o)) continue;
+            if (mark(o) & sybsinglebond) single += 1;
+            if (at(o).ch < 0 && !(mark(o) & sybarbond)) anions += 1;
+        }
+        guessed += std::min(single, anions);
     }
     if (guessed > 0)
         tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
