@@ -6,11 +6,13 @@
 #include "data/sybtab.h"
 #include "core/callstate.h"
 #include "core/ctedit.h"
+#include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
+#include "core/ringlist.h"
 #include "core/trace.h"
 #include "formats/sybin.h"
 #include "formats/sybnorm.h"
@@ -64,6 +66,9 @@ public:
         pfchg = pf_;
         sybcsd = csd_;
     }
+    // The ring list of the record as it was.
+    const std::vector<int> &keptrings() const { return rings_; }
+    int keptnring() const { return nring_; }
     readstate(const readstate &) = delete;
     readstate &operator=(const readstate &) = delete;
 
@@ -77,6 +82,33 @@ private:
     tprintf_t say_;
     int trace_, term_, pf_, csd_;
 };
+
+// The ring list of curmol from the record's own, which the writer has just
+// perceived: the read-back copy has the same bonds, and so the same rings.
+// A list that does not fit the copy is perceived anew.
+void copyrings(const std::vector<int> &list, int count)
+{
+    rings = list;
+    nring = count;
+    int walked = 0;
+    bool fits = true;
+    for (ringref r : ringwalk()) {
+        ++walked;
+        for (int j = 0; j < r.size && fits; ++j) {
+            const int a = r[j], b = r.next(j);
+            fits = a >= 1 && a <= curmol->nat && b >= 1 && b <= curmol->nat && core::bndord(a, b) != 0;
+        }
+    }
+    if (!fits || walked != nring) {
+        perception::ringset(1);
+        return;
+    }
+    for (ringref r : ringwalk())
+        for (int j = 0; j < r.size; ++j) {
+            curmol->at(r[j]).alabel |= aring;
+            core::setbflg(r[j], r.next(j), bring);
+        }
+}
 
 // The charges of the record as the reader gives them back, by atom
 // position; empty when the reader would not get its aromatic bonds into a
@@ -122,7 +154,7 @@ std::vector<int> readback(const std::vector<int> &atyp, const std::vector<int> &
             arom = true;
         }
         core::bondlist();
-        perception::ringset(1);
+        copyrings(keep.keptrings(), keep.keptnring());
         sybgroups(mol2, nullptr);
         bool kekule = true;
         if (mol2 || arom) {
