@@ -763,9 +763,11 @@ void sybnohwarn(const char *who, const std::vector<char> &marks)
     if (curmol == nullptr || sybcsd || pfchg || marks.size() < static_cast<size_t>(nat()) + 1) return;
     auto mark = [&marks](int a) { return marks[static_cast<size_t>(a)]; };
     int guessed = 0;
+    bool hatoms = false, implicit = false;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        if (x.sy == 1) return;
+        hatoms = hatoms || x.sy == 1;
+        implicit = implicit || x.ha > 0;
         if (x.sy == nitrogen && nconn(i) == 2 && x.ch < 0 && !sybfixed(i) && !(mark(i) & sybarbond)) guessed += 1;
         // The terminal oxygens and sulphurs of atom i: a hydrogen would
         // have kept as many of its anions neutral as the input bonds singly
@@ -780,10 +782,12 @@ void sybnohwarn(const char *who, const std::vector<char> &marks)
         }
         guessed += std::min(single, anions);
     }
-    if (guessed > 0)
-        tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
-                "hydrogen\n",
-                who, guessed);
+    // A record whose atoms take no hydrogens beside those it gives left
+    // none out (a record of some hydrogen atoms, and atoms that take
+    // implicit ones, gives only some: the hydrogen of a stereo centre).
+    if (guessed == 0 || (hatoms && !implicit)) return;
+    tprintf("WARNING %s(): %s: charges of %d atom(s) estimated as if it gave every hydrogen\n", who,
+            hatoms ? "Hydrogen atoms left out of the record" : "No hydrogen atoms in the record", guessed);
 }
 
 }  // namespace hx::formats

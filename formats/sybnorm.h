@@ -39,12 +39,13 @@ void sybcharges(bool mol2);
 // N(=O)=O) held no hydrogen.
 constexpr char sybarbond = 1, sybsinglebond = 2;
 std::vector<char> sybbondmarks();
-// A record without hydrogen atoms is read as if it gave every hydrogen as
-// an atom, as the types ask: after the steps, a warning of the reader who
-// when that made anions of atoms that a hydrogen would have kept neutral
-// (terminal oxygens and sulphurs the input bonds singly, two-connected
-// nitrogens, outside the ar groups and the charges the input states): an
-// alcohol given without its hydrogens is read as the alkoxide.
+// A record without hydrogen atoms, or one that gives some and leaves the
+// others out (atoms take implicit ones), is read as if it gave every
+// hydrogen as an atom, as the types ask: after the steps, a warning of the
+// reader who when that made anions of atoms that a hydrogen would have kept
+// neutral (terminal oxygens and sulphurs the input bonds singly,
+// two-connected nitrogens, outside the ar groups and the charges the input
+// states): an alcohol given without its hydrogens is read as the alkoxide.
 void sybnohwarn(const char *who, const std::vector<char> &marks);
 
 }  // namespace hx::formats

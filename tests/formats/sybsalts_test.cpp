@@ -279,15 +279,20 @@ TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
 // A record without hydrogen atoms is read as if it gave every hydrogen (an
 // alcohol given without them is read as the alkoxide): said where that made
 // an atom an anion, not where no atom could take a hydrogen (the oxygens of
-// a nitro group, written with double bonds).
+// a nitro group, written with double bonds). A record that gives some of
+// its hydrogens as atoms and leaves the others out (the hydrogen of a
+// stereo centre only) is read so too, and says so.
 TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
 {
+    static constexpr const char *none = "No hydrogen atoms in the record";
+    static constexpr const char *some = "Hydrogen atoms left out of the record";
     const struct {
         const char *smiles;
         int estimated;  // atoms read as anions, 0 for no warning
+        const char *says = none;
     } cases[] = {
         {"CCO", 1}, {"OCC(=O)O", 2}, {"ClC(Cl)(Cl)Cl", 0}, {"[Na+].[Cl-]", 0}, {"O=C=O", 0}, {"CC", 0},
-        {"C[N+](=O)[O-]", 0}, {"C[N+](C)(C)[O-]", 1},
+        {"C[N+](=O)[O-]", 0}, {"C[N+](C)(C)[O-]", 1}, {"C[C@H](O)CC", 1, some}, {"C[C@H](C(=O)O)N1CCCC1", 1, some},
     };
     for (const auto &c : cases) {
         const std::string line = std::string(c.smiles) + " x\n";
@@ -297,17 +302,17 @@ TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
             // Written without hydrogens, as a model given without them is.
             const std::string noh = hxtest::run(std::string("halvex -i t=smiles -o t=") + fmt, line).out;
             const hxtest::result r = hxtest::run(std::string("halvex -d no3d -i t=") + fmt, noh);
-            const std::string warning = "WARNING " + who + "(): No hydrogen atoms in the record: charges of " +
+            const std::string warning = "WARNING " + who + "(): " + c.says + ": charges of " +
                                         std::to_string(c.estimated) +
                                         " atom(s) estimated as if it gave every hydrogen\n";
             if (c.estimated > 0)
                 EXPECT_THAT(r.msg, HasSubstr(warning));
             else
-                EXPECT_THAT(r.msg, Not(HasSubstr("No hydrogen atoms")));
+                EXPECT_THAT(r.msg, Not(HasSubstr(" estimated as if")));
             // With its hydrogens the record says nothing of the kind.
             const std::string wh = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + fmt, line).out;
             EXPECT_THAT(hxtest::run(std::string("halvex -d no3d -i t=") + fmt, wh).msg,
-                        Not(HasSubstr("No hydrogen atoms")));
+                        Not(HasSubstr(" estimated as if")));
         }
     }
 }
