@@ -208,8 +208,10 @@ std::vector<char> lostgroups(const std::vector<int> &was, const std::vector<int>
         }
     }
     std::vector<int> moved(static_cast<size_t>(n) + 1, 0);
-    for (int i = 1; i <= n; ++i)
-        if (up(i) != 0) moved[static_cast<size_t>(find(i))] += back[static_cast<size_t>(i)] - was[static_cast<size_t>(i)];
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (up(i) != 0) moved[static_cast<size_t>(find(i))] += back[k] - was[k];
+    }
     std::vector<char> lost(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i)
         if (up(i) != 0) lost[static_cast<size_t>(i)] = moved[static_cast<size_t>(find(i))] != 0;

@@ -70,7 +70,7 @@ std::vector<normcase> normcases()
          cat({{1, 2, "1"}, {2, 3, "2"}, {2, 4, "2"}}, hbonds(1, 5, 3)), "2:1 4:-1", {{2, 3, 2}, {2, 4, 1}}},
         {"nitro written N(=O)O", withh({{"C1", "C.3"}, {"N1", "N.pl3"}, {"O1", "O.2"}, {"O2", "O.3"}}, 3),
          cat({{1, 2, "1"}, {2, 3, "2"}, {2, 4, "1"}}, hbonds(1, 5, 3)), "2:1 4:-1", {{2, 3, 2}, {2, 4, 1}}},
-        {"nitrate written N(=O)(=O)O: the pair of double bonds is the nitro group, the third oxygen an anion",
+        {"nitrate written N(=O)(=O)O: the two double bonds are its nitro group, the third oxygen an anion",
          {{"N1", "N.pl3"}, {"O1", "O.3"}, {"O2", "O.2"}, {"O3", "O.2"}}, {{1, 2, "1"}, {1, 3, "2"}, {1, 4, "2"}},
          "1:1 2:-1 4:-1", {{1, 2, 1}, {1, 3, 2}, {1, 4, 1}}},
         {"nitro written with two ar bonds", withh({{"C1", "C.3"}, {"N1", "N.pl3"}, {"O1", "O.co2"}, {"O2", "O.co2"}}, 3),
