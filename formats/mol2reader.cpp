@@ -748,7 +748,7 @@ int m2finish()
     core::bondlist();
     perception::ringset(1);
     m2o2aro();
-    const std::vector<char> ar = sybarmarks();
+    const std::vector<char> marks = sybbondmarks();
     sybgroups(true, stated);
     if (!perception::covabo(stated)) {
         tprintf("ERROR rsyb2(): Can't convert aromatic system\n");
@@ -764,7 +764,7 @@ int m2finish()
         tprintf("WARNING rsyb2(): Discarding record due to dummy atoms/bonds\n");
         return 1;
     }
-    sybnohwarn("rsyb2", ar);
+    sybnohwarn("rsyb2", marks);
     if (!sybplaus()) tprintf("WARNING rsyb2(): Improper atom and bond types\n");
     return 3;
 }

@@ -281,7 +281,7 @@ int molfinish()
     for (int i = 1; i <= m->nat; ++i) m->at(i).alabel |= aradfe;
     core::bondlist();
     perception::ringset(1);
-    const std::vector<char> ar = sybarmarks();
+    const std::vector<char> marks = sybbondmarks();
     sybgroups(false, nullptr);
     if (anyarom) {
         if (!perception::covabo()) {
@@ -295,7 +295,7 @@ int molfinish()
     }
     sybcharges(false);
     std::snprintf(provline, provlinelen, "SYBYL      MOL");
-    sybnohwarn("rsyb", ar);
+    sybnohwarn("rsyb", marks);
     if (!sybplaus()) tprintf("WARNING rsyb(): Improper atom and bond types\n");
     return 3;
 }

@@ -6,11 +6,13 @@
 #include "data/sybtab.h"
 #include "core/callstate.h"
 #include "core/ctedit.h"
+#include "core/ctquery.h"
 #include "core/elements.h"
 #include "core/fmtslots.h"
 #include "core/linbuf.h"
 #include "core/mol.h"
 #include "core/optblocks.h"
+#include "core/ringlist.h"
 #include "core/trace.h"
 #include "formats/sybin.h"
 #include "formats/sybnorm.h"
@@ -27,11 +29,12 @@ int quiet(const char *, ...)
     return 0;
 }
 
-int typecharge(int code)
+// The row of a type code, as the readers look it up; nullptr for none.
+const sybtype *typerow(int code)
 {
     for (const sybtype &r : sybtab)
-        if (r.code == code) return r.charged;
-    return 0;
+        if (r.code == code) return &r;
+    return nullptr;
 }
 
 // The reader's state, set as a reading of the file with the default input
@@ -63,6 +66,9 @@ public:
         pfchg = pf_;
         sybcsd = csd_;
     }
+    // The ring list of the record as it was.
+    const std::vector<int> &keptrings() const { return rings_; }
+    int keptnring() const { return nring_; }
     readstate(const readstate &) = delete;
     readstate &operator=(const readstate &) = delete;
 
@@ -76,6 +82,33 @@ private:
     tprintf_t say_;
     int trace_, term_, pf_, csd_;
 };
+
+// The ring list of curmol from the record's own, which the writer has just
+// perceived: the read-back copy has the same bonds, and so the same rings.
+// A list that does not fit the copy is perceived anew.
+void copyrings(const std::vector<int> &list, int count)
+{
+    rings = list;
+    nring = count;
+    int walked = 0;
+    bool fits = true;
+    for (ringref r : ringwalk()) {
+        ++walked;
+        for (int j = 0; j < r.size && fits; ++j) {
+            const int a = r[j], b = r.next(j);
+            fits = a >= 1 && a <= curmol->nat && b >= 1 && b <= curmol->nat && core::bndord(a, b) != 0;
+        }
+    }
+    if (!fits || walked != nring) {
+        perception::ringset(1);
+        return;
+    }
+    for (ringref r : ringwalk())
+        for (int j = 0; j < r.size; ++j) {
+            curmol->at(r[j]).alabel |= aring;
+            core::setbflg(r[j], r.next(j), bring);
+        }
+}
 
 // The charges of the record as the reader gives them back, by atom
 // position; empty when the reader would not get its aromatic bonds into a
@@ -99,10 +132,13 @@ std::vector<int> readback(const std::vector<int> &atyp, const std::vector<int> &
         for (int i = 1; i <= n; ++i) {
             atom &a = r->at(i);
             const int t = atyp[static_cast<size_t>(i)];
+            // The element comes from the type, as the readers take it: an
+            // atom written Du is a dummy to them, without its charge.
+            const sybtype *row = t == syb::DU ? nullptr : typerow(t);
             a.la = i;
-            a.sy = m.at(i).sy;
+            a.sy = row != nullptr ? row->element : 0;
             a.intyp = t;
-            a.ch = typecharge(t);
+            a.ch = row != nullptr ? row->charged : 0;
             a.alabel = aradfe;
             if (!mol2 && (t == syb::CAR || t == syb::NAR)) a.alabel |= aarom;
         }
@@ -118,7 +154,7 @@ std::vector<int> readback(const std::vector<int> &atyp, const std::vector<int> &
             arom = true;
         }
         core::bondlist();
-        perception::ringset(1);
+        copyrings(keep.keptrings(), keep.keptnring());
         sybgroups(mol2, nullptr);
         bool kekule = true;
         if (mol2 || arom) {
@@ -141,6 +177,45 @@ int fragcharge(int first, int last, const std::vector<int> &ch)
     int sum = 0;
     for (int i = first; i <= last; ++i) sum += ch[static_cast<size_t>(i)];
     return sum;
+}
+
+// The atoms whose charge comes back otherwise, in groups: two of them that
+// are bonded or have a neighbour in common (the oxygens of a nitro group)
+// are of one group. By atom, 1 where the charges of its group sum otherwise
+// than they did: charges that only moved within a group are not lost.
+std::vector<char> lostgroups(const std::vector<int> &was, const std::vector<int> &back)
+{
+    const mol &m = *curmol;
+    const int n = m.nat;
+    std::vector<int> root(static_cast<size_t>(n) + 1, 0);  // 0 for atoms whose charge comes back
+    auto up = [&root](int a) -> int & { return root[static_cast<size_t>(a)]; };
+    auto find = [&up](int a) {
+        while (up(a) != a) a = up(a) = up(up(a));
+        return a;
+    };
+    auto join = [&](int a, int b) {
+        if (b >= 1 && b <= n && up(b) != 0) up(find(b)) = find(a);
+    };
+    for (int i = 1; i <= n; ++i)
+        if (was[static_cast<size_t>(i)] != back[static_cast<size_t>(i)]) up(i) = i;
+    for (int i = 1; i <= n; ++i) {
+        if (up(i) == 0) continue;
+        for (int k = 0; k < maxnb; ++k) {
+            const int x = m.at(i).nb[k];
+            if (x < 1 || x > n) continue;
+            join(i, x);
+            for (int l = 0; l < maxnb; ++l) join(i, m.at(x).nb[l]);
+        }
+    }
+    std::vector<int> moved(static_cast<size_t>(n) + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (up(i) != 0) moved[static_cast<size_t>(find(i))] += back[k] - was[k];
+    }
+    std::vector<char> lost(static_cast<size_t>(n) + 1, 0);
+    for (int i = 1; i <= n; ++i)
+        if (up(i) != 0) lost[static_cast<size_t>(i)] = moved[static_cast<size_t>(find(i))] != 0;
+    return lost;
 }
 
 }  // namespace
@@ -170,11 +245,13 @@ void sybheld(const std::vector<int> &atyp, const std::vector<int> &btyp, bool mo
     for (size_t f = 0; sound && f < frags.size(); ++f)
         sound = frags[f].first <= frags[f].second + 1 && (f == 0 || frags[f].first == frags[f - 1].second + 1);
     if (!sound) frags.assign(1, {1, n});
+    std::vector<char> lost;
     for (const auto &[first, last] : frags) {
         if (fragcharge(first, last, was) == fragcharge(first, last, back)) continue;
+        if (lost.empty()) lost = lostgroups(was, back);
         for (int i = first; i <= last; ++i) {
             const int c = was[static_cast<size_t>(i)];
-            if (c == 0 || back[static_cast<size_t>(i)] == c) continue;
+            if (c == 0 || !lost[static_cast<size_t>(i)]) continue;
             tprintf("WARNING %s(): Charge %+d of atom %d cannot be held by its SYBYL type %s\n", who, c, i,
                     sybtname(i, atyp[static_cast<size_t>(i)]));
         }

@@ -148,6 +148,29 @@ void sybnarom()
 
 namespace {
 
+// The charge of a lone atom of the element as an ion; 0 for no ion.
+int ioncharge(int el)
+{
+    switch (el) {
+    case 3:
+    case 11:
+    case 19:
+    case 37:
+    case 55: return 1;
+    case 4:
+    case 12:
+    case 20:
+    case 38:
+    case 56: return 2;
+    case 13: return 3;
+    case 9:
+    case 17:
+    case 35:
+    case 53: return -1;
+    default: return 0;
+    }
+}
+
 // The first three terminal oxygens of atom a over ar bonds, in slot order,
 // into o: the O.co2 oxygens of a delocalised group, whose orders 1 stand for
 // double bonds shared among them. Their number.
@@ -167,14 +190,16 @@ void sybonium()
 {
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        // No neutral oxygen or sulphur has bonds that sum to three: an
-        // oxonium or sulfonium atom, or the ring atom of a pyrylium written
-        // with its Kekule orders, typed O.3 or S.3 as a neutral one. A
-        // sulphur with an O.co2 pair (bisulfite, a sulfinate) has a double
-        // bond in that pair, and no charge.
+        // No neutral oxygen or sulphur has bonds that sum to three, and no
+        // neutral halogen bonds that sum to two: an oxonium or sulfonium
+        // atom, the ring atom of a pyrylium written with its Kekule orders,
+        // the iodine of a diaryliodonium, typed as a neutral one. A sulphur
+        // with an O.co2 pair (bisulfite, a sulfinate) has a double bond in
+        // that pair, and no charge.
+        const bool halogen = ioncharge(x.sy) < 0;
+        const int onium = x.sy == oxygen || x.sy == sulphur ? 3 : halogen ? 2 : 0;
         int o[3];
-        if ((x.sy == oxygen || x.sy == sulphur) && x.ch == 0 && !sybfixed(i) && core::valsum(i) == 3 &&
-            aroxygens(i, o) == 0)
+        if (onium != 0 && x.ch == 0 && !sybfixed(i) && core::valsum(i) == onium && aroxygens(i, o) == 0)
             sybnchg(i);
     }
 }
@@ -518,33 +543,6 @@ void sybate()
 
 namespace {
 
-// The charge of a lone atom of the element as an ion; 0 for no ion.
-int ioncharge(int el)
-{
-    switch (el) {
-    case 3:
-    case 11:
-    case 19:
-    case 37:
-    case 55: return 1;
-    case 4:
-    case 12:
-    case 20:
-    case 38:
-    case 56: return 2;
-    case 13: return 3;
-    case 9:
-    case 17:
-    case 35:
-    case 53: return -1;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-namespace {
-
 // A terminal atom whose charge a cation beside it calls for, as its type
 // does not say it: the carbon of cyanide or acetylide (C#N-, C#C-), the end
 // nitrogen of an azide whose other end is the anion already (N-=N+=N). As
@@ -744,31 +742,52 @@ void sybcharges(bool mol2)
     sybions();
 }
 
-std::vector<char> sybarmarks()
+std::vector<char> sybbondmarks()
 {
-    std::vector<char> ar(static_cast<size_t>(nat()) + 1, 0);
+    std::vector<char> marks(static_cast<size_t>(nat()) + 1, 0);
     for (int i = 1; i <= nat(); ++i)
-        for (int k = 0; k < maxnb; ++k)
-            if (at(i).nb[k] > 0 && (at(i).blabel[k] & barom)) ar[static_cast<size_t>(i)] = 1;
-    return ar;
+        for (int k = 0; k < maxnb; ++k) {
+            if (at(i).nb[k] <= 0) continue;
+            char &m = marks[static_cast<size_t>(i)];
+            if (at(i).blabel[k] & barom)
+                m |= sybarbond;
+            else if (at(i).bo[k] == 1 && nconn(i) == 1)
+                m |= sybsinglebond;
+        }
+    return marks;
 }
 
-void sybnohwarn(const char *who, const std::vector<char> &ar)
+void sybnohwarn(const char *who, const std::vector<char> &marks)
 {
     // Charges taken from the partial charges are the file's.
-    if (curmol == nullptr || sybcsd || pfchg) return;
+    if (curmol == nullptr || sybcsd || pfchg || marks.size() < static_cast<size_t>(nat()) + 1) return;
+    auto mark = [&marks](int a) { return marks[static_cast<size_t>(a)]; };
     int guessed = 0;
+    bool hatoms = false, implicit = false;
     for (int i = 1; i <= nat(); ++i) {
         const atom &x = at(i);
-        if (x.sy == 1) return;
-        if (x.ch >= 0 || sybfixed(i) || (static_cast<size_t>(i) < ar.size() && ar[static_cast<size_t>(i)])) continue;
-        const int nc = nconn(i);
-        if (((x.sy == oxygen || x.sy == sulphur) && nc == 1) || (x.sy == nitrogen && nc == 2)) guessed += 1;
+        hatoms = hatoms || x.sy == 1;
+        implicit = implicit || x.ha > 0;
+        if (x.sy == nitrogen && nconn(i) == 2 && x.ch < 0 && !sybfixed(i) && !(mark(i) & sybarbond)) guessed += 1;
+        // The terminal oxygens and sulphurs of atom i: a hydrogen would
+        // have kept as many of its anions neutral as the input bonds singly
+        // (one of a carboxylic acid, none of a nitro group N(=O)=O),
+        // whichever of them the steps made the anions.
+        int single = 0, anions = 0;
+        for (int k = 0; k < maxnb; ++k) {
+            const int o = x.nb[k];
+            if (o <= 0 || nconn(o) != 1 || (at(o).sy != oxygen && at(o).sy != sulphur) || sybfixed(o)) continue;
+            if (mark(o) & sybsinglebond) single += 1;
+            if (at(o).ch < 0 && !(mark(o) & sybarbond)) anions += 1;
+        }
+        guessed += std::min(single, anions);
     }
-    if (guessed > 0)
-        tprintf("WARNING %s(): No hydrogen atoms in the record: charges of %d atom(s) estimated as if it gave every "
-                "hydrogen\n",
-                who, guessed);
+    // A record whose atoms take no hydrogens beside those it gives left
+    // none out (a record of some hydrogen atoms, and atoms that take
+    // implicit ones, gives only some: the hydrogen of a stereo centre).
+    if (guessed == 0 || (hatoms && !implicit)) return;
+    tprintf("WARNING %s(): %s: charges of %d atom(s) estimated as if it gave every hydrogen\n", who,
+            hatoms ? "Hydrogen atoms left out of the record" : "No hydrogen atoms in the record", guessed);
 }
 
 }  // namespace hx::formats

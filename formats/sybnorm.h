@@ -32,15 +32,20 @@ int sybplaus();    // 1 when every atom type fits its connections, 0 after a war
 // (sybcharges), for the MOL2 reader (mol2) or the MOL reader.
 void sybgroups(bool mol2, const std::vector<char> *stated);
 void sybcharges(bool mol2);
-// The atoms with an ar bond, by atom number, taken before the steps: the
-// anions of the groups these describe (O.co2) come from the types.
-std::vector<char> sybarmarks();
-// A record without hydrogen atoms is read as if it gave every hydrogen as
-// an atom, as the types ask: after the steps, a warning of the reader who
-// when that made anions of atoms that a hydrogen would have kept neutral
-// (terminal oxygens and sulphurs, two-connected nitrogens, outside the ar
-// groups ar marks and the charges the input states): an alcohol given
-// without its hydrogens is read as the alkoxide.
-void sybnohwarn(const char *who, const std::vector<char> &ar);
+// The input bonds of each atom, by atom number, taken before the steps:
+// sybarbond for an atom with an ar bond, sybsinglebond for a terminal atom
+// on a single bond. The anions of the groups ar bonds describe (O.co2) come
+// from the types, and an oxygen the input bonds doubly (a nitro group
+// N(=O)=O) held no hydrogen.
+constexpr char sybarbond = 1, sybsinglebond = 2;
+std::vector<char> sybbondmarks();
+// A record without hydrogen atoms, or one that gives some and leaves the
+// others out (atoms take implicit ones), is read as if it gave every
+// hydrogen as an atom, as the types ask: after the steps, a warning of the
+// reader who when that made anions of atoms that a hydrogen would have kept
+// neutral (terminal oxygens and sulphurs the input bonds singly,
+// two-connected nitrogens, outside the ar groups and the charges the input
+// states): an alcohol given without its hydrogens is read as the alkoxide.
+void sybnohwarn(const char *who, const std::vector<char> &marks);
 
 }  // namespace hx::formats

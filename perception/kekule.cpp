@@ -623,8 +623,8 @@ void nitrofix(const std::vector<char> *given)
     for (int i = 1; i <= curmol->nat; ++i) {
         atom &n = at(i);
         if (n.sy != nitrogen || core::nconn(i) != 3) continue;
-        int kb = -1, ka = -1;
-        for (int k = 0; k < maxnb && ka < 0; ++k) {
+        int kb = -1, ka = -1, kc = -1;
+        for (int k = 0; k < maxnb && kc < 0; ++k) {
             const int x = n.nb[k];
             if (x <= 0) continue;
             const atom &o = at(x);
@@ -636,12 +636,19 @@ void nitrofix(const std::vector<char> *given)
             // that stands for the aromatic bond.
             if (o.ch != 0) continue;
             if ((o.alabel & ahcnt) ? o.ha > 0 : o.ha > 0 && hcomputed && !arom) continue;
-            if (kb < 0)
-                kb = k;
-            else
-                ka = k;
+            (kb < 0 ? kb : ka < 0 ? ka : kc) = k;
         }
         if (ka < 0) continue;
+        // A nitrate given N(=O)(=O)O without charges: the two double bonds
+        // are the nitro group, the singly bonded oxygen its third one.
+        if (kc >= 0 && n.bo[kc] != 1) {
+            if (n.bo[kb] == 1) {
+                kb = ka;
+                ka = kc;
+            } else if (n.bo[ka] == 1) {
+                ka = kc;
+            }
+        }
         bool rest = true;
         for (int k = 0; k < maxnb; ++k)
             if (k != kb && k != ka && n.nb[k] > 0 && n.bo[k] != 1) rest = false;

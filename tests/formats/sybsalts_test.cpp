@@ -125,6 +125,7 @@ const char *const salts[] = {
     "CN=[N+]=[N-]",                      // an azide
     "[Br-].O",                           // bromide beside water: its hydrogens are atoms
     "[Na+].O",                           // sodium beside water
+    "c1ccc(cc1)[I+]c1ccccc1.[Cl-]",      // a diaryliodonium chloride
 };
 
 // The salts as SMILES lines named s1, s2, ... (a MOL record keeps 20
@@ -247,38 +248,51 @@ TEST(SybylSalts, OpenBabelSaltsReadAsTheirSmiles)
 
 // Charges that no SYBYL type holds and the reader cannot give back, each
 // named by a warning of the writer: a sulphur of three bonds drawn S(2+)
-// beside no anion, lone ions that nothing in their record balances. The
-// record is written all the same.
+// beside no anion, lone ions that nothing in their record balances, an ion
+// written Du. The record is written all the same. The charge of a nitro
+// group beside such a sulphur comes back on the other oxygen: it is not
+// lost.
 TEST(SybylSalts, ChargesTheTypesCannotHoldAreWarnedOf)
 {
-    const hxtest::result models = hxtest::run("halvex -i t=smiles -d wh",
-                                              "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n");
+    const hxtest::result models =
+        hxtest::run("halvex -i t=smiles -d wh",
+                    "C[S+2](C)=O dication\n[Cl-] chloride\n[Na+] sodium\n[Na+].[Cl-] salt\n"
+                    "C[S+2](=O)c1ccc(cc1)[N+]([O-])=O nitro\n[Mg+2].O.O magnesium\n");
     for (const char *fmt : {"mol2", "mol"}) {
         SCOPED_TRACE(fmt);
         const std::string warn = "WARNING " + std::string(std::string(fmt) == "mol2" ? "wsyb2" : "wsyb") + "(): ";
         const hxtest::result w = hxtest::run(std::string("halvex -d no3d -o t=") + fmt, models.out);
-        EXPECT_THAT(w.msg, HasSubstr("\n4 record(s) read, 4 converted\n"));
+        EXPECT_THAT(w.msg, HasSubstr("\n6 record(s) read, 6 converted\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 2 cannot be held by its SYBYL type S.3\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge -1 of atom 1 cannot be held by its SYBYL type Cl\n"));
         EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +1 of atom 1 cannot be held by its SYBYL type Na\n"));
-        // Four records, three warnings: sodium chloride reads back whole.
+        EXPECT_THAT(w.msg, HasSubstr(warn + "Charge +2 of atom 1 cannot be held by its SYBYL type Du\n"));
+        EXPECT_THAT(w.msg, Not(HasSubstr("type O.2")));
+        // Six records, five warnings: sodium chloride reads back whole.
         const std::string held = "cannot be held";
         size_t n = 0;
         for (size_t p = w.msg.find(held); p != std::string::npos; p = w.msg.find(held, p + 1)) ++n;
-        EXPECT_EQ(n, 3u);
+        EXPECT_EQ(n, 5u);
     }
 }
 
 // A record without hydrogen atoms is read as if it gave every hydrogen (an
 // alcohol given without them is read as the alkoxide): said where that made
-// an atom an anion, not where no atom could take a hydrogen.
+// an atom an anion, not where no atom could take a hydrogen (the oxygens of
+// a nitro group, written with double bonds). A record that gives some of
+// its hydrogens as atoms and leaves the others out (the hydrogen of a
+// stereo centre only) is read so too, and says so.
 TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
 {
+    static constexpr const char *none = "No hydrogen atoms in the record";
+    static constexpr const char *some = "Hydrogen atoms left out of the record";
     const struct {
         const char *smiles;
         int estimated;  // atoms read as anions, 0 for no warning
+        const char *says = none;
     } cases[] = {
         {"CCO", 1}, {"OCC(=O)O", 2}, {"ClC(Cl)(Cl)Cl", 0}, {"[Na+].[Cl-]", 0}, {"O=C=O", 0}, {"CC", 0},
+        {"C[N+](=O)[O-]", 0}, {"C[N+](C)(C)[O-]", 1}, {"C[C@H](O)CC", 1, some}, {"C[C@H](C(=O)O)N1CCCC1", 1, some},
     };
     for (const auto &c : cases) {
         const std::string line = std::string(c.smiles) + " x\n";
@@ -288,17 +302,17 @@ TEST(SybylSalts, ARecordWithoutHydrogenAtomsSaysWhereItsChargesWereEstimated)
             // Written without hydrogens, as a model given without them is.
             const std::string noh = hxtest::run(std::string("halvex -i t=smiles -o t=") + fmt, line).out;
             const hxtest::result r = hxtest::run(std::string("halvex -d no3d -i t=") + fmt, noh);
-            const std::string warning = "WARNING " + who + "(): No hydrogen atoms in the record: charges of " +
+            const std::string warning = "WARNING " + who + "(): " + c.says + ": charges of " +
                                         std::to_string(c.estimated) +
                                         " atom(s) estimated as if it gave every hydrogen\n";
             if (c.estimated > 0)
                 EXPECT_THAT(r.msg, HasSubstr(warning));
             else
-                EXPECT_THAT(r.msg, Not(HasSubstr("No hydrogen atoms")));
+                EXPECT_THAT(r.msg, Not(HasSubstr(" estimated as if")));
             // With its hydrogens the record says nothing of the kind.
             const std::string wh = hxtest::run(std::string("halvex -i t=smiles -d wh -o t=") + fmt, line).out;
             EXPECT_THAT(hxtest::run(std::string("halvex -d no3d -i t=") + fmt, wh).msg,
-                        Not(HasSubstr("No hydrogen atoms")));
+                        Not(HasSubstr(" estimated as if")));
         }
     }
 }
