@@ -1,7 +1,6 @@
 #include "formats/atomlabel.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "core/mol.h"
@@ -43,29 +42,47 @@ void symbol2(int sy, char out[3])
 
 const char *labelname(int a)
 {
+    // Formatted by hand: the MOL2 writer names every atom, and printf would
+    // be most of its cost.
     static char buf[16];  // four characters, with room the formats need not fill
     const atom &at = curmol->at(a);
     char sym[3];
     symbol2(at.sy, sym);
+    char *p = buf;
     // An atom of no element, or without a label, is named by its symbol alone.
     const int n = at.la;
     if (!hassymbol(at.sy) || n < 1) {
-        std::snprintf(buf, sizeof buf, "%s", sym);
+        *p++ = sym[0];
+        *p++ = sym[1];
     } else if (n <= 99) {
-        std::snprintf(buf, sizeof buf, "%s%-2d", sym, n);
+        *p++ = sym[0];
+        *p++ = sym[1];
+        if (n >= 10) *p++ = static_cast<char>('0' + n / 10);
+        *p++ = static_cast<char>('0' + n % 10);
+        if (n < 10) *p++ = ' ';
     } else if (sym[0] != ' ') {
         // Two-letter element: a letter after the symbol, where the names of
         // labels up to 99 have a digit.
         const int c = (n - firstcoded2) % codes2;
-        std::snprintf(buf, sizeof buf, "%s%c%c", sym, static_cast<char>('A' + c / 36), base36[c % 36]);
+        *p++ = sym[0];
+        *p++ = sym[1];
+        *p++ = static_cast<char>('A' + c / 36);
+        *p++ = base36[c % 36];
     } else if (n < firstcoded1) {
-        std::snprintf(buf, sizeof buf, "%c%d", sym[1], n);
+        *p++ = sym[1];
+        *p++ = static_cast<char>('0' + n / 100);
+        *p++ = static_cast<char>('0' + n / 10 % 10);
+        *p++ = static_cast<char>('0' + n % 10);
     } else {
         // A digit first, as in the names of hydrogens of proteins: no other
         // name starts with one.
         const int c = (n - firstcoded1) % codes1;
-        std::snprintf(buf, sizeof buf, "%c%c%c%c", base36[c / 1296], sym[1], base36[c / 36 % 36], base36[c % 36]);
+        *p++ = base36[c / 1296];
+        *p++ = sym[1];
+        *p++ = base36[c / 36 % 36];
+        *p++ = base36[c % 36];
     }
+    *p = '\0';
     return buf;
 }
 
