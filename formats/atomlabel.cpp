@@ -91,11 +91,14 @@ std::string uniquelabelname(int a)
     const atom &at = curmol->at(a);
     if (!hassymbol(at.sy) || at.la < 1) return "";
     if (at.la >= (twoletters(at.sy) ? firstcoded2 + codes2 : firstcoded1 + codes1)) return "";
-    std::string t = labelname(a);
+    return blankscut(labelname(a));
+}
+
+std::string blankscut(std::string_view t)
+{
     const size_t b = t.find_first_not_of(' ');
-    t.erase(0, b);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
+    if (b == std::string_view::npos) return "";
+    return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
 }
 
 const char *pdbelement(int a)

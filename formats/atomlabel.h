@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hx::formats {
 
@@ -24,6 +25,9 @@ const char *labelname(int a);
 // by their symbol alone. Writers of wider name fields name these atoms by
 // element and number in full, so that their names never repeat.
 std::string uniquelabelname(int a);
+
+// A name as readers take it: blanks at either end cut.
+std::string blankscut(std::string_view t);
 
 // The element symbol as PDB files write it, upper case and set right in two
 // columns (" C", "CL"); two blanks for dummy and pseudo atoms.

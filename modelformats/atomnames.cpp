@@ -16,14 +16,6 @@ namespace {
 
 constexpr size_t namecols = 4;
 
-// A name as readers take it, blanks at either end cut.
-std::string trimmed(std::string_view t)
-{
-    const size_t b = t.find_first_not_of(' ');
-    if (b == std::string_view::npos) return "";
-    return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
-
 // " (<n> names <what>)" for more than one.
 std::string inall(int n, const char *what)
 {
@@ -61,9 +53,9 @@ void namewarn(const char *who, int rescols)
         const atom &at = curmol->at(i);
         // Blanks past the four columns lose nothing.
         const std::string_view whole(at.aname, strnlen(at.aname, sizeof at.aname));
-        const bool cutoff = whole.size() > namecols && !trimmed(whole.substr(namecols)).empty();
+        const bool cutoff = whole.size() > namecols && !formats::blankscut(whole.substr(namecols)).empty();
         if (haskeptname(i) && cutoff && cut++ == 0) cutat = i;
-        const auto [it, isnew] = first.emplace(trimmed(pdbname(i)), i);
+        const auto [it, isnew] = first.emplace(formats::blankscut(pdbname(i)), i);
         if (!isnew && twice++ == 0) {
             twiceat = i;
             twiceof = it->second;
@@ -72,12 +64,12 @@ void namewarn(const char *who, int rescols)
     if (cut > 0) {
         const atom &at = curmol->at(cutat);
         tprintf("WARNING %s(): Atom name %.*s of atom %d cut to %s%s\n", who,
-                static_cast<int>(strnlen(at.aname, sizeof at.aname)), at.aname, cutat, trimmed(pdbname(cutat)).c_str(),
+                static_cast<int>(strnlen(at.aname, sizeof at.aname)), at.aname, cutat, formats::blankscut(pdbname(cutat)).c_str(),
                 inall(cut, "cut").c_str());
     }
     if (twice > 0)
         tprintf("WARNING %s(): Atom name %s of atom %d repeats that of atom %d%s\n", who,
-                trimmed(pdbname(twiceat)).c_str(), twiceat, twiceof, inall(twice, "repeat").c_str());
+                formats::blankscut(pdbname(twiceat)).c_str(), twiceat, twiceof, inall(twice, "repeat").c_str());
 }
 
 }  // namespace hx::modelformats
